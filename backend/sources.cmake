@@ -1,0 +1,3 @@
+# Sources of backend/, paths from the project root.
+set(BACKEND_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of board/, paths from the project root.
+set(BOARD_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of economy/, paths from the project root.
+set(ECONOMY_SOURCES
+)

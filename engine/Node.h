@@ -1,0 +1,157 @@
+// A scene node: name, active flag, transform, optional drawing / interface parts and the
+// behaviours attached to it. Nodes own their children; destroy is deferred to frame end.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace ch {
+
+class Engine;
+class Behaviour;
+
+// Drawn in the world: sorted by sorting layer (see Engine::sortingLayers), then order.
+struct SpritePart {
+    std::string picture;  // name of a generated texture
+    Color color;
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+    Vec2 size{1, 1};  // world units before the node's scale
+};
+
+// Interface picture; material parameters by name ("_Gary", "_Clip", ...).
+struct ImagePart {
+    std::string picture;
+    Color color;
+    float fillAmount = 1;
+    Vec2 size{100, 100};  // canvas units before the node's scale
+    std::map<std::string, float> floatParams;
+    std::map<std::string, Vec3> vectorParams;
+};
+
+struct TextPart {
+    std::string text;
+    Color color;
+    float fontSize = 32;
+    Vec2 size{200, 50};
+};
+
+struct ButtonPart {
+    bool interactable = true;
+    Vec2 size{100, 100};  // hit rectangle, centred on the node
+    std::vector<std::function<void()>> onClick;
+};
+
+struct CanvasGroupPart {
+    float alpha = 1;
+    bool interactable = true;
+};
+
+struct InputFieldPart {
+    std::string text;
+};
+
+class Node {
+public:
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    uint64_t id() const { return id_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    Engine& engine() const { return *engine_; }
+
+    // Tree.
+    Node* parent() const { return parent_; }
+    Node* addChild(std::string name);
+    // Moves this node under newParent (keeping its world position when keepWorld).
+    void setParent(Node* newParent, bool keepWorld = true);
+    std::vector<Node*> children() const;
+    size_t childCount() const { return children_.size(); }
+    Node* child(size_t i) const { return children_[i].get(); }
+    // "A/B/C" relative to this node; nullptr when missing.
+    Node* find(std::string_view path) const;
+    std::string path() const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+
+    // Active state. Showing runs onEnable of active descendants' behaviours, hiding onDisable.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    // Deferred to the end of the frame; the node and its subtree are gone after that.
+    void destroy();
+    bool destroyed() const { return destroyPending_; }
+
+    // Transform: local position / rotation (degrees about z, never wrapped) / scale.
+    Vec3 localPosition;
+    float localRotation = 0;
+    Vec3 localScale{1, 1, 1};
+    Vec3 worldPosition() const;
+    void setWorldPosition(Vec3 p);
+    float worldRotation() const;
+    Vec3 lossyScale() const;
+    // Local point of this node to world, and back.
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    // Optional parts (created on first request with add*).
+    SpritePart* sprite() { return sprite_.get(); }
+    SpritePart& addSprite();
+    ImagePart* image() { return image_.get(); }
+    ImagePart& addImage();
+    TextPart* text() { return text_.get(); }
+    TextPart& addText();
+    ButtonPart* button() { return button_.get(); }
+    ButtonPart& addButton();
+    CanvasGroupPart* canvasGroup() { return canvasGroup_.get(); }
+    CanvasGroupPart& addCanvasGroup();
+    InputFieldPart* inputField() { return inputField_.get(); }
+    InputFieldPart& addInputField();
+
+    // Behaviours: awake runs at once; onEnable too when the node is active in the hierarchy.
+    template <class T, class... Args>
+    T* addBehaviour(Args&&... args) {
+        auto b = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = b.get();
+        attach(std::move(b));
+        return raw;
+    }
+    template <class T>
+    T* getBehaviour() const {
+        for (auto& b : behaviours_)
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+
+private:
+    friend class Engine;
+    Node(Engine* engine, Node* parent, std::string name);
+    void attach(std::unique_ptr<Behaviour> b);
+
+    Engine* engine_;
+    Node* parent_;
+    uint64_t id_;
+    std::string name_;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::unique_ptr<SpritePart> sprite_;
+    std::unique_ptr<ImagePart> image_;
+    std::unique_ptr<TextPart> text_;
+    std::unique_ptr<ButtonPart> button_;
+    std::unique_ptr<CanvasGroupPart> canvasGroup_;
+    std::unique_ptr<InputFieldPart> inputField_;
+};
+
+}  // namespace ch

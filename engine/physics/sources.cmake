@@ -1,0 +1,3 @@
+# Sources of engine/physics/, paths from the project root.
+set(ENGINE_PHYSICS_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of engine/, paths from the project root.
+set(ENGINE_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of platform/attribution/, paths from the project root.
+set(PLATFORM_ATTRIBUTION_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of platform/device/, paths from the project root.
+set(PLATFORM_DEVICE_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of platform/http/, paths from the project root.
+set(PLATFORM_HTTP_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of platform/store/, paths from the project root.
+set(PLATFORM_STORE_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of storage/, paths from the project root.
+set(STORAGE_SOURCES
+)
