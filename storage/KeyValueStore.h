@@ -19,7 +19,7 @@ struct Slot {
 };
 
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
     virtual void setInt(std::string_view key, int32_t value) = 0;
     virtual void setFloat(std::string_view key, float value) = 0;

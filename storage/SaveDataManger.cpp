@@ -1,0 +1,184 @@
+#include "storage/SaveDataManger.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "storage/MemoryStore.h"
+
+namespace {
+
+ch::KeyValueStore* g_store = nullptr;
+
+ch::MemoryStore& fallbackStore() {
+    static ch::MemoryStore store;
+    return store;
+}
+
+std::string join(std::string_view key, std::string_view suffix) {
+    std::string k(key);
+    k += suffix;
+    return k;
+}
+
+std::string element(std::string_view key, std::string_view suffix, size_t index) {
+    std::string k = join(key, suffix);
+    k += std::to_string(index);
+    return k;
+}
+
+// Elements first, in index order, then the count: a reader that sees the count sees them all.
+// Elements beyond a shorter new array stay behind and are never read.
+template <class T, class Set>
+void writeArray(std::string_view key, std::string_view suffix, const std::vector<T>& values,
+                Set set) {
+    ch::KeyValueStore& s = SaveDataManger::store();
+    for (size_t i = 0; i < values.size(); ++i) set(s, element(key, suffix, i), values[i]);
+    s.setInt(join(key, suffix), static_cast<int32_t>(values.size()));
+}
+
+template <class T, class Get>
+std::vector<T> readArray(std::string_view key, std::string_view suffix, Get get) {
+    ch::KeyValueStore& s = SaveDataManger::store();
+    int32_t count = s.getInt(join(key, suffix));
+    std::vector<T> out;
+    if (count <= 0) return out;
+    out.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) out.push_back(get(s, element(key, suffix, i)));
+    return out;
+}
+
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) || c == '\0';
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void SaveDataManger::setStore(ch::KeyValueStore* store) {
+    g_store = store;
+}
+
+ch::KeyValueStore& SaveDataManger::store() {
+    return g_store ? *g_store : fallbackStore();
+}
+
+SaveDataManger::StoreScope::StoreScope(ch::KeyValueStore* store) : previous_(g_store) {
+    g_store = store;
+}
+
+SaveDataManger::StoreScope::~StoreScope() {
+    g_store = previous_;
+}
+
+bool SaveDataManger::parseBoolText(std::string_view text, bool* ok) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    bool isTrue = equalsIgnoreCase(text, "true");
+    bool parsed = isTrue || equalsIgnoreCase(text, "false");
+    if (ok) *ok = parsed;
+    return isTrue;
+}
+
+void SaveDataManger::SetBool(std::string_view key, bool value) {
+    store().setString(join(key, "Bool"), value ? "True" : "False");
+}
+
+bool SaveDataManger::GetBool(std::string_view key) {
+    return parseBoolText(store().getString(join(key, "Bool")));
+}
+
+void SaveDataManger::SetString(std::string_view key, std::string_view value) {
+    store().setString(key, value);
+}
+
+std::string SaveDataManger::GetString(std::string_view key) {
+    return store().getString(key);
+}
+
+void SaveDataManger::SetFloat(std::string_view key, float value) {
+    store().setFloat(key, value);
+}
+
+float SaveDataManger::GetFloat(std::string_view key) {
+    return store().getFloat(key);
+}
+
+void SaveDataManger::SetInt(std::string_view key, int32_t value) {
+    store().setInt(key, value);
+}
+
+int32_t SaveDataManger::GetInt(std::string_view key) {
+    return store().getInt(key);
+}
+
+void SaveDataManger::SetIntArray(std::string_view key, const std::vector<int32_t>& values) {
+    writeArray(key, "IntArray", values,
+               [](ch::KeyValueStore& s, const std::string& k, int32_t v) { s.setInt(k, v); });
+}
+
+std::vector<int32_t> SaveDataManger::GetIntArray(std::string_view key) {
+    return readArray<int32_t>(
+        key, "IntArray", [](ch::KeyValueStore& s, const std::string& k) { return s.getInt(k); });
+}
+
+void SaveDataManger::SetFloatArray(std::string_view key, const std::vector<float>& values) {
+    writeArray(key, "FloatArray", values,
+               [](ch::KeyValueStore& s, const std::string& k, float v) { s.setFloat(k, v); });
+}
+
+std::vector<float> SaveDataManger::GetFloatArray(std::string_view key) {
+    return readArray<float>(key, "FloatArray", [](ch::KeyValueStore& s, const std::string& k) {
+        return s.getFloat(k);
+    });
+}
+
+void SaveDataManger::SetStringArray(std::string_view key, const std::vector<std::string>& values) {
+    writeArray(key, "StringArray", values,
+               [](ch::KeyValueStore& s, const std::string& k, const std::string& v) {
+                   s.setString(k, v);
+               });
+}
+
+std::vector<std::string> SaveDataManger::GetStringArray(std::string_view key) {
+    return readArray<std::string>(
+        key, "StringArray",
+        [](ch::KeyValueStore& s, const std::string& k) { return s.getString(k); });
+}
+
+void SaveDataManger::SetVector2(std::string_view key, ch::Vec2 value) {
+    store().setFloat(join(key, "Vector2X"), value.x);
+    store().setFloat(join(key, "Vector2Y"), value.y);
+}
+
+ch::Vec2 SaveDataManger::GetVector2(std::string_view key) {
+    return {store().getFloat(join(key, "Vector2X")), store().getFloat(join(key, "Vector2Y"))};
+}
+
+void SaveDataManger::SetVector3(std::string_view key, ch::Vec3 value) {
+    store().setFloat(join(key, "Vector3X"), value.x);
+    store().setFloat(join(key, "Vector3Y"), value.y);
+    store().setFloat(join(key, "Vector3Z"), value.z);
+}
+
+ch::Vec3 SaveDataManger::GetVector3(std::string_view key) {
+    return {store().getFloat(join(key, "Vector3X")), store().getFloat(join(key, "Vector3Y")),
+            store().getFloat(join(key, "Vector3Z"))};
+}
+
+void SaveDataManger::SetQuaternion(std::string_view key, Quaternion value) {
+    store().setFloat(join(key, "QuaternionX"), value.x);
+    store().setFloat(join(key, "QuaternionY"), value.y);
+    store().setFloat(join(key, "QuaternionZ"), value.z);
+    store().setFloat(join(key, "QuaternionW"), value.w);
+}
+
+Quaternion SaveDataManger::GetQuaternion(std::string_view key) {
+    return {store().getFloat(join(key, "QuaternionX")), store().getFloat(join(key, "QuaternionY")),
+            store().getFloat(join(key, "QuaternionZ")), store().getFloat(join(key, "QuaternionW"))};
+}
