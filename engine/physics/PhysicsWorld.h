@@ -2,6 +2,37 @@
 // sensor areas with enter / stay / exit, a follow-the-pointer move, point queries.
 // Notices are queued during the world step and delivered after it, in order, so listeners
 // may create, change and destroy bodies freely.
+//
+// Board setup (helpers in ContactLayers.h; two fixtures collide when each one's mask holds
+// the other's category):
+//   resting cube on layer k (10, or 11..14 while its number is held), a static body with
+//     - a "cube" fixture      category 1<<k,     mask 0xFFFF                    restingCube(k)
+//     - a "blocker" fixture   category bit 15,   mask bits 11..14 minus 1<<k    restingBlocker(k)
+//     both the same box; give them different user data so a contact says which one it was.
+//   held body: one dynamic body (bullet, fixed rotation), one fixture per group member:
+//     category 1<<k, mask WALL | CELL | BLOCKER | 1<<k                          heldCube(k)
+//   air wall: static body, category WALL (bit 0), mask 0xFFFF; on / off with setEnabled
+//   cell trigger: static body, sensor fixture, category CELL (bit 1), mask 0xFFFF
+// which gives
+//   (a) a held fixture on layer k is stopped by the blockers of resting cubes of every other
+//       layer and by enabled walls; those contacts carry the blocker's or wall's user data,
+//   (b) it touches the cube fixture of a resting cube on layer k: a solid contact whose
+//       Enter notice is the merge contact (the only contact between two "cube" fixtures),
+//   (c) its overlaps with cell sensors give Enter / Stay / Exit to both sides.
+// When the layers change, set both fixtures of each resting cube again (setFilter). Before
+// a cube becomes the held body or a rider, switch its resting body off (setEnabled(false)) or
+// destroy it: a held fixture inside another number's blocker is pushed out of it.
+// Box2D reports sensor overlaps only with a dynamic body: static cells never see resting cubes.
+//
+// Notices: each Box2D begin / end becomes a queued event; after the step the events are
+// delivered in the order Box2D reported them, each to both bodies (lower body id first) that
+// have a listener of the pair's kind (sensor listener when either fixture is a sensor, else
+// contact listener). Then one Stay per pair still overlapping, in (self, other, self fixture,
+// other fixture) order. Exits caused by us rather than by the step (destroyBody, setEnabled
+// off, setType) are queued too: inside a delivery they are delivered in that delivery, else
+// at the start of the next step's delivery. A body destroyed in a listener gets no further
+// notices; its Box2D body goes when the delivery ends. Enabling a body that overlaps others
+// makes contacts at the next step (a solid overlap is pushed apart by the solver).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,11 +40,12 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/physics/ContactLayers.h"
 
 namespace ch {
 
-using BodyId = uint32_t;     // 0 is "none"
-using FixtureId = uint32_t;  // 0 is "none"
+using BodyId = uint32_t;     // 0 is "none"; ids rise and are never reused
+using FixtureId = uint32_t;  // 0 is "none"; ids rise and are never reused
 
 enum class BodyType { Static, Kinematic, Dynamic };
 
@@ -21,16 +53,16 @@ struct BodyDef {
     BodyType type = BodyType::Static;
     Vec2 position;
     uint64_t userData = 0;  // the game's id for the owner (a cube, a cell, a wall)
-    float mass = 1;         // dynamic bodies: total mass spread over their fixtures
-    bool bullet = false;    // continuous collision
+    float mass = 1;         // dynamic bodies: total mass spread over their solid fixtures
+    bool bullet = false;    // continuous collision also against other moving bodies
     bool fixedRotation = true;
     float gravityScale = 0;
     bool enabled = true;
 };
 
 struct FixtureDef {
-    Vec2 halfSize{0.5f, 0.5f};
-    Vec2 offset;  // from the body origin
+    Vec2 halfSize{0.5f, 0.5f};  // both must be positive
+    Vec2 offset;                // from the body origin
     bool sensor = false;
     uint16_t category = 1;
     uint16_t mask = 0xFFFF;
@@ -45,29 +77,45 @@ struct Notice {
     BodyId self, other;
     FixtureId selfFixture, otherFixture;
     uint64_t selfUserData, otherUserData;  // fixture user data
+    uint16_t selfCategory = 0, otherCategory = 0;
 };
 
 class PhysicsWorld {
-public:
+  public:
+    // A body moves at most this far in one step (Box2D's own limit); moveTowards caps to it.
+    static constexpr float kMaxStepTravel = 2.0f;
+
     PhysicsWorld();
     ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     BodyId createBody(const BodyDef& def);
-    FixtureId addBox(BodyId body, const FixtureDef& def);
+    FixtureId addBox(BodyId body, const FixtureDef& def);  // 0 for a gone body or a bad size
     void destroyBody(BodyId body);  // safe inside a listener: applied after delivery
     bool exists(BodyId body) const;
 
     void setType(BodyId body, BodyType type);
+    BodyType type(BodyId body) const;
     void setEnabled(BodyId body, bool enabled);  // a disabled body touches nothing
     bool enabled(BodyId body) const;
-    void setPosition(BodyId body, Vec2 p);       // teleport
+    void setPosition(BodyId body, Vec2 p);  // teleport
     Vec2 position(BodyId body) const;
+    Vec2 velocity(BodyId body) const;
     void setFilter(FixtureId fixture, uint16_t category, uint16_t mask);
+    void setFilter(FixtureId fixture, layers::Filter f) { setFilter(fixture, f.category, f.mask); }
     void setBodyFilter(BodyId body, uint16_t category, uint16_t mask);  // all its fixtures
     uint16_t category(FixtureId fixture) const;
+    uint16_t mask(FixtureId fixture) const;
     uint64_t userData(BodyId body) const;
+    uint64_t fixtureUserData(FixtureId fixture) const;
+    BodyId fixtureBody(FixtureId fixture) const;         // 0 when gone
+    std::vector<FixtureId> fixtures(BodyId body) const;  // in creation order
 
-    // Before the next step, set the velocity that takes a dynamic body to target in one step.
+    // Before the next step, set the velocity that takes a dynamic or kinematic body to target
+    // in that one step, at most kMaxStepTravel away. Obstacles stop it on the way. After the
+    // step the body's velocity is zero again: the move lasts one step, so call it every step
+    // while following the pointer.
     void moveTowards(BodyId body, Vec2 target);
 
     // Contact notices (solid fixtures) and trigger notices (sensor fixtures) of a body.
@@ -76,15 +124,18 @@ public:
     void setSensorListener(BodyId body, Listener listener);
 
     // Runs one world step, then delivers the step's notices (stays for every pair still
-    // overlapping), then applies deferred destroys.
+    // overlapping), then applies deferred destroys. Ignored when called from a listener.
     void step(float dt);
 
-    // Bodies with a fixture containing the point, sorted by BodyId.
+    // Bodies with a fixture containing the point, sorted by BodyId. Every enabled fixture
+    // counts, sensors included: the caller filters by user data.
     std::vector<BodyId> queryPoint(Vec2 p) const;
+    // The same as fixtures, sorted by FixtureId.
+    std::vector<FixtureId> queryPointFixtures(Vec2 p) const;
 
     size_t bodyCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
