@@ -1,8 +1,11 @@
 // A game component on a node, with the lifecycle the game relies on:
 // awake (on creation), onEnable / onDisable (every show / hide), start (once, before the
 // first update), update, fixedUpdate (every physics step), onDestroy.
-// Timers started through a behaviour are owned by it: hiding or destroying it stops them.
+// Timers started through a behaviour are owned by it: hiding or destroying it stops them, and
+// none start while it is inactive. Tweens whose target is the behaviour die with it.
+// The full order of calls within a frame is written at the top of Engine.h.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,14 +17,15 @@ class Node;
 class Engine;
 
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
 
     Node* node() const { return node_; }
     Engine& engine() const;
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const;  // enabled, not destroyed, node active in the hierarchy
+    bool started() const { return started_; }
 
     // Lifecycle hooks.
     virtual void awake() {}
@@ -42,7 +46,7 @@ public:
     void stopAllTimers();
     bool timerRunning(const std::string& name) const;
 
-private:
+  private:
     friend class Node;
     friend class Engine;
     Node* node_ = nullptr;
@@ -50,6 +54,8 @@ private:
     bool started_ = false;
     bool awoken_ = false;
     bool enabledNotified_ = false;  // onEnable ran without a matching onDisable
+    bool destroyed_ = false;        // torn down: onDestroy has run or is running
+    size_t registryIndex_ = 0;      // slot in the engine's creation-ordered list
 };
 
 }  // namespace ch

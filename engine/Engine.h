@@ -1,16 +1,41 @@
 // The headless engine core: owns the scene tree and every facility, and runs one frame per
-// tick(dt). Nothing here reads the real clock.
+// tick(dt). Nothing here reads the real clock (except SystemCalendar, the default calendar).
 //
 // Frame order of one tick:
+//   0. engine time advances by dt (time() during the frame is the time at its end)
 //   1. input events latched (pressed / released this frame); interface clicks dispatched
-//   2. fixed physics steps of 0.02 s (accumulated); each step: fixedUpdate of active
-//      behaviours, then the world step, then its queued contact / trigger notices in order
-//   3. start (first time) and update of every active behaviour, in creation order
+//   2. start of behaviours not yet started; then fixed physics steps of 0.02 s (accumulated in
+//      integer microseconds); each step: fixedUpdate of active behaviours, then the world step,
+//      then its queued contact / trigger notices in order
+//   3. start of behaviours not yet started (all of them before any update), then update of
+//      every active behaviour, in creation order across the whole tree
 //   4. timers due
 //   5. tweens advance; completions fire in (finish time, start order)
 //   6. end-of-frame callbacks
 //   7. deferred destroys (onDisable / onDestroy, children first) and frame-end hooks
 //      (the store commits the frame's writes)
+//
+// Lifecycle of a behaviour:
+//   awake when added (also on an inactive node); onEnable at once if its node is active in the
+//   hierarchy and it is enabled, and again on every show / enable; onDisable on every hide /
+//   disable / destroy of an enabled one (its timers stop right after); start once, in the next
+//   start pass (steps 2 and 3) while it is active and enabled; update / fixedUpdate only after
+//   start; onDestroy at the end of the frame destroy() was called in, or when the engine goes.
+//   A behaviour made during step 2 starts and updates in the same frame; one made during
+//   step 3 or later starts and updates in the next frame. Behaviours of a node waiting to be
+//   destroyed are not started or updated any more.
+//
+// Structural changes are safe at any time: passes walk snapshots and skip what has gone, and
+// memory is freed only in step 7 (or by ~Engine, which tears the whole scene down with
+// onDisable / onDestroy while tweens, timers and physics are still alive).
+//
+// Interface clicks: the pointer hits the topmost raycast target under it (a button, an image
+// with raycastTarget, a text with raycastTarget; topmost = last in depth-first pre-order
+// among active nodes); the click goes to the nearest node with a ButtonPart at or above it,
+// when that button is interactable and every CanvasGroupPart above it is interactable. A
+// button is clicked when the press and the release both reach it. Drags do not cancel clicks.
+// Hit rectangles are the part's size times the node's lossy scale, centred on its world
+// position (rotation is ignored), compared with the pointer in world units.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -28,6 +53,7 @@ namespace ch {
 
 class TweenManager;
 class PhysicsWorld;
+class Behaviour;
 
 struct EngineOptions {
     uint64_t seed = 1;
@@ -36,7 +62,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -45,11 +71,13 @@ public:
     Node& root() { return *root_; }
     Node* find(std::string_view path) { return root_->find(path); }
 
-    void tick(double dt);
+    void tick(double dt);  // dt in seconds; negative counts as 0
 
     double time() const { return static_cast<double>(timeMicros_) / 1e6; }
     int64_t timeMicros() const { return timeMicros_; }
+    double deltaTime() const { return deltaTime_; }
     uint64_t frameCount() const { return frame_; }
+    int fixedStepsThisFrame() const { return fixedStepsThisFrame_; }
 
     Timers& timers() { return timers_; }
     TweenManager& tweens() { return *tweens_; }
@@ -59,6 +87,16 @@ public:
     Random& random() { return random_; }
     Calendar& calendar() { return *calendar_; }
     void setCalendar(std::unique_ptr<Calendar> calendar) { calendar_ = std::move(calendar); }
+    // Installs an EngineCalendar: the date starts at `start` and follows engine time.
+    EngineCalendar& useEngineCalendar(DateTime start);
+
+    // Interface hit tests at a screen point (see the top of this file).
+    Node* raycast(Vec2 screen);   // topmost raycast target, or nullptr
+    Node* buttonAt(Vec2 screen);  // the button a click there would reach, or nullptr
+    Node* pressedButton() const { return pressedButton_; }  // the button the held press reached
+
+    // Behaviours alive, in creation order (a snapshot).
+    std::vector<Behaviour*> behaviours() const;
 
     // Runs after each frame's destroys (the store commit hangs here).
     void addFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
@@ -66,13 +104,32 @@ public:
     // Drawing order of sprites: later layers are drawn on top.
     std::vector<std::string> sortingLayers{"Default", "bg", "cube", "select", "ui"};
 
-private:
+  private:
     friend class Node;
     friend class Behaviour;
+
+    void registerBehaviour(Behaviour* b);
+    void unregisterBehaviour(Behaviour* b);
+    // Runs onEnable / onDisable so that each behaviour's notified state matches
+    // isActiveAndEnabled (behaviours of the subtree, parents first).
+    void reconcile(Behaviour* b);
+    void reconcileSubtree(Node* n);
+    void runStarts();
+    void dispatchClicks();
+    Node* clickTarget(Node* hit) const;
+    void processDestroys();
+    // onDisable / onDestroy of every behaviour of the subtree not yet torn down, children
+    // first; answers whether any ran.
+    bool tearDown(Node* n);
+    void forgetNode(Node* n);  // a node is being freed
+    void compactRegistry();
+
     uint64_t nextNodeId_ = 1;
     int64_t timeMicros_ = 0;
     int64_t physicsAccumulator_ = 0;
     uint64_t frame_ = 0;
+    double deltaTime_ = 0;
+    int fixedStepsThisFrame_ = 0;
     EngineOptions options_;
     Timers timers_;
     Input input_;
@@ -82,6 +139,12 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::function<void()>> frameEndHooks_;
+    std::vector<Behaviour*> registry_;  // creation order; nullptr where one has gone
+    bool registryHoles_ = false;
+    std::vector<Node*> destroyQueue_;
+    std::vector<Node*>* destroying_ = nullptr;  // the queue being processed
+    Node* pressedButton_ = nullptr;
+    bool shuttingDown_ = false;
     std::unique_ptr<Node> root_;
 };
 

@@ -1,13 +1,22 @@
 // Pointer input as the game reads it. Positions are screen pixels with the origin at the
 // bottom-left corner (y up); the window layer flips SDL's y. Tests and bots feed events
 // here, never SDL events.
+//
+// Events are queued and latched once per frame by beginFrame. A press and its release never
+// share a frame: a tap that goes down and up between two ticks is pressed in the first frame
+// and released in the next, so fast taps are never lost.
 #pragma once
+#include <vector>
+
 #include "engine/Math.h"
 
 namespace ch {
 
 class Input {
-public:
+  public:
+    // Moving further than this from the press point while held starts a drag.
+    static constexpr float kDragThresholdPixels = 10.0f;
+
     // Fed by the front end (or a test) before Engine::tick.
     void pointerDown(Vec2 screen);
     void pointerMove(Vec2 screen);
@@ -18,19 +27,33 @@ public:
     bool releasedThisFrame() const { return releasedThisFrame_; }
     bool held() const { return held_; }
     Vec2 position() const { return position_; }
+    Vec2 pressPosition() const { return pressPosition_; }  // where the current / last press began
+
+    // Drag notices for paged views: a hold that moved past the threshold.
+    bool dragStartedThisFrame() const { return dragStarted_; }
+    bool dragEndedThisFrame() const { return dragEnded_; }
+    bool dragging() const { return dragging_; }
+    Vec2 dragDelta() const { return dragDelta_; }                  // this frame, pixels
+    Vec2 dragTotal() const { return position_ - pressPosition_; }  // since the press
 
     // Called by the engine at the start of a tick: latches queued events for this frame.
     void beginFrame();
 
-private:
+  private:
+    enum class Type { Down, Move, Up };
+    struct Event {
+        Type type;
+        Vec2 position;
+    };
+    std::vector<Event> queue_;
     bool held_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
-    bool pendingDown_ = false, pendingUp_ = false, pendingHeld_ = false;
-    Vec2 position_{}, pendingPosition_{};
+    bool dragStarted_ = false, dragEnded_ = false, dragging_ = false;
+    Vec2 position_{}, pressPosition_{}, dragDelta_{};
 };
 
 // The main camera: centred on the world origin, 10 world units high, width by aspect ratio.
 class Camera {
-public:
+  public:
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     Vec2 screenSize() const { return screen_; }
     float viewHeight() const { return 10.0f; }
@@ -41,7 +64,7 @@ public:
     // Interface canvas: reference width 720 units, 128 canvas units per world unit.
     static constexpr float kCanvasUnitsPerWorldUnit = 128.0f;
 
-private:
+  private:
     Vec2 screen_{720, 1280};
 };
 

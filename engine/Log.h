@@ -8,7 +8,7 @@
 namespace ch {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(std::string_view line)>;
     static void write(std::string_view line);
     // Returns the previous sink; an empty sink means stderr.
@@ -17,13 +17,13 @@ public:
 
 // Collects every log line while alive (for tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
 
-private:
+  private:
     std::vector<std::string> lines_;
     Log::Sink previous_;
 };

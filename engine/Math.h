@@ -23,7 +23,9 @@ struct Vec3 {
     Vec2 xy() const { return {x, y}; }
 };
 
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

@@ -26,11 +26,13 @@ struct SpritePart {
 };
 
 // Interface picture; material parameters by name ("_Gary", "_Clip", ...).
+// A raycast target catches the pointer: buttons under it (earlier in the tree) get no click.
 struct ImagePart {
     std::string picture;
     Color color;
     float fillAmount = 1;
     Vec2 size{100, 100};  // canvas units before the node's scale
+    bool raycastTarget = true;
     std::map<std::string, float> floatParams;
     std::map<std::string, Vec3> vectorParams;
 };
@@ -40,14 +42,18 @@ struct TextPart {
     Color color;
     float fontSize = 32;
     Vec2 size{200, 50};
+    bool raycastTarget = false;
 };
 
+// Clicked when the pointer is pressed and released over it (or over a raycast target below
+// it in the tree): see Engine.h.
 struct ButtonPart {
     bool interactable = true;
-    Vec2 size{100, 100};  // hit rectangle, centred on the node
+    Vec2 size{100, 100};  // hit rectangle, centred on the node, before the node's scale
     std::vector<std::function<void()>> onClick;
 };
 
+// Opacity and interactability of a whole subtree.
 struct CanvasGroupPart {
     float alpha = 1;
     bool interactable = true;
@@ -58,7 +64,7 @@ struct InputFieldPart {
 };
 
 class Node {
-public:
+  public:
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -76,20 +82,23 @@ public:
     std::vector<Node*> children() const;
     size_t childCount() const { return children_.size(); }
     Node* child(size_t i) const { return children_[i].get(); }
-    // "A/B/C" relative to this node; nullptr when missing.
+    // "A/B/C" relative to this node, first match by name at each step, inactive nodes included,
+    // nodes waiting to be destroyed skipped; nullptr when missing. "" is this node.
     Node* find(std::string_view path) const;
-    std::string path() const;
+    std::string path() const;                    // names from below the root, joined by '/'
+    bool isChildOf(const Node* ancestor) const;  // ancestor itself counts
     int siblingIndex() const;
-    void setSiblingIndex(int index);
+    void setSiblingIndex(int index);  // clamped; the last index draws (and hits) on top
 
     // Active state. Showing runs onEnable of active descendants' behaviours, hiding onDisable.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
     void setActive(bool active);
 
-    // Deferred to the end of the frame; the node and its subtree are gone after that.
+    // Deferred to the end of the frame; the node and its subtree are gone after that. From the
+    // call on, its behaviours get no start / update / fixedUpdate.
     void destroy();
-    bool destroyed() const { return destroyPending_; }
+    bool destroyed() const;  // destroy() was called on this node or an ancestor
 
     // Transform: local position / rotation (degrees about z, never wrapped) / scale.
     Vec3 localPosition;
@@ -98,7 +107,8 @@ public:
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 p);
     float worldRotation() const;
-    Vec3 lossyScale() const;
+    void setWorldRotation(float degrees);
+    Vec3 lossyScale() const;  // product of the local scales up the tree
     // Local point of this node to world, and back.
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -117,7 +127,8 @@ public:
     InputFieldPart* inputField() { return inputField_.get(); }
     InputFieldPart& addInputField();
 
-    // Behaviours: awake runs at once; onEnable too when the node is active in the hierarchy.
+    // Behaviours: awake runs at once (also on an inactive node); onEnable too when the node is
+    // active in the hierarchy.
     template <class T, class... Args>
     T* addBehaviour(Args&&... args) {
         auto b = std::make_unique<T>(std::forward<Args>(args)...);
@@ -133,7 +144,7 @@ public:
     }
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
 
-private:
+  private:
     friend class Engine;
     Node(Engine* engine, Node* parent, std::string name);
     void attach(std::unique_ptr<Behaviour> b);

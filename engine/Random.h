@@ -6,7 +6,7 @@
 namespace ch {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
     uint64_t nextU64();
@@ -16,7 +16,7 @@ public:
     float range(float a, float b);
     double range(double a, double b);
 
-private:
+  private:
     uint64_t s_[4]{};
 };
 

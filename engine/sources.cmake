@@ -1,3 +1,11 @@
 # Sources of engine/, paths from the project root.
 set(ENGINE_SOURCES
+  engine/Behaviour.cpp
+  engine/Calendar.cpp
+  engine/Engine.cpp
+  engine/Input.cpp
+  engine/Log.cpp
+  engine/Node.cpp
+  engine/Random.cpp
+  engine/Timers.cpp
 )
