@@ -1,0 +1,150 @@
+// The whole game as one object: the engine, every manager and the board scene, built on a
+// given key-value store with a given seed and calendar. Programs, the simulator and the
+// harness all drive the game through this class, like a player: pointer down / move / up at
+// world points, and time advanced with tick().
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Calendar.h"
+#include "engine/Math.h"
+
+namespace ch {
+class Engine;
+class KeyValueStore;
+}  // namespace ch
+class CubeManager;
+class CubeCreate;
+class CubeTouch;
+class GameDataManager;
+class GetSystemData;
+class RecordingOutlets;
+struct BoardOutlets;
+
+// One cube as the `board` command shows it.
+struct CubeView {
+    std::string loc;  // "x,y"; a held cube keeps its lift-off cell
+    int n = 0;
+    bool gold = false, puzzle = false, cash = false, key = false;
+    bool canMove = true;
+    bool held = false;  // part of the group in the player's hand
+};
+
+// The board and the running values, read-only.
+struct BoardView {
+    std::vector<CubeView> cubes;      // registered cubes in registry order, then the held group
+    std::vector<std::string> links;   // each link once, "a~b"
+    std::vector<std::string> held;    // locations of the held group, picked cube first
+    int nowMax = 0, maxNumberCount = 0, score = 0, combo = 0;
+    float nowTime = 0;
+    bool isTimeStart = false, isPause = false, gameOver = false;
+};
+
+struct GameOptions {
+    uint64_t seed = 1;
+    // A configuration document (the text of a "LocationData" document). When absent, or when
+    // it does not read, the packaged default is applied; configError() says what was wrong.
+    std::optional<std::string> configDocument;
+    // Start of the local clock; the clock then follows engine time. Ignored when a calendar
+    // is given.
+    ch::DateTime start{2024, 3, 1, 10, 0, 0};
+    std::unique_ptr<ch::Calendar> calendar;
+};
+
+class Game {
+public:
+    // Screen of the game in pixels (origin bottom-left) and the frame length of headless runs.
+    static constexpr float kScreenWidth = 720;
+    static constexpr float kScreenHeight = 1280;
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    Game(ch::KeyValueStore* store, GameOptions options = {});
+    Game(ch::KeyValueStore* store, uint64_t seed,
+         std::optional<std::string> configDocument = std::nullopt);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Empty when the given document was applied (or none was given).
+    const std::string& configError() const { return configError_; }
+
+    ch::Engine& engine() { return *engine_; }
+    ch::KeyValueStore& store() { return *store_; }
+    uint64_t seed() const { return seed_; }
+
+    // One frame of dt seconds; advance(s) runs whole 1/60 frames until s has passed.
+    void tick(double dt);
+    void advance(double seconds);
+    // Frames until isSettled() (at most maxSeconds); answers whether it settled.
+    bool settle(double maxSeconds = 30);
+
+    // Level start: starting board maximum (5, 10 or 15), CubeManager.init, GameDataManager.init.
+    void startLevel(int startMax);
+    // The game screen's tap to play: starts (or resumes) the countdown.
+    void tapToPlay();
+
+    // Effects without payment.
+    void rise();    // the up button: one rise of the board
+    void knife();   // cut every link
+    void clock();   // refill the countdown
+    void bomb();    // the bomb's effect
+    void revive();  // the revive's effect
+
+    // Pop-ups over the game pause and resume the countdown (the pop-up layer is counted).
+    void openPopUp();
+    void closePopUp();
+
+    // Geometry in world units. Row -1 is the spawn point of the column's incoming cube.
+    ch::Vec2 cellCenter(int col, int row) const;
+    ch::Vec2 worldToScreen(ch::Vec2 world) const;
+    ch::Vec2 screenToWorld(ch::Vec2 screen) const;
+    float cellPitch() const;  // distance between neighbouring cell centres
+
+    // Pointer at world points (converted to screen pixels and fed to the engine's input).
+    void pointerDown(ch::Vec2 world);
+    void pointerMove(ch::Vec2 world);
+    void pointerUp(ch::Vec2 world);
+    void pointerDownScreen(ch::Vec2 screen);
+    void pointerMoveScreen(ch::Vec2 screen);
+    void pointerUpScreen(ch::Vec2 screen);
+
+    BoardView board() const;
+    // Every cube can move, nothing is held, no move, merge, dissolve, rise, explosion or pair
+    // check is under way. The countdown does not count.
+    bool isSettled() const;
+
+    // The store makes its writes durable.
+    void commitStore();
+    // A relaunch: the game is destroyed (store committed) and a new one built on the same
+    // store, seed and configuration document.
+    static void restart(std::unique_ptr<Game>& game);
+
+    // The managers, for programs and tests that need more than the calls above.
+    CubeManager& cubeManager();
+    CubeCreate& cubeCreate();
+    CubeTouch& cubeTouch();
+    GameDataManager& gameData();
+    // Every call out to screens, tasks, sound, ads, analytics and the guide is recorded here
+    // until the real classes are plugged in with setOutlets.
+    RecordingOutlets& recorded();
+    void setOutlets(const BoardOutlets& outlets);
+
+private:
+    void build(GameOptions options);
+
+    ch::KeyValueStore* store_;
+    uint64_t seed_ = 1;
+    std::optional<std::string> configDocument_;
+    std::string configError_;
+    std::unique_ptr<ch::Engine> engine_;
+    std::unique_ptr<RecordingOutlets> recorded_;
+    CubeManager* cubeManager_ = nullptr;
+    CubeCreate* cubeCreate_ = nullptr;
+    CubeTouch* cubeTouch_ = nullptr;
+    GameDataManager* gameData_ = nullptr;
+    GetSystemData* systemData_ = nullptr;
+    int openPopUps_ = 0;
+};
