@@ -1,3 +1,9 @@
 # Sources of platform/sdl/, paths from the project root.
 set(PLATFORM_SDL_SOURCES
+  platform/sdl/CubePalette.cpp
+  platform/sdl/DrawList.cpp
+  platform/sdl/GeneratedArt.cpp
+  platform/sdl/SceneRenderer.cpp
+  platform/sdl/SdlWindow.cpp
+  platform/sdl/TextRenderer.cpp
 )

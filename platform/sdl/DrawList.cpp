@@ -1,0 +1,93 @@
+#include "platform/sdl/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Node.h"
+
+namespace ch {
+
+namespace {
+
+int layerIndexOf(const std::vector<std::string>& layers, const std::string& name) {
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+float groupAlpha(const Node& node) {
+    float alpha = 1;
+    for (const Node* n = &node; n; n = n->parent()) {
+        if (auto* group = const_cast<Node*>(n)->canvasGroup()) alpha *= group->alpha;
+    }
+    return alpha;
+}
+
+struct Walker {
+    const std::vector<std::string>& layers;
+    std::vector<DrawItem> sprites, interface;
+
+    void visit(const Node& constNode) {
+        if (!constNode.activeSelf() || constNode.destroyed()) return;
+        Node& node = const_cast<Node&>(constNode);  // the part getters are not const
+        const Vec3 scale = node.lossyScale();
+        const Vec2 center = node.worldPosition().xy();
+        const float rotation = node.worldRotation();
+        if (const SpritePart* s = node.sprite()) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Sprite;
+            item.node = &node;
+            item.picture = s->picture;
+            item.color = s->color;
+            item.center = center;
+            item.size = {s->size.x * scale.x, s->size.y * scale.y};
+            item.rotation = rotation;
+            item.layerIndex = layerIndexOf(layers, s->sortingLayer);
+            item.order = s->sortingOrder;
+            sprites.push_back(std::move(item));
+        }
+        if (const ImagePart* im = node.image()) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Image;
+            item.node = &node;
+            item.picture = im->picture;
+            item.color = im->color;
+            item.color.a *= groupAlpha(node);
+            item.center = center;
+            item.size = {im->size.x * scale.x, im->size.y * scale.y};
+            item.rotation = rotation;
+            interface.push_back(std::move(item));
+        }
+        if (const TextPart* t = node.text(); t && !t->text.empty()) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Text;
+            item.node = &node;
+            item.picture = t->text;
+            item.color = t->color;
+            item.color.a *= groupAlpha(node);
+            item.center = center;
+            item.size = {t->size.x * scale.x, t->size.y * scale.y};
+            item.fontSize = t->fontSize * std::fabs(scale.y);
+            item.rotation = rotation;
+            interface.push_back(std::move(item));
+        }
+        for (size_t i = 0; i < node.childCount(); ++i) visit(*node.child(i));
+    }
+};
+
+}  // namespace
+
+std::vector<DrawItem> collectDrawList(const Node& root, const std::vector<std::string>& layers) {
+    Walker walker{layers, {}, {}};
+    walker.visit(root);
+    std::stable_sort(walker.sprites.begin(), walker.sprites.end(),
+                     [](const DrawItem& a, const DrawItem& b) {
+                         if (a.layerIndex != b.layerIndex) return a.layerIndex < b.layerIndex;
+                         return a.order < b.order;
+                     });
+    std::vector<DrawItem> all = std::move(walker.sprites);
+    for (auto& item : walker.interface) all.push_back(std::move(item));
+    return all;
+}
+
+}  // namespace ch

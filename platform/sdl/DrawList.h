@@ -1,0 +1,33 @@
+// The drawing order of a scene: every sprite of an active node, sorted by sorting layer
+// (the engine's list; unknown layers draw first) and order, ties kept in tree order.
+// Interface images and texts follow in tree order, above every sprite. No SDL here, so the
+// order can be tested headless.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace ch {
+
+class Node;
+
+struct DrawItem {
+    enum class Kind { Sprite, Image, Text };
+    Kind kind = Kind::Sprite;
+    const Node* node = nullptr;
+    std::string picture;  // texture name (sprites, images) or the text itself
+    Color color;
+    Vec2 center;         // world units
+    Vec2 size;           // world units, scale applied
+    float rotation = 0;  // degrees, counter-clockwise
+    float fontSize = 0;  // world units (texts)
+    int layerIndex = 0;
+    int order = 0;
+};
+
+// Interface parts are sized in canvas units; the canvas node's scale turns them into world
+// units, so every item here is in world units.
+std::vector<DrawItem> collectDrawList(const Node& root, const std::vector<std::string>& layers);
+
+}  // namespace ch

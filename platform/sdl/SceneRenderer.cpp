@@ -1,0 +1,71 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "platform/sdl/CubePalette.h"
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/GeneratedArt.h"
+#include "platform/sdl/TextRenderer.h"
+
+namespace ch {
+
+namespace {
+Uint8 byte(float f) {
+    return static_cast<Uint8>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255));
+}
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      text_(std::make_unique<TextRenderer>(renderer)),
+      art_(std::make_unique<GeneratedArt>(renderer, text_.get())) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::draw(Engine& engine) {
+    SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
+                           255);
+    SDL_RenderClear(renderer_);
+    const Camera& camera = engine.camera();
+    const float screenH = camera.screenSize().y;
+    const float pixelsPerUnit = screenH / camera.viewHeight();
+    for (const DrawItem& item : collectDrawList(engine.root(), engine.sortingLayers)) {
+        if (item.color.a <= 0) continue;
+        const Vec2 at = camera.worldToScreen(item.center);
+        const float x = at.x, y = screenH - at.y;  // SDL's y runs down
+        if (item.kind == DrawItem::Kind::Text) {
+            const int px = static_cast<int>(std::lround(item.fontSize * pixelsPerUnit));
+            text_->drawCentered(item.picture, x, y, std::clamp(px, 4, 200), item.color);
+            continue;
+        }
+        SDL_Texture* tex = art_->texture(item.picture);
+        if (!tex) continue;
+        const float w = std::fabs(item.size.x) * pixelsPerUnit;
+        const float h = std::fabs(item.size.y) * pixelsPerUnit;
+        SDL_SetTextureColorMod(tex, byte(item.color.r), byte(item.color.g), byte(item.color.b));
+        SDL_SetTextureAlphaMod(tex, byte(item.color.a));
+        SDL_FRect dst{x - w / 2, y - h / 2, w, h};
+        int flip = SDL_FLIP_NONE;
+        if (item.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+        if (item.size.y < 0) flip |= SDL_FLIP_VERTICAL;
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SceneRenderer::drawTitle(const std::string& title, const std::string& subtitle) {
+    SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
+                           255);
+    SDL_RenderClear(renderer_);
+    int w = 720, h = 1280;
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    text_->drawCentered(title, w / 2.0f, h * 0.4f, 72, {1, 1, 1, 1}, true);
+    if (!subtitle.empty())
+        text_->drawCentered(subtitle, w / 2.0f, h * 0.4f + 90, 32, {0.7f, 0.75f, 0.9f, 1});
+}
+
+}  // namespace ch

@@ -1,0 +1,34 @@
+// Draws one frame of the engine's scene: sprites by sorting layer and order, then the
+// interface's images and texts, all placed by the main camera.
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+
+namespace ch {
+
+class Engine;
+class GeneratedArt;
+class TextRenderer;
+
+class SceneRenderer {
+  public:
+    explicit SceneRenderer(SDL_Renderer* renderer);
+    ~SceneRenderer();
+
+    // Clears to the window colour and draws the scene (does not present).
+    void draw(Engine& engine);
+    // A plain title card, used while there is no scene to draw.
+    void drawTitle(const std::string& title, const std::string& subtitle);
+
+    TextRenderer& text() { return *text_; }
+    GeneratedArt& art() { return *art_; }
+
+  private:
+    SDL_Renderer* renderer_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<GeneratedArt> art_;
+};
+
+}  // namespace ch

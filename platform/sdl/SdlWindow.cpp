@@ -1,0 +1,115 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/Input.h"
+
+namespace ch {
+
+SdlWindow::~SdlWindow() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::open(const WindowOptions& options) {
+    logical_ = options.logicalSize;
+    if (options.offscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("SDL video could not start: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+
+    // Scale the phone-shaped window to fit the display (keeping room for the desktop's bars).
+    int width = static_cast<int>(logical_.x), height = static_cast<int>(logical_.y);
+    SDL_Rect usable;
+    if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const float fit =
+            std::min({1.0f, usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
+        width = std::max(1, static_cast<int>(logical_.x * fit));
+        height = std::max(1, static_cast<int>(logical_.y * fit));
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height,
+                               options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        error_ = std::string("the window could not be made: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, options.offscreen ? SDL_RENDERER_SOFTWARE : 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error_ = std::string("no renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Drawing and mouse events use the logical size; SDL letterboxes and scales both.
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
+    return true;
+}
+
+bool SdlWindow::pump(Input& input) {
+    bool open = true;
+    SDL_Event e;
+    auto flip = [this](int x, int y) {
+        return Vec2{static_cast<float>(x), logical_.y - static_cast<float>(y)};
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    pointerDown_ = true;
+                    input.pointerDown(flip(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
+                    pointerDown_ = false;
+                    input.pointerUp(flip(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                input.pointerMove(flip(e.motion.x, e.motion.y));
+                break;
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void SdlWindow::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::saveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return false;
+    // Read the whole output, letterbox included, not only the logical viewport.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           shot->pixels, shot->pitch) == 0;
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
+    const bool saved = read && SDL_SaveBMP(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    return saved;
+}
+
+}  // namespace ch

@@ -1,0 +1,53 @@
+// The game window: SDL video set-up, a renderer with the game's logical size scaled to fit
+// the screen, the event pump that feeds pointer events to ch::Input (y flipped to the
+// bottom-left origin) and screenshots of the rendered frame.
+#pragma once
+#include <string>
+
+#include "engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace ch {
+
+class Input;
+
+struct WindowOptions {
+    std::string title = "Cube Harbor";
+    Vec2 logicalSize{720, 1280};
+    bool offscreen = false;  // no display: the offscreen video driver and the software renderer
+};
+
+class SdlWindow {
+  public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // False (with the reason in error()) when SDL or the window cannot be set up.
+    bool open(const WindowOptions& options);
+    const std::string& error() const { return error_; }
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    Vec2 logicalSize() const { return logical_; }
+
+    // Drains SDL's queue: pointer events go to input; returns false once the window is
+    // closed or Escape is pressed.
+    bool pump(Input& input);
+
+    void present();
+    // Writes the current frame (before present) as a BMP file.
+    bool saveScreenshot(const std::string& path);
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    Vec2 logical_{};
+    bool pointerDown_ = false;
+    std::string error_;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace ch
