@@ -1,3 +1,4 @@
 # Sources of platform/store/, paths from the project root.
 set(PLATFORM_STORE_SOURCES
+  platform/store/SqliteStore.cpp
 )

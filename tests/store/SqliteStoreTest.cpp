@@ -1,0 +1,137 @@
+// The SQLite store's own promises: what a commit keeps, what it drops, and which files it
+// refuses to open.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <sqlite3.h>
+
+#include "TempDir.h"
+#include "engine/Log.h"
+#include "platform/store/SqliteStore.h"
+
+namespace {
+
+std::unique_ptr<ch::SqliteStore> openOk(const std::string& path) {
+    std::string error;
+    auto s = ch::SqliteStore::open(path, error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(SqliteStore, CommittedWritesSurviveReopenAndTheFileIsWal) {
+    TempDir dir;
+    std::string path = dir.file("s.db");
+    {
+        auto s = openOk(path);
+        s->setInt("gold", 150);
+        s->setFloat("alltime", 3.25f);
+        s->setString("pz_use", "base");
+        EXPECT_TRUE(s->inTransaction());
+        s->commit();
+        EXPECT_FALSE(s->inTransaction());
+        s->commit();  // nothing pending: harmless
+    }
+    auto s = openOk(path);
+    EXPECT_EQ(s->getInt("gold"), 150);
+    EXPECT_EQ(s->getFloat("alltime"), 3.25f);
+    EXPECT_EQ(s->getString("pz_use"), "base");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST(SqliteStore, ReadsSeeOwnPendingWritesOthersSeeOnlyCommits) {
+    TempDir dir;
+    std::string path = dir.file("s.db");
+    auto writer = openOk(path);
+    auto reader = openOk(path);
+    writer->setInt("k", 1);
+    EXPECT_EQ(writer->getInt("k"), 1);
+    EXPECT_FALSE(reader->hasKey("k"));
+    writer->commit();
+    EXPECT_EQ(reader->getInt("k"), 1);
+    writer->setInt("k", 2);
+    writer->rollback();
+    EXPECT_EQ(writer->getInt("k"), 1);
+}
+
+TEST(SqliteStore, DestructionCommitsPendingWrites) {
+    TempDir dir;
+    std::string path = dir.file("s.db");
+    openOk(path)->setString("last_game", "1/2/2026 3:04:05 PM");
+    EXPECT_EQ(openOk(path)->getString("last_game"), "1/2/2026 3:04:05 PM");
+}
+
+TEST(SqliteStore, RefusesFilesItCannotUseAndLeavesThemAlone) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    std::string header("SQLite format 3\0", 16);
+    const Case cases[] = {
+        {"text.db", "player notes, not a database\n"},
+        {"torn.db", header + std::string(84, '\x7f') + std::string(3996, 'x')},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir.file(c.name);
+        std::ofstream(path, std::ios::binary) << c.content;
+        std::string error;
+        EXPECT_FALSE(ch::SqliteStore::open(path, error)) << c.name;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(readAll(path), c.content) << c.name;
+    }
+    std::string error;
+    EXPECT_FALSE(ch::SqliteStore::open(dir.file("no/such/dir/s.db"), error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+TEST(SqliteStore, RefusesADatabaseWithAnotherSlotsTable) {
+    TempDir dir;
+    std::string path = dir.file("other.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE slots(a, b); INSERT INTO slots VALUES(1, 2);", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    std::string error;
+    EXPECT_FALSE(ch::SqliteStore::open(path, error));
+    EXPECT_NE(error.find("cannot be used"), std::string::npos) << error;
+}
+
+TEST(SqliteStore, WriteBlockedByAnotherWriterIsLoggedNotLost) {
+    TempDir dir;
+    std::string path = dir.file("s.db");
+    auto a = openOk(path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    a->setInt("k", 1);  // a holds the write lock until its commit
+    EXPECT_NE(sqlite3_exec(other, "INSERT INTO slots VALUES('x', 'int', 1, NULL, NULL)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    a->commit();
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO slots VALUES('x', 'int', 5, NULL, NULL)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(a->getInt("x"), 5);
+    EXPECT_EQ(a->getInt("k"), 1);
+    EXPECT_EQ(a->lastError(), "");
+}
+
+}  // namespace
