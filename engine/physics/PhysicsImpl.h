@@ -74,7 +74,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
     // Removes every overlap of the body and queues an Exit for each.
     void dropPairsOf(BodyId body);
-    void deliver();
+    void deliver(bool withStays);
     void deliverEvent(const PairEvent& e);
     void deliverStays();
     void send(const PairSide& self, const PairSide& other, bool sensor, NoticePhase phase);

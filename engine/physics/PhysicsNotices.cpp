@@ -109,9 +109,9 @@ void PhysicsWorld::Impl::deliverStays() {
     }
 }
 
-void PhysicsWorld::Impl::deliver() {
+void PhysicsWorld::Impl::deliver(bool withStays) {
     delivering = true;
-    bool staysDone = false;
+    bool staysDone = !withStays;
     for (size_t i = 0;;) {
         while (i < pending.size()) {
             PairEvent e = pending[i++];  // a copy: listeners may queue more

@@ -212,6 +212,11 @@ Vec2 PhysicsWorld::velocity(BodyId body) const {
     return rec ? fromB2(rec->body->GetLinearVelocity()) : Vec2{};
 }
 
+float PhysicsWorld::mass(BodyId body) const {
+    const BodyRec* rec = impl_->live(body);
+    return rec ? rec->body->GetMass() : 0;
+}
+
 void PhysicsWorld::setFilter(FixtureId fixture, uint16_t category, uint16_t mask) {
     const FixtureRec* fr = impl_->fixtureRec(fixture);
     if (!fr || !impl_->live(fr->body)) return;
@@ -293,7 +298,12 @@ void PhysicsWorld::step(float dt) {
     impl_->world.Step(0, kVelocityIterations, kPositionIterations);
     impl_->inStep = false;
     for (b2Body* b : moved) b->SetLinearVelocity(b2Vec2(0, 0));
-    impl_->deliver();
+    impl_->deliver(true);
+}
+
+void PhysicsWorld::flushNotices() {
+    if (impl_->inStep || impl_->delivering) return;
+    impl_->deliver(false);
 }
 
 namespace {

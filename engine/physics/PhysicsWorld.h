@@ -32,7 +32,9 @@
 // off, setType) are queued too: inside a delivery they are delivered in that delivery, else
 // at the start of the next step's delivery. A body destroyed in a listener gets no further
 // notices; its Box2D body goes when the delivery ends. Enabling a body that overlaps others
-// makes contacts at the next step (a solid overlap is pushed apart by the solver).
+// makes contacts at the next step: sensors report Enter, and a dynamic body inside a solid one
+// (a held cube when its cell's air wall comes on) is pushed out to the nearer side within a
+// few steps, even while moveTowards keeps pulling it in.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -102,6 +104,7 @@ class PhysicsWorld {
     void setPosition(BodyId body, Vec2 p);  // teleport
     Vec2 position(BodyId body) const;
     Vec2 velocity(BodyId body) const;
+    float mass(BodyId body) const;  // what Box2D computed: 0 for static bodies
     void setFilter(FixtureId fixture, uint16_t category, uint16_t mask);
     void setFilter(FixtureId fixture, layers::Filter f) { setFilter(fixture, f.category, f.mask); }
     void setBodyFilter(BodyId body, uint16_t category, uint16_t mask);  // all its fixtures
@@ -126,6 +129,9 @@ class PhysicsWorld {
     // Runs one world step, then delivers the step's notices (stays for every pair still
     // overlapping), then applies deferred destroys. Ignored when called from a listener.
     void step(float dt);
+    // Delivers now the exits queued by destroyBody / setEnabled / setType since the last step,
+    // instead of at the start of the next one. Ignored inside a step or a delivery.
+    void flushNotices();
 
     // Bodies with a fixture containing the point, sorted by BodyId. Every enabled fixture
     // counts, sensors included: the caller filters by user data.

@@ -127,8 +127,8 @@ TEST(LayerRules, WallEnabledOverHeldBody) {
     drive(w, held, {0.2f, 0}, 30);
     EXPECT_TRUE(
         hasLine(rec.lines, fmt::format("{} enter {} {}>{}", held, wall, kCubeTag + 3, kWallTag)));
-    EXPECT_TRUE(w.exists(held));
-    EXPECT_GT(w.position(held).x, 0.2f);  // being pushed out of the wall
+    // Pushed out to the nearer side, and kept out although the target lies inside.
+    EXPECT_NEAR(w.position(held).x, 0.5f + kHalf, 0.03f);
 }
 
 // Fast moves do not skip a one-unit wall: the body is capped to two units a step and swept.

@@ -95,6 +95,7 @@ TEST(SensorNotices, DestroyInsideAListener) {
         rec.lines.push_back(Recorder::line(n));
         if (destroyed) return;
         destroyed = true;
+        w.step(kDt);  // no stepping from inside a delivery
         w.destroyBody(n.other);
         EXPECT_FALSE(w.exists(n.other));
         w.destroyBody(n.other);  // twice is harmless
@@ -124,6 +125,7 @@ TEST(SensorNotices, DestroyInsideAListener) {
 
     w.step(kDt);  // nothing left to say
     EXPECT_TRUE(rec.lines.empty());
+    EXPECT_NEAR(w.position(b).x, 1, 1e-6f);
 }
 
 // Destroying or disabling a body between steps: the other side gets its exit at the next
@@ -162,6 +164,30 @@ TEST(SensorNotices, ExitOnDestroyAndOnDisable) {
         w.step(kDt);
         EXPECT_EQ(cellRec.take().size(), destroy ? 0u : 1u);
     }
+}
+
+// Retyping a held body to static ends its sensor pairs (static never meets static); making it
+// dynamic again starts them; flushNotices hands out the exits without waiting for a step.
+TEST(SensorNotices, TypeChangesAndFlush) {
+    PhysicsWorld w;
+    BodyId cell = addCell(w, {0, 0}, 1);
+    BodyId held = addHeld(w, {0, 0}, {{{0, 0}, 11, 3}});
+    Recorder rec;
+    rec.listen(w, cell);
+    w.step(kDt);
+    rec.take();
+
+    w.setType(held, BodyType::Static);
+    w.flushNotices();
+    EXPECT_THAT(rec.take(), ElementsAre(fmt::format("{} exit {} {}>{}", cell, held, kCellTag + 1,
+                                                    kCubeTag + 3)));
+    w.step(kDt);
+    EXPECT_TRUE(rec.take().empty());
+
+    w.setType(held, BodyType::Dynamic);
+    w.step(kDt);
+    EXPECT_EQ(rec.take().size(), 2u);  // enter, stay
+    EXPECT_FLOAT_EQ(w.mass(held), 100);
 }
 
 // A listener that disables the body it touches and creates a new one: the exits come in the

@@ -60,6 +60,18 @@ TEST(Bodies, FiltersTypesAndUserData) {
     EXPECT_EQ(w.type(b), BodyType::Dynamic);
 }
 
+// The body's mass is shared by its solid fixtures whatever their number and size; sensors
+// weigh nothing.
+TEST(Bodies, MassSpreadOverSolidFixtures) {
+    PhysicsWorld w;
+    BodyId held = addHeld(w, {0, 0}, {{{0, 0}, 11, 3}});
+    EXPECT_FLOAT_EQ(w.mass(held), 100);
+    w.addBox(held, box({1, 2}, layers::heldCube(12), 0, {2, 0}));
+    w.addBox(held, box({3, 3}, layers::cell(), 0, {}, true));
+    EXPECT_NEAR(w.mass(held), 100, 1e-3f);
+    EXPECT_EQ(w.mass(addWall(w, {}, {1, 1})), 0);
+}
+
 // No gravity, no sleeping: a dynamic body stays put, and follows every move at once.
 TEST(MoveTowards, ArrivesInOneStepAndStopsAfter) {
     PhysicsWorld w;
