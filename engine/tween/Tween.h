@@ -3,10 +3,30 @@
 //
 // Guarantees the game relies on:
 // - time is integer microseconds of engine time, so paused games and tests are exact;
-// - a tween made during a frame starts advancing on the next frame;
+// - a tween made during a frame starts advancing on the next frame: its time zero is the
+//   frame it was made in. One made between advances (in an update, a timer, a test) begins at
+//   the next advance, which counts zero for it; one made inside an advance (a completion or
+//   onUpdate) is left out of that advance and runs the whole of the next one;
+// - every tween's value for the frame is written before any completion of that frame runs;
 // - completions in one frame fire in (finish time, start order): equal-length tweens started
 //   in the same frame complete in the order they were started;
-// - a killed tween never runs its completion (unless killed with complete = true).
+// - a killed tween never runs its completion (unless killed with complete = true), also when
+//   it is killed by another completion of the same frame;
+// - callbacks may create, kill and pause tweens and destroy nodes; onUpdate runs right after
+//   its tween's value is written.
+//
+// Choices:
+// - start values are read when a tween starts (after its delay); from() reads them at once
+//   and shows the from-value at once, so a delayed from-tween waits at its starting point;
+// - fade drives a canvas group if the node has one, else the image, the sprite, then the text
+//   colour; color drives the image, the sprite, then the text; both stay within [0, 1];
+// - shakes use the node's local position / rotation / scale and a generator of their own,
+//   seeded by the tween's id, so they never draw from the game's random source;
+// - a sequence runs its timeline linearly (easing belongs to the tweens inside it), plays an
+//   endless nested tween once, and tweens inside it ignore pause / play; killTarget and
+//   killNode also reach tweens inside sequences (the sequence goes on without them), while
+//   pauseTarget / playTarget act on free-running tweens and sequences only;
+// - kill(true) of an endless tween ends it at the end of its current lap.
 #pragma once
 #include <cstdint>
 #include <functional>
