@@ -57,6 +57,11 @@ void PhysicsWorld::Impl::dropPairsOf(BodyId body) {
         }
         PairEvent e = it->second;
         e.phase = NoticePhase::Exit;
+        for (PairSide* side : {&e.a, &e.b}) {
+            if (const FixtureRec* f = fixtureRec(side->fixture)) {
+                side->category = f->fixture->GetFilterData().categoryBits;
+            }
+        }
         pending.push_back(e);
         it = overlaps.erase(it);
     }

@@ -118,7 +118,8 @@ class PhysicsWorld {
     // Before the next step, set the velocity that takes a dynamic or kinematic body to target
     // in that one step, at most kMaxStepTravel away. Obstacles stop it on the way. After the
     // step the body's velocity is zero again: the move lasts one step, so call it every step
-    // while following the pointer.
+    // while following the pointer. Only dynamic bodies are stopped by what they meet; a
+    // kinematic one goes through everything (Box2D's rule).
     void moveTowards(BodyId body, Vec2 target);
 
     // Contact notices (solid fixtures) and trigger notices (sensor fixtures) of a body.

@@ -128,6 +128,29 @@ TEST(SensorNotices, DestroyInsideAListener) {
     EXPECT_NEAR(w.position(b).x, 1, 1e-6f);
 }
 
+// Destroyed while stays are handed out: the pair's remaining stays are dropped and the
+// survivor's exit follows in the same delivery.
+TEST(SensorNotices, DestroyDuringStays) {
+    PhysicsWorld w;
+    BodyId cell = addCell(w, {0, 0}, 1);
+    BodyId held = addHeld(w, {0, 0}, {{{0, 0}, 11, 3}});
+    Recorder rec;
+    rec.listen(w, held);
+    w.setSensorListener(cell, [&](const Notice& n) {
+        rec.lines.push_back(Recorder::line(n));
+        if (n.phase == NoticePhase::Stay) w.destroyBody(n.other);
+    });
+    w.step(kDt);
+    auto l = [](BodyId self, const char* phase, BodyId other, uint64_t a, uint64_t b) {
+        return fmt::format("{} {} {} {}>{}", self, phase, other, a, b);
+    };
+    EXPECT_THAT(rec.take(), ElementsAre(l(cell, "enter", held, kCellTag + 1, kCubeTag + 3),
+                                        l(held, "enter", cell, kCubeTag + 3, kCellTag + 1),
+                                        l(cell, "stay", held, kCellTag + 1, kCubeTag + 3),
+                                        l(cell, "exit", held, kCellTag + 1, kCubeTag + 3)));
+    EXPECT_FALSE(w.exists(held));
+}
+
 // Destroying or disabling a body between steps: the other side gets its exit at the next
 // step's delivery and no stay; a disabled body hears its own exits too.
 TEST(SensorNotices, ExitOnDestroyAndOnDisable) {
