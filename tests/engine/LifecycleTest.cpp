@@ -248,10 +248,12 @@ TEST(FrameOrder, OneTickRunsThePhasesInOrder) {
     Node* n = e.root().addChild("n");
     Recorder* a = rec(n, j, "A");
     Node* victim = e.root().addChild("victim");
-    Recorder* v = rec(victim, j, "V");
-    v->journal.updates = true;
+    rec(victim, j, "V");
     e.addFrameEndHook([&j] { j.add("hook"); });
     e.input().pointerDown({360, 640});
+    // Counts from the next advance (zero for it), so it ends in the second frame.
+    auto noop = [](float) {};
+    e.tweens().valueFromTo(0, 1, noop, 0.01).onComplete([&j] { j.add("tween"); });
     e.tick(0.01);
     j.calls.clear();
     j.updates = false;
@@ -265,14 +267,14 @@ TEST(FrameOrder, OneTickRunsThePhasesInOrder) {
         a->endOfFrame([&j] { j.add("endOfFrame"); });
     };
     e.tick(0.01);
-    EXPECT_EQ(j.take(), "click fixed update timer endOfFrame V.onDisable V.onDestroy hook");
+    EXPECT_EQ(j.take(), "click fixed update timer tween endOfFrame V.onDisable V.onDestroy hook");
     EXPECT_EQ(e.find("victim"), nullptr);
 }
 
 TEST(FrameOrder, FixedStepsAccumulateInMicroseconds) {
+    Journal j;
     Engine e;
     int steps = 0;
-    Journal j;
     rec(e.root().addChild("n"), j, "A")->onFixed = [&steps](Recorder&) { ++steps; };
     // 1/60 s frames: 3 frames are 50000 us, 2 fixed steps; 60 frames are exactly 50 steps.
     for (int i = 0; i < 3; ++i) e.tick(1.0 / 60);
@@ -284,6 +286,28 @@ TEST(FrameOrder, FixedStepsAccumulateInMicroseconds) {
     EXPECT_EQ(e.fixedStepsThisFrame(), 5);
     e.tick(-1);  // negative time counts as none
     EXPECT_EQ(e.fixedStepsThisFrame(), 0);
+}
+
+TEST(FrameOrder, DestroyKillsTheSubtreesTweensAndTweensTargetingItsBehaviours) {
+    Journal j;
+    Engine e;
+    Node* p = e.root().addChild("p");
+    Node* c = p->addChild("c");
+    Recorder* a = rec(c, j, "A");
+    e.tweens().move(c, {5, 0, 0}, 1).onComplete([&j] { j.add("moved"); });
+    e.tweens()
+        .valueFromTo(
+            0, 1, [](float) {}, 1)
+        .setTarget(a)
+        .onComplete([&j] { j.add("valued"); });
+    e.tick(0.1);
+    p->destroy();
+    e.tick(0.1);
+    EXPECT_EQ(e.tweens().activeCount(), 0u);
+    for (int i = 0; i < 20; ++i) e.tick(0.1);
+    EXPECT_FALSE(j.str().find("moved") != std::string::npos ||
+                 j.str().find("valued") != std::string::npos)
+        << j.str();
 }
 
 TEST(FrameOrder, DestroyedBehaviourLosesTimersAndIsNeverCalledAgain) {
