@@ -52,6 +52,12 @@ Tween& Tween::onUpdate(std::function<void()> fn) {
     return *this;
 }
 
+Tween& Tween::onLoopComplete(std::function<void()> fn) {
+    CH_TWEEN_STATE(s);
+    if (s) s->onLoop = std::move(fn);
+    return *this;
+}
+
 Tween& Tween::setTarget(const void* target) {
     CH_TWEEN_STATE(s);
     if (s) s->target = target;

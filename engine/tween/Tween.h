@@ -54,6 +54,8 @@ public:
     Tween& setLoops(int loops, LoopType type = LoopType::Restart);  // -1 = endless
     Tween& onComplete(std::function<void()> fn);
     Tween& onUpdate(std::function<void()> fn);
+    // After every finished lap of a free-running tween (the last one too, before onComplete).
+    Tween& onLoopComplete(std::function<void()> fn);
     Tween& setTarget(const void* target);  // for kill / pause by target
     Tween& from();  // play from the end value to the current one
     Tween& playBackwards();

@@ -216,6 +216,18 @@ void TweenCore::step(const std::shared_ptr<TweenState>& sp, int64_t dt, int64_t 
     sweep(t, from, to, base, first, sw);
     if (!t.alive()) return;
     t.pos = to;
+    const int64_t len = t.length();
+    if (t.onLoop && len > 0) {
+        if (to > from) {
+            for (int64_t lap = (from / len + 1) * len; lap <= to; lap += len)
+                events.push_back(
+                    Event{base + (lap - from), t.id, serial++, sp, sp, t.onLoop, false});
+        } else if (to < from) {
+            for (int64_t lap = (from - 1) / len * len; lap >= to; lap -= len)
+                events.push_back(
+                    Event{base + (from - lap), t.id, serial++, sp, sp, t.onLoop, false});
+        }
+    }
     const bool atEnd = t.backwards ? to == 0 : to == total;
     if (atEnd) {
         t.finished = true;

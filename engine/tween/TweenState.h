@@ -51,6 +51,7 @@ struct TweenState {
     std::function<void(float eased)> apply;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
+    std::function<void()> onLoop;
 
     std::vector<SequenceItem> items;
     int64_t explicitEnd = 0;  // end set by intervals and callbacks

@@ -180,7 +180,9 @@ TEST(NodeTween, KillAndPauseByTheNodeAsTarget) {
     float other = 0;
     s.tw.move(s.node, {10, 0, 0}, 1.0).setEase(Ease::Linear).onComplete([&] { ++done; });
     s.tw.scale(s.node, {3, 3, 3}, 1.0).onComplete([&] { ++done; });
-    s.tw.valueFromTo(0, 1, [&](float v) { other = v; }, 1.0).setEase(Ease::Linear);
+    s.tw.valueFromTo(
+            0, 1, [&](float v) { other = v; }, 1.0)
+        .setEase(Ease::Linear);
     s.ticks(1);
     s.ticks(1, 0.25);
     EXPECT_EQ(s.tw.pauseTarget(s.node), 2);

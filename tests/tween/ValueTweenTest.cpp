@@ -149,6 +149,38 @@ TEST(ValueTween, LoopsRestartAndYoyo) {
     }
 }
 
+TEST(ValueTween, LapCallbacksComeBeforeTheCompletion) {
+    Rig r;
+    r.linear(0, 1, 0.5)
+        .setLoops(3, LoopType::Yoyo)
+        .onLoopComplete([&] { r.log.push_back("lap"); })
+        .onComplete([&] { r.log.push_back("done"); });
+    r.settle();
+    r.m.advance(kSecond * 3 / 4);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"lap"}));
+    r.m.advance(kSecond);  // the last two laps end in one frame
+    EXPECT_EQ(r.log, (std::vector<std::string>{"lap", "lap", "lap", "done"}));
+}
+
+TEST(ValueTween, EndlessSpinHandsOverAtTheEndOfALap) {
+    Rig r;
+    bool stopAsked = false;
+    Tween spin;
+    spin = r.linear(0, 360, 1.0).setLoops(-1).onLoopComplete([&] {
+        if (!stopAsked) return;
+        spin.kill();
+        r.m.value([&] { return r.v; }, [&](float x) { r.v = x; }, 450, 1.0).setEase(Ease::Linear);
+    });
+    r.settle();
+    r.run(2 * kSecond + kSecond / 4, kSecond / 4);
+    stopAsked = true;
+    r.run(kSecond * 3 / 4, kSecond / 4);
+    EXPECT_FLOAT_EQ(r.v, 360);  // the lap ends on its last value
+    EXPECT_FALSE(spin.active());
+    r.run(kSecond / 2, kSecond / 4);
+    EXPECT_FLOAT_EQ(r.v, 405);
+}
+
 TEST(ValueTween, PlayBackwardsRunsFromTheEndToTheStart) {
     Rig r;
     int done = 0;
