@@ -36,9 +36,9 @@ Rgb cubeFaceColor(int number) {
     // The golden angle keeps neighbouring numbers far apart on the colour wheel; three
     // saturation / brightness steps separate numbers whose hues come close.
     const int i = number - 1;
-    const float hue = std::fmod(i * 137.508f + 10.0f, 360.0f);
-    static constexpr float kSat[3] = {0.70f, 0.50f, 0.85f};
-    static constexpr float kVal[3] = {0.95f, 0.85f, 0.70f};
+    const float hue = std::fmod(i * 137.508f + 165.0f, 360.0f);
+    static constexpr float kSat[3] = {0.75f, 0.45f, 0.90f};
+    static constexpr float kVal[3] = {0.90f, 0.70f, 0.95f};
     return fromHsv(hue, kSat[i % 3], kVal[(i / 3) % 3]);
 }
 

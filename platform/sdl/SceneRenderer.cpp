@@ -26,15 +26,17 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::draw(Engine& engine) {
+int SceneRenderer::draw(Engine& engine) {
     SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
                            255);
     SDL_RenderClear(renderer_);
     const Camera& camera = engine.camera();
     const float screenH = camera.screenSize().y;
     const float pixelsPerUnit = screenH / camera.viewHeight();
+    int drawn = 0;
     for (const DrawItem& item : collectDrawList(engine.root(), engine.sortingLayers)) {
         if (item.color.a <= 0) continue;
+        ++drawn;
         const Vec2 at = camera.worldToScreen(item.center);
         const float x = at.x, y = screenH - at.y;  // SDL's y runs down
         if (item.kind == DrawItem::Kind::Text) {
@@ -55,6 +57,7 @@ void SceneRenderer::draw(Engine& engine) {
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
+    return drawn;
 }
 
 void SceneRenderer::drawTitle(const std::string& title, const std::string& subtitle) {

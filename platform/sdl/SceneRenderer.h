@@ -17,8 +17,9 @@ class SceneRenderer {
     explicit SceneRenderer(SDL_Renderer* renderer);
     ~SceneRenderer();
 
-    // Clears to the window colour and draws the scene (does not present).
-    void draw(Engine& engine);
+    // Clears to the window colour and draws the scene (does not present); answers the
+    // number of items drawn.
+    int draw(Engine& engine);
     // A plain title card, used while there is no scene to draw.
     void drawTitle(const std::string& title, const std::string& subtitle);
 

@@ -1,0 +1,147 @@
+#include "app/cubeharbor/GameHost.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/cubeharbor/BoardJson.h"
+#include "app/scene/Game.h"
+#include "storage/KeyValueStore.h"
+
+std::optional<std::string> readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+GameHost::GameHost(ch::KeyValueStore& store, GameHostOptions options)
+    : store_(store), options_(std::move(options)), wallStart_(std::chrono::steady_clock::now()) {}
+
+GameHost::~GameHost() {
+    finish();
+}
+
+void GameHost::finish() {
+    if (game_) game_->commitStore();
+    store_.commit();
+}
+
+Game& GameHost::game() {
+    if (!game_) game_ = std::make_unique<Game>(&store_, options_.seed, options_.configDocument);
+    return *game_;
+}
+
+void GameHost::rebuild() {
+    if (!game_) return;  // built with the new options when first needed
+    game_->commitStore();
+    game_.reset();
+    game();
+}
+
+std::optional<std::string> GameHost::useConfig(const std::string& path) {
+    std::optional<std::string> text = readTextFile(path);
+    if (!text) return fmt::format("the configuration document \"{}\" cannot be read", path);
+    // A document that does not read stops the run (the game would fall back to the default).
+    options_.configDocument = std::move(text);
+    const bool built = game_ != nullptr;
+    if (built) {
+        rebuild();
+    } else {
+        game();
+    }
+    if (!game_->configError().empty()) {
+        return fmt::format("the configuration document \"{}\" does not read: {}", path,
+                           game_->configError());
+    }
+    if (!built) {
+        game_.reset();  // keep the lazy build: stored values set after this line still count
+    }
+    return std::nullopt;
+}
+
+void GameHost::useSeed(uint64_t seed) {
+    options_.seed = seed;
+    rebuild();
+}
+
+void GameHost::restartApp() {
+    if (!game_) {
+        store_.commit();
+        return;
+    }
+    Game::restart(game_);
+}
+
+std::optional<std::string> GameHost::start(int level) {
+    Game& g = game();
+    g.startLevel(level);
+    g.tapToPlay();
+    return std::nullopt;
+}
+
+void GameHost::rise() {
+    game().rise();
+}
+void GameHost::knife() {
+    game().knife();
+}
+void GameHost::clock() {
+    game().clock();
+}
+void GameHost::bomb() {
+    game().bomb();
+}
+void GameHost::revive() {
+    game().revive();
+}
+
+std::optional<ch::Vec2> GameHost::cellScreenPoint(int col, int row) {
+    Game& g = game();
+    return g.worldToScreen(g.cellCenter(col, row));
+}
+
+ch::Vec2 GameHost::worldToScreen(ch::Vec2 world) {
+    return game().worldToScreen(world);
+}
+void GameHost::pointerDown(ch::Vec2 screen) {
+    game().pointerDownScreen(screen);
+}
+void GameHost::pointerMove(ch::Vec2 screen) {
+    game().pointerMoveScreen(screen);
+}
+void GameHost::pointerUp(ch::Vec2 screen) {
+    game().pointerUpScreen(screen);
+}
+
+void GameHost::tick() {
+    game().tick(kFrame);
+    ++frames_;
+    if (options_.realtime) {
+        const auto due =
+            wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(frames_ * kFrame));
+        std::this_thread::sleep_until(due);
+    }
+}
+
+bool GameHost::settled() {
+    return game().isSettled();
+}
+std::string GameHost::boardJson() {
+    return ::boardJson(game().board());
+}
+
+std::optional<std::string> GameHost::netJson() {
+    if (!netProbe_) return std::nullopt;
+    return netProbe_(game());
+}
+
+std::optional<bool> GameHost::ready() {
+    if (!readyProbe_) return std::nullopt;
+    return readyProbe_(game());
+}

@@ -1,0 +1,519 @@
+#include "app/cubeharbor/ScriptRunner.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "storage/KeyValueStore.h"
+#include "storage/SaveDataManger.h"
+
+namespace {
+
+using ch::Vec2;
+
+struct Tokens {
+    std::vector<std::string> words;
+    std::optional<std::string> error;
+};
+
+// Words split at blanks; "double quotes" keep blanks and may be empty; '#' outside quotes
+// ends the line.
+Tokens tokenize(std::string_view line) {
+    Tokens t;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\' && i + 1 < line.size() &&
+                       (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        if (c == '#') break;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord) t.words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '"') {
+            quoted = true;
+        } else {
+            word += c;
+        }
+    }
+    if (quoted) {
+        t.error = "a quoted value is not closed";
+        return t;
+    }
+    if (inWord) t.words.push_back(std::move(word));
+    return t;
+}
+
+bool parseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseUnsigned(const std::string& s, uint64_t& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseDecimal(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool parseFloat32(const std::string& s, float& out) {
+    double d = 0;
+    if (!parseDecimal(s, d) || std::fabs(d) > 3.4e38) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool parseInt32(const std::string& s, int32_t& out) {
+    long long v = 0;
+    if (!parseInt(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// The JSON number of a stored float: its shortest text, so 0.1f prints as 0.1.
+nlohmann::json floatJson(float f) {
+    return std::stod(fmt::format("{}", f));
+}
+
+const std::map<std::string, ScriptOp, std::less<>>& simpleOps() {
+    static const std::map<std::string, ScriptOp, std::less<>> ops{
+        {"rise", ScriptOp::Rise},
+        {"knife", ScriptOp::Knife},
+        {"clock", ScriptOp::Clock},
+        {"bomb", ScriptOp::Bomb},
+        {"revive", ScriptOp::Revive},
+        {"release", ScriptOp::Release},
+        {"settle", ScriptOp::Settle},
+        {"board", ScriptOp::Board},
+        {"restart-app", ScriptOp::RestartApp},
+        {"net", ScriptOp::Net},
+        {"wait-ready", ScriptOp::WaitReady},
+    };
+    return ops;
+}
+
+// Parses one non-empty line; returns the error message or nothing.
+std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCommand& c) {
+    const std::string& name = w[0];
+    const size_t args = w.size() - 1;
+    auto expectArgs = [&](size_t n, const char* usage) -> std::optional<std::string> {
+        if (args == n) return std::nullopt;
+        return fmt::format("{} takes {} argument{} (usage: {})", name, n, n == 1 ? "" : "s", usage);
+    };
+
+    if (auto it = simpleOps().find(name); it != simpleOps().end()) {
+        c.op = it->second;
+        return expectArgs(0, name.c_str());
+    }
+    if (name == "store") {
+        if (args < 2 || (w[1] != "set" && w[1] != "get"))
+            return std::string("usage: store set KEY VALUE... [as KIND] | store get KEY [as KIND]");
+        const bool set = w[1] == "set";
+        c.op = set ? ScriptOp::StoreSet : ScriptOp::StoreGet;
+        c.key = w[2];
+        if (c.key.empty()) return std::string("the store key is empty");
+        std::vector<std::string> rest(w.begin() + 3, w.end());
+        if (rest.size() >= 2 && rest[rest.size() - 2] == "as") {
+            c.kind = rest.back();
+            rest.resize(rest.size() - 2);
+            const auto& kinds = storeValueKinds();
+            if (std::find(kinds.begin(), kinds.end(), c.kind) == kinds.end())
+                return fmt::format("unknown value kind \"{}\" (kinds: {})", c.kind,
+                                   fmt::join(kinds, ", "));
+        } else if (!rest.empty() && rest.back() == "as") {
+            return std::string("\"as\" needs a value kind after it");
+        }
+        if (!set) {
+            if (!rest.empty()) return std::string("usage: store get KEY [as KIND]");
+            return std::nullopt;
+        }
+        c.values = std::move(rest);
+        const std::string& k = c.kind;
+        auto count = [&](size_t n) -> std::optional<std::string> {
+            if (c.values.size() == n) return std::nullopt;
+            return fmt::format("a {} takes {} value{}, got {}", k.empty() ? "value" : k, n,
+                               n == 1 ? "" : "s", c.values.size());
+        };
+        if (k.empty() || k == "int" || k == "float" || k == "bool") {
+            if (auto e = count(1)) return e;
+        } else if (k == "vector2") {
+            if (auto e = count(2)) return e;
+        } else if (k == "vector3") {
+            if (auto e = count(3)) return e;
+        } else if (k == "quaternion") {
+            if (auto e = count(4)) return e;
+        } else if (k == "string") {
+            if (auto e = count(1)) return e;
+        }
+        // Each value must read as its kind.
+        for (const std::string& v : c.values) {
+            int32_t i = 0;
+            float f = 0;
+            bool ok = true;
+            if (k == "int" || k == "intarray") {
+                ok = parseInt32(v, i);
+            } else if (k == "float" || k == "floatarray" || k == "vector2" || k == "vector3" ||
+                       k == "quaternion") {
+                ok = parseFloat32(v, f);
+            } else if (k == "bool") {
+                SaveDataManger::parseBoolText(v, &ok);
+            }
+            if (!ok) return fmt::format("\"{}\" does not read as {}", v, k);
+        }
+        return std::nullopt;
+    }
+    if (name == "config") {
+        c.op = ScriptOp::Config;
+        if (auto e = expectArgs(1, "config FILE")) return e;
+        c.path = w[1];
+        return std::nullopt;
+    }
+    if (name == "seed") {
+        c.op = ScriptOp::Seed;
+        if (auto e = expectArgs(1, "seed N")) return e;
+        if (!parseUnsigned(w[1], c.seed))
+            return fmt::format("the seed \"{}\" is not a whole number from 0 up", w[1]);
+        return std::nullopt;
+    }
+    if (name == "start") {
+        c.op = ScriptOp::Start;
+        if (auto e = expectArgs(1, "start LEVEL")) return e;
+        long long level = 0;
+        if (!parseInt(w[1], level) || level < 1 || level > 25)
+            return fmt::format("the level \"{}\" is not a number from 1 to 25", w[1]);
+        c.level = static_cast<int>(level);
+        return std::nullopt;
+    }
+    if (name == "press" || name == "drag") {
+        c.op = name == "press" ? ScriptOp::Press : ScriptOp::Drag;
+        if (auto e = expectArgs(2, (name + " COL ROW").c_str())) return e;
+        long long col = 0, row = 0;
+        if (!parseInt(w[1], col) || col < 0 || col > 5)
+            return fmt::format("the column \"{}\" is not 0 to 5", w[1]);
+        if (!parseInt(w[2], row) || row < -1 || row > 8)
+            return fmt::format("the row \"{}\" is not -1 to 8", w[2]);
+        c.col = static_cast<int>(col);
+        c.row = static_cast<int>(row);
+        return std::nullopt;
+    }
+    if (name == "press-world" || name == "drag-world") {
+        c.op = name == "press-world" ? ScriptOp::PressWorld : ScriptOp::DragWorld;
+        if (auto e = expectArgs(2, (name + " X Y").c_str())) return e;
+        double x = 0, y = 0;
+        if (!parseDecimal(w[1], x) || std::fabs(x) > 1000)
+            return fmt::format("\"{}\" is not a world x", w[1]);
+        if (!parseDecimal(w[2], y) || std::fabs(y) > 1000)
+            return fmt::format("\"{}\" is not a world y", w[2]);
+        c.world = {static_cast<float>(x), static_cast<float>(y)};
+        return std::nullopt;
+    }
+    if (name == "wait") {
+        c.op = ScriptOp::Wait;
+        if (auto e = expectArgs(1, "wait SECONDS")) return e;
+        double seconds = 0;
+        // A day of virtual time is far more than any script needs.
+        if (!parseDecimal(w[1], seconds) || seconds < 0 || seconds > 86400)
+            return fmt::format("\"{}\" is not a number of seconds from 0 to 86400", w[1]);
+        // Whole frames, at least the time asked (a hundredth of a frame of slack, so 0.0167 is one
+        // frame).
+        c.frames = static_cast<int>(std::ceil(seconds * 60.0 - 0.01));
+        return std::nullopt;
+    }
+    return fmt::format("unknown command \"{}\"", name);
+}
+
+}  // namespace
+
+std::string ScriptError::text() const {
+    return line > 0 ? fmt::format("line {}: {}", line, message) : message;
+}
+
+const std::vector<std::string>& storeValueKinds() {
+    static const std::vector<std::string> kinds{"int",      "float",      "string",      "bool",
+                                                "intarray", "floatarray", "stringarray", "vector2",
+                                                "vector3",  "quaternion"};
+    return kinds;
+}
+
+bool isArrayKind(std::string_view kind) {
+    return kind == "intarray" || kind == "floatarray" || kind == "stringarray";
+}
+
+ParsedScript parseScript(std::string_view text) {
+    ParsedScript out;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        Tokens t = tokenize(line);
+        if (t.error) {
+            out.error = ScriptError{lineNo, *t.error};
+            return out;
+        }
+        if (t.words.empty()) {
+            if (end == text.size()) break;
+            continue;
+        }
+        ScriptCommand c;
+        c.line = lineNo;
+        if (auto e = parseLine(t.words, c)) {
+            out.error = ScriptError{lineNo, *e};
+            return out;
+        }
+        out.commands.push_back(std::move(c));
+        if (end == text.size()) break;
+    }
+    return out;
+}
+
+std::optional<ScriptError> ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& c : commands) {
+        if (auto e = play(c)) return ScriptError{c.line, *e};
+        out_.flush();
+    }
+    return std::nullopt;
+}
+
+void ScriptRunner::ticks(int frames) {
+    for (int i = 0; i < frames; ++i) host_.tick();
+}
+
+void ScriptRunner::dragTo(Vec2 target) {
+    const Vec2 from = pointer_;
+    const float distance = (target - from).length();
+    const int steps = std::max(1, static_cast<int>(std::ceil(distance / kDragStepPixels)));
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        pointer_ = i == steps ? target : from + (target - from) * t;
+        host_.pointerMove(pointer_);
+        host_.tick();
+    }
+    ticks(kDragSettleFrames);
+}
+
+std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
+    switch (c.op) {
+        case ScriptOp::StoreSet:
+            return storeSet(c);
+        case ScriptOp::StoreGet:
+            return storeGet(c);
+        case ScriptOp::Config:
+            return host_.useConfig(c.path);
+        case ScriptOp::Seed:
+            host_.useSeed(c.seed);
+            return std::nullopt;
+        case ScriptOp::Start:
+            return host_.start(c.level);
+        case ScriptOp::Rise:
+            host_.rise();
+            return std::nullopt;
+        case ScriptOp::Knife:
+            host_.knife();
+            return std::nullopt;
+        case ScriptOp::Clock:
+            host_.clock();
+            return std::nullopt;
+        case ScriptOp::Bomb:
+            host_.bomb();
+            return std::nullopt;
+        case ScriptOp::Revive:
+            host_.revive();
+            return std::nullopt;
+        case ScriptOp::Press:
+        case ScriptOp::Drag: {
+            const std::optional<Vec2> at = host_.cellScreenPoint(c.col, c.row);
+            if (!at) return std::string("the board is not built yet (start a game first)");
+            if (c.op == ScriptOp::Drag) {
+                dragTo(*at);
+                return std::nullopt;
+            }
+            pointer_ = *at;
+            host_.pointerDown(pointer_);
+            host_.tick();
+            return std::nullopt;
+        }
+        case ScriptOp::PressWorld:
+            pointer_ = host_.worldToScreen(c.world);
+            host_.pointerDown(pointer_);
+            host_.tick();
+            return std::nullopt;
+        case ScriptOp::DragWorld:
+            dragTo(host_.worldToScreen(c.world));
+            return std::nullopt;
+        case ScriptOp::Release:
+            host_.pointerUp(pointer_);
+            host_.tick();
+            return std::nullopt;
+        case ScriptOp::Wait:
+            ticks(c.frames);
+            return std::nullopt;
+        case ScriptOp::Settle: {
+            const int limit = static_cast<int>(std::lround(kSettleLimitSeconds * 60));
+            for (int i = 0; i < limit && !host_.settled(); ++i) host_.tick();
+            return std::nullopt;
+        }
+        case ScriptOp::Board:
+            out_ << host_.boardJson() << '\n';
+            return std::nullopt;
+        case ScriptOp::RestartApp:
+            host_.restartApp();
+            return std::nullopt;
+        case ScriptOp::Net: {
+            const std::optional<std::string> line = host_.netJson();
+            if (!line) return std::string("net is not available in this build");
+            out_ << *line << '\n';
+            return std::nullopt;
+        }
+        case ScriptOp::WaitReady: {
+            if (!host_.ready()) return std::string("wait-ready is not available in this build");
+            const int limit = static_cast<int>(std::lround(kReadyLimitSeconds * 60));
+            for (int i = 0; i < limit && !host_.ready().value_or(true); ++i) host_.tick();
+            if (!host_.ready().value_or(true))
+                return fmt::format("the game was not ready after {} s", kReadyLimitSeconds);
+            return std::nullopt;
+        }
+    }
+    return std::string("unhandled command");
+}
+
+std::optional<std::string> ScriptRunner::storeSet(const ScriptCommand& c) {
+    SaveDataManger::StoreScope scope(&host_.store());
+    const std::string& k = c.kind;
+    const auto& v = c.values;
+    if (k.empty()) {
+        // No kind: a whole number is an int, another number a float, anything else text.
+        int32_t i = 0;
+        float f = 0;
+        if (parseInt32(v[0], i)) {
+            SaveDataManger::SetInt(c.key, i);
+        } else if (parseFloat32(v[0], f)) {
+            SaveDataManger::SetFloat(c.key, f);
+        } else {
+            SaveDataManger::SetString(c.key, v[0]);
+        }
+    } else if (k == "int") {
+        int32_t i = 0;
+        parseInt32(v[0], i);
+        SaveDataManger::SetInt(c.key, i);
+    } else if (k == "float") {
+        float f = 0;
+        parseFloat32(v[0], f);
+        SaveDataManger::SetFloat(c.key, f);
+    } else if (k == "string") {
+        SaveDataManger::SetString(c.key, v[0]);
+    } else if (k == "bool") {
+        SaveDataManger::SetBool(c.key, SaveDataManger::parseBoolText(v[0]));
+    } else if (k == "stringarray") {
+        SaveDataManger::SetStringArray(c.key, v);
+    } else if (k == "intarray") {
+        std::vector<int32_t> ints(v.size());
+        for (size_t i = 0; i < v.size(); ++i) parseInt32(v[i], ints[i]);
+        SaveDataManger::SetIntArray(c.key, ints);
+    } else {
+        std::vector<float> fs(v.size());
+        for (size_t i = 0; i < v.size(); ++i) parseFloat32(v[i], fs[i]);
+        if (k == "floatarray") {
+            SaveDataManger::SetFloatArray(c.key, fs);
+        } else if (k == "vector2") {
+            SaveDataManger::SetVector2(c.key, {fs[0], fs[1]});
+        } else if (k == "vector3") {
+            SaveDataManger::SetVector3(c.key, {fs[0], fs[1], fs[2]});
+        } else {
+            SaveDataManger::SetQuaternion(c.key, {fs[0], fs[1], fs[2], fs[3]});
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::storeGet(const ScriptCommand& c) {
+    SaveDataManger::StoreScope scope(&host_.store());
+    nlohmann::json line;
+    line["key"] = c.key;
+    const std::string& k = c.kind;
+    nlohmann::json value;
+    if (k.empty()) {
+        // The raw slot, whatever it holds.
+        line["kind"] = nullptr;
+        for (const ch::Slot& s : host_.store().slots()) {
+            if (s.key != c.key) continue;
+            switch (s.kind) {
+                case ch::SlotKind::Int:
+                    line["kind"] = "int";
+                    value = s.i;
+                    break;
+                case ch::SlotKind::Float:
+                    line["kind"] = "float";
+                    value = floatJson(s.f);
+                    break;
+                case ch::SlotKind::String:
+                    line["kind"] = "string";
+                    value = s.s;
+                    break;
+            }
+        }
+    } else {
+        line["kind"] = k;
+        if (k == "int") {
+            value = SaveDataManger::GetInt(c.key);
+        } else if (k == "float") {
+            value = floatJson(SaveDataManger::GetFloat(c.key));
+        } else if (k == "string") {
+            value = SaveDataManger::GetString(c.key);
+        } else if (k == "bool") {
+            value = SaveDataManger::GetBool(c.key);
+        } else if (k == "intarray") {
+            value = SaveDataManger::GetIntArray(c.key);
+        } else if (k == "stringarray") {
+            value = SaveDataManger::GetStringArray(c.key);
+        } else {
+            std::vector<float> fs;
+            if (k == "floatarray") {
+                fs = SaveDataManger::GetFloatArray(c.key);
+            } else if (k == "vector2") {
+                const Vec2 p = SaveDataManger::GetVector2(c.key);
+                fs = {p.x, p.y};
+            } else if (k == "vector3") {
+                const ch::Vec3 p = SaveDataManger::GetVector3(c.key);
+                fs = {p.x, p.y, p.z};
+            } else {
+                const Quaternion q = SaveDataManger::GetQuaternion(c.key);
+                fs = {q.x, q.y, q.z, q.w};
+            }
+            value = nlohmann::json::array();
+            for (float f : fs) value.push_back(floatJson(f));
+        }
+    }
+    line["value"] = value;
+    out_ << line.dump() << '\n';
+    return std::nullopt;
+}

@@ -1,0 +1,144 @@
+// The script runner of `cubeharbor --headless --script FILE`: reads one command a line
+// ('#' starts a comment), then plays them against a ScriptHost on the virtual clock. Lines
+// that print write one line of JSON. A bad line stops the run before anything is played;
+// a command that fails while playing stops it there. Both report "LINE: message" and the
+// program exits with kScriptErrorExit.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace ch {
+class KeyValueStore;
+}
+
+inline constexpr int kScriptErrorExit = 2;
+
+enum class ScriptOp {
+    StoreSet,
+    StoreGet,
+    Config,
+    Seed,
+    Start,
+    Rise,
+    Knife,
+    Clock,
+    Bomb,
+    Revive,
+    Press,
+    Drag,
+    Release,
+    PressWorld,
+    DragWorld,
+    Wait,
+    Settle,
+    Board,
+    RestartApp,
+    Net,
+    WaitReady,
+};
+
+struct ScriptCommand {
+    ScriptOp op = ScriptOp::Board;
+    int line = 0;
+    // store set / get
+    std::string key;
+    std::vector<std::string> values;
+    std::string kind;  // empty: store set infers int / float / string; store get reads the slot
+    // config
+    std::string path;
+    // seed
+    uint64_t seed = 0;
+    // start
+    int level = 0;
+    // press / drag (cells)
+    int col = 0, row = 0;
+    // press-world / drag-world
+    ch::Vec2 world;
+    // wait: whole frames of 1/60 s
+    int frames = 0;
+};
+
+struct ScriptError {
+    int line = 0;  // 0: not tied to a line
+    std::string message;
+    std::string text() const;
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::optional<ScriptError> error;
+};
+
+// The value kinds of stored values, as the store inspector names them.
+const std::vector<std::string>& storeValueKinds();
+bool isArrayKind(std::string_view kind);
+
+ParsedScript parseScript(std::string_view text);
+
+// What the runner drives: one game on the virtual clock, rebuilt on demand.
+class ScriptHost {
+  public:
+    virtual ~ScriptHost() = default;
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    virtual ch::KeyValueStore& store() = 0;
+    // Rebuilds the game with this configuration document / seed (as a relaunch does).
+    virtual std::optional<std::string> useConfig(const std::string& path) = 0;
+    virtual void useSeed(uint64_t seed) = 0;
+    virtual void restartApp() = 0;
+
+    virtual std::optional<std::string> start(int level) = 0;
+    virtual void rise() = 0;
+    virtual void knife() = 0;
+    virtual void clock() = 0;
+    virtual void bomb() = 0;
+    virtual void revive() = 0;
+
+    // Screen pixels (origin bottom-left) of a cell's centre, or of a column's spawn point
+    // for row -1; none when the board is not built.
+    virtual std::optional<ch::Vec2> cellScreenPoint(int col, int row) = 0;
+    virtual ch::Vec2 worldToScreen(ch::Vec2 world) = 0;
+    virtual void pointerDown(ch::Vec2 screen) = 0;
+    virtual void pointerMove(ch::Vec2 screen) = 0;
+    virtual void pointerUp(ch::Vec2 screen) = 0;
+    // One frame of kFrame seconds.
+    virtual void tick() = 0;
+    virtual bool settled() = 0;
+    // One line of JSON, without the newline.
+    virtual std::string boardJson() = 0;
+    // The network state line and the readiness of the start-up; none when not available.
+    virtual std::optional<std::string> netJson() = 0;
+    virtual std::optional<bool> ready() = 0;
+};
+
+class ScriptRunner {
+  public:
+    // A drag moves the pointer at most this far each frame (a brisk finger).
+    static constexpr float kDragStepPixels = 16.0f;
+    // Frames ticked after a drag reaches its point, so the held body catches up.
+    static constexpr int kDragSettleFrames = 3;
+    static constexpr double kSettleLimitSeconds = 60.0;
+    static constexpr double kReadyLimitSeconds = 60.0;
+
+    ScriptRunner(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
+
+    // Plays every command; the first failure stops the run and is returned.
+    std::optional<ScriptError> run(const std::vector<ScriptCommand>& commands);
+
+  private:
+    std::optional<std::string> play(const ScriptCommand& c);
+    std::optional<std::string> storeSet(const ScriptCommand& c);
+    std::optional<std::string> storeGet(const ScriptCommand& c);
+    void dragTo(ch::Vec2 target);
+    void ticks(int frames);
+
+    ScriptHost& host_;
+    std::ostream& out_;
+    ch::Vec2 pointer_{};
+};

@@ -1,0 +1,80 @@
+#include "app/cubeharbor/WindowApp.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/scene/Game.h"
+#include "engine/Calendar.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlWindow.h"
+#include "storage/KeyValueStore.h"
+
+namespace {
+
+// A long stall (a dragged window, a debugger) must not become one giant step of the game.
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
+    ch::SdlWindow window;
+    ch::WindowOptions wo;
+    wo.logicalSize = {Game::kScreenWidth, Game::kScreenHeight};
+    wo.offscreen = options.offscreen;
+    if (!window.open(wo)) {
+        fmt::print(stderr, "cubeharbor: {}\n", window.error());
+        return 1;
+    }
+    ch::SceneRenderer renderer(window.renderer());
+
+    GameOptions go;
+    go.seed = options.seed;
+    go.configDocument = options.configDocument;
+    if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
+    auto game = std::make_unique<Game>(&store, std::move(go));
+    if (!game->configError().empty())
+        ch::Log::write("configuration not applied: " + game->configError());
+    game->startLevel(options.startLevel);
+    game->tapToPlay();
+
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t last = SDL_GetPerformanceCounter();
+    int64_t frame = 0;
+    bool open = true;
+    bool shotSaved = options.screenshot.empty();
+    while (open) {
+        open = window.pump(game->engine().input());
+        const uint64_t now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
+        last = now;
+        if (options.offscreen) dt = Game::kFrame;
+        game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
+        if (renderer.draw(game->engine()) == 0) renderer.drawTitle("Cube Harbor", "");
+        ++frame;
+        const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
+        if (lastFrame && !options.screenshot.empty()) {
+            shotSaved = window.saveScreenshot(options.screenshot);
+            if (!shotSaved)
+                fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
+                           options.screenshot, SDL_GetError());
+        }
+        window.present();
+        if (lastFrame) break;
+        if (!options.offscreen) {
+            // Pace to about 60 frames a second without relying on vsync.
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                                 static_cast<double>(frequency);
+            if (spent < kTargetFrameSeconds)
+                SDL_Delay(static_cast<Uint32>((kTargetFrameSeconds - spent) * 1000));
+        }
+    }
+    game->commitStore();
+    store.commit();
+    return shotSaved ? 0 : 1;
+}

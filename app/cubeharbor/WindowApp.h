@@ -1,0 +1,24 @@
+// The game in a window: the SDL front end around one Game, ticking the measured frame time
+// (capped) and drawing the scene each frame. Also the offscreen variant that renders
+// frames of the virtual clock for screenshots.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ch {
+class KeyValueStore;
+}
+
+struct WindowRunOptions {
+    uint64_t seed = 1;
+    std::optional<std::string> configDocument;
+    bool offscreen = false;   // no display; frames of exactly 1/60 s
+    int64_t frames = -1;      // stop after this many frames (-1: until closed)
+    std::string screenshot;   // BMP written from the last frame drawn
+    bool systemClock = true;  // the local clock follows the machine's
+    int startLevel = 5;       // the board started at launch (there is no home screen yet)
+};
+
+// 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).
+int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options);

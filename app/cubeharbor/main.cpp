@@ -1,0 +1,123 @@
+// cubeharbor: the game in a window, or headless on the virtual clock (scripted runs,
+// screenshots, long runs paced to the wall clock).
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "app/cubeharbor/DataFolder.h"
+#include "app/cubeharbor/GameHost.h"
+#include "app/cubeharbor/ScriptRunner.h"
+#include "app/cubeharbor/WindowApp.h"
+#include "app/scene/Game.h"
+#include "platform/store/SqliteStore.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void onSignal(int) {
+    g_stop = true;
+}
+
+int runScript(GameHost& host, const std::string& path) {
+    const std::optional<std::string> text = readTextFile(path);
+    if (!text) {
+        fmt::print(stderr, "cubeharbor: the script {} cannot be read\n", path);
+        return kScriptErrorExit;
+    }
+    const ParsedScript parsed = parseScript(*text);
+    if (parsed.error) {
+        fmt::print(stderr, "cubeharbor: {}: {}\n", path, parsed.error->text());
+        return kScriptErrorExit;
+    }
+    ScriptRunner runner(host, std::cout);
+    if (auto error = runner.run(parsed.commands)) {
+        std::cout.flush();
+        fmt::print(stderr, "cubeharbor: {}: {}\n", path, error->text());
+        host.finish();
+        return kScriptErrorExit;
+    }
+    host.finish();
+    return 0;
+}
+
+// Headless with no script: the game runs on until stopped (SIGINT / SIGTERM) or for the
+// frames asked; without a frame count it keeps pace with the wall clock.
+int runHeadless(GameHost& host, int64_t frames) {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    for (int64_t i = 0; (frames < 0 || i < frames) && !g_stop; ++i) host.tick();
+    host.finish();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Cube Harbor, the merge board game"};
+    std::string dataDir, settingsPath, scriptPath, screenshot;
+    bool headless = false, realtime = false;
+    std::optional<uint64_t> seed;
+    int64_t frames = -1;
+    app.add_option("--data-dir", dataDir,
+                   "Folder of the save store (default: the XDG data folder)");
+    app.add_option("--settings", settingsPath, "Settings file (JSON)")->check(CLI::ExistingFile);
+    app.add_flag("--headless", headless, "No window, no sound: the virtual clock");
+    app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--seed", seed, "Seed of the game's random draws");
+    app.add_flag("--realtime", realtime, "Pace the virtual clock to the wall clock (headless)");
+    app.add_option("--screenshot", screenshot, "Write the last frame drawn as a BMP file");
+    app.add_option("--frames", frames, "Stop after this many frames")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kScriptErrorExit;
+    }
+    if (!scriptPath.empty() && !headless) {
+        fmt::print(stderr, "cubeharbor: --script needs --headless\n");
+        return kScriptErrorExit;
+    }
+    if (!scriptPath.empty() && !screenshot.empty()) {
+        fmt::print(stderr, "cubeharbor: --screenshot does not go with --script\n");
+        return kScriptErrorExit;
+    }
+
+    std::string error;
+    const std::optional<ProgramData> data = openProgramData(dataDir, settingsPath, error);
+    if (!data) {
+        fmt::print(stderr, "cubeharbor: {}\n", error);
+        return 1;
+    }
+    std::unique_ptr<ch::SqliteStore> store = ch::SqliteStore::open(data->storePath, error);
+    if (!store) {
+        fmt::print(stderr, "cubeharbor: the save store {} cannot be opened: {}\n", data->storePath,
+                   error);
+        return 1;
+    }
+
+    if (!headless || !screenshot.empty()) {
+        WindowRunOptions wo;
+        wo.seed = seed.value_or(headless ? 1 : std::random_device{}());
+        wo.offscreen = headless;
+        wo.frames = frames;
+        wo.screenshot = screenshot;
+        wo.systemClock = !headless;
+        return runWindow(*store, wo);
+    }
+
+    GameHostOptions ho;
+    ho.seed = seed.value_or(1);
+    ho.realtime = realtime || (scriptPath.empty() && frames < 0);
+    GameHost host(*store, std::move(ho));
+    if (!scriptPath.empty()) return runScript(host, scriptPath);
+    return runHeadless(host, frames);
+}

@@ -1,0 +1,93 @@
+// The window front end's headless parts: face colours, picture names and drawing order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "platform/sdl/CubePalette.h"
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/GeneratedArt.h"
+
+namespace {
+
+TEST(CubePalette, EveryNumberHasItsOwnReadableColour) {
+    for (int a = 1; a <= 25; ++a) {
+        const ch::Rgb ca = ch::cubeFaceColor(a);
+        for (int b = a + 1; b <= 25; ++b) {
+            const ch::Rgb cb = ch::cubeFaceColor(b);
+            const double d = std::sqrt(std::pow(ca.r - cb.r, 2) + std::pow(ca.g - cb.g, 2) +
+                                       std::pow(ca.b - cb.b, 2));
+            EXPECT_GT(d, 50) << a << " and " << b << " look alike";
+        }
+        // The number printed on the face stands out from it.
+        const ch::Rgb ink = ch::cubeTextColor(ca);
+        const double contrast = std::fabs((0.299 * ca.r + 0.587 * ca.g + 0.114 * ca.b) -
+                                          (0.299 * ink.r + 0.587 * ink.g + 0.114 * ink.b));
+        EXPECT_GT(contrast, 60) << a;
+    }
+}
+
+TEST(GeneratedArt, CubeFacePictureNames) {
+    struct Case {
+        const char* name;
+        int number;
+    };
+    for (Case c : {Case{"cube_1", 1}, Case{"cube/25", 25}, Case{"Cube 7", 7}, Case{"block_12", 12},
+                   Case{"cube_0", 0}, Case{"cube_26", 0}, Case{"cube_", 0}, Case{"cube_1x", 0},
+                   Case{"cell", 0}, Case{"cube_100", 0}, Case{"", 0}})
+        EXPECT_EQ(ch::cubeFaceNumber(c.name), c.number) << c.name;
+}
+
+TEST(DrawList, SpritesByLayerThenOrderThenTreeOrderAndHiddenNodesSkipped) {
+    ch::Engine engine;
+    ch::Node& root = engine.root();
+    auto sprite = [](ch::Node* n, const char* layer, int order) {
+        ch::SpritePart& s = n->addSprite();
+        s.picture = n->name();
+        s.sortingLayer = layer;
+        s.sortingOrder = order;
+    };
+    ch::Node* board = root.addChild("board");
+    sprite(board, "bg", 0);
+    ch::Node* held = root.addChild("held");
+    sprite(held, "select", 0);
+    ch::Node* cubeB = board->addChild("cubeB");
+    sprite(cubeB, "cube", 1);
+    ch::Node* cubeA = board->addChild("cubeA");
+    sprite(cubeA, "cube", 0);
+    ch::Node* cubeC = board->addChild("cubeC");
+    sprite(cubeC, "cube", 1);
+    ch::Node* hidden = board->addChild("hidden");
+    sprite(hidden, "cube", 0);
+    hidden->setActive(false);
+    ch::Node* under = hidden->addChild("underHidden");
+    sprite(under, "ui", 0);
+    ch::Node* odd = root.addChild("odd");
+    sprite(odd, "no such layer", 5);
+    ch::Node* label = root.addChild("label");
+    label->addText().text = "Score";
+
+    std::vector<std::string> names;
+    for (const ch::DrawItem& item : ch::collectDrawList(root, engine.sortingLayers))
+        names.push_back(item.node->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"odd", "board", "cubeA", "cubeB", "cubeC", "held",
+                                               "label"}));
+}
+
+TEST(DrawList, WorldPlacementFollowsTheParents) {
+    ch::Engine engine;
+    ch::Node* parent = engine.root().addChild("parent");
+    parent->localPosition = {1, 2, 0};
+    parent->localScale = {2, 3, 1};
+    ch::Node* child = parent->addChild("child");
+    child->localPosition = {0.5f, 0, 0};
+    child->addSprite().size = {1, 1};
+    const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].center.x, 2);
+    EXPECT_FLOAT_EQ(items[0].center.y, 2);
+    EXPECT_FLOAT_EQ(items[0].size.x, 2);
+    EXPECT_FLOAT_EQ(items[0].size.y, 3);
+}
+
+}  // namespace
