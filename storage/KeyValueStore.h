@@ -2,6 +2,7 @@
 // A key that was never written (or holds another kind) reads as 0, 0.0 or "".
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ class KeyValueStore {
     virtual void deleteAll() = 0;
     // Every slot, sorted by key.
     virtual std::vector<Slot> slots() const = 0;
+    // The kind of the key's slot; none when the key was never written.
+    virtual std::optional<SlotKind> kindOf(std::string_view key) const {
+        for (const Slot& s : slots())
+            if (s.key == key) return s.kind;
+        return std::nullopt;
+    }
     // Makes the writes so far durable (a no-op in memory). Called at the end of every frame,
     // on quit and when the program goes to the background.
     virtual void commit() {}

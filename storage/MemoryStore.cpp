@@ -54,6 +54,12 @@ void MemoryStore::deleteKey(std::string_view key) {
     if (it != slots_.end()) slots_.erase(it);
 }
 
+std::optional<SlotKind> MemoryStore::kindOf(std::string_view key) const {
+    auto it = slots_.find(key);
+    if (it == slots_.end()) return std::nullopt;
+    return it->second.kind;
+}
+
 void MemoryStore::deleteAll() {
     slots_.clear();
 }

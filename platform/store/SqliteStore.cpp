@@ -236,6 +236,12 @@ std::string SqliteStore::getString(std::string_view key) const {
     return readSlot(key, s) && s.kind == SlotKind::String ? s.s : std::string();
 }
 
+std::optional<SlotKind> SqliteStore::kindOf(std::string_view key) const {
+    Slot s;
+    if (!readSlot(key, s)) return std::nullopt;
+    return s.kind;
+}
+
 bool SqliteStore::hasKey(std::string_view key) const {
     sqlite3_stmt* st = st_->exists;
     StepGuard guard{st};

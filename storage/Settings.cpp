@@ -1,0 +1,181 @@
+#include "storage/Settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+std::string typeName(const json& v) {
+    return v.type_name();
+}
+
+bool validBackendUrl(const std::string& url) {
+    size_t hostStart = 0;
+    if (url.rfind("http://", 0) == 0)
+        hostStart = 7;
+    else if (url.rfind("https://", 0) == 0)
+        hostStart = 8;
+    else
+        return false;
+    if (url.size() == hostStart) return false;
+    for (size_t i = hostStart; i < url.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c <= ' ' || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\' || c >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// Reads one key into its field, or says why it cannot.
+bool readKey(Settings& s, const std::string& key, const json& v, std::string& error) {
+    auto text = [&](std::string& field) {
+        if (!v.is_string()) {
+            error = fmt::format("setting \"{}\" must be a text, not {}", key, typeName(v));
+            return false;
+        }
+        field = v.get<std::string>();
+        return true;
+    };
+    auto flag = [&](bool& field) {
+        if (!v.is_boolean()) {
+            error = fmt::format("setting \"{}\" must be true or false, not {}", key, typeName(v));
+            return false;
+        }
+        field = v.get<bool>();
+        return true;
+    };
+    if (key == "backend_url") {
+        if (!text(s.backend_url)) return false;
+        if (!s.backend_url.empty() && !validBackendUrl(s.backend_url)) {
+            error = fmt::format(
+                "setting \"backend_url\" must be empty or a scheme and host such as "
+                "\"https://api.example.com\" (no path, no trailing slash), not \"{}\"",
+                s.backend_url);
+            return false;
+        }
+        return true;
+    }
+    if (key == "game_code") return text(s.game_code);
+    if (key == "channel") return text(s.channel);
+    if (key == "package_name") return text(s.package_name);
+    if (key == "ad_service_key") return text(s.ad_service_key);
+    if (key == "reward_unit_id") return text(s.reward_unit_id);
+    if (key == "inter_unit_id") return text(s.inter_unit_id);
+    if (key == "support_email") return text(s.support_email);
+    if (key == "display_name") return text(s.display_name);
+    if (key == "country") return text(s.country);
+    if (key == "need_delete") return flag(s.need_delete);
+    if (key == "is_test") return flag(s.is_test);
+    if (key == "ad_test") return flag(s.ad_test);
+    if (key == "attribution_tokens") {
+        if (!v.is_object()) {
+            error = fmt::format("setting \"attribution_tokens\" must be an object of texts, not {}",
+                                typeName(v));
+            return false;
+        }
+        s.attribution_tokens.clear();
+        for (const auto& [kind, token] : v.items()) {
+            if (!token.is_string()) {
+                error = fmt::format(
+                    "setting \"attribution_tokens\": the token of \"{}\" must be a "
+                    "text, not {}",
+                    kind, typeName(token));
+                return false;
+            }
+            s.attribution_tokens[kind] = token.get<std::string>();
+        }
+        return true;
+    }
+    if (key == "paypal_country") {
+        if (!v.is_array()) {
+            error = fmt::format(
+                "setting \"paypal_country\" must be a list of country codes, not {}", typeName(v));
+            return false;
+        }
+        s.paypal_country.clear();
+        for (const auto& code : v) {
+            if (!code.is_string()) {
+                error = fmt::format(
+                    "setting \"paypal_country\" holds {} where a country code "
+                    "text belongs",
+                    typeName(code));
+                return false;
+            }
+            s.paypal_country.push_back(code.get<std::string>());
+        }
+        return true;
+    }
+    if (key == "ad_fill_rate") {
+        if (!v.is_number()) {
+            error = fmt::format("setting \"ad_fill_rate\" must be a number from 0 to 1, not {}",
+                                typeName(v));
+            return false;
+        }
+        double rate = v.get<double>();
+        if (!(rate >= 0.0 && rate <= 1.0)) {
+            error = fmt::format("setting \"ad_fill_rate\" must be from 0 to 1, not {}", rate);
+            return false;
+        }
+        s.ad_fill_rate = rate;
+        return true;
+    }
+    error = fmt::format("unknown setting \"{}\"", key);
+    return false;
+}
+
+std::string secret(const std::string& value) {
+    return value.empty() ? "(not set)" : "(set)";
+}
+
+}  // namespace
+
+std::optional<Settings> Settings::fromJson(std::string_view text, std::string& error) {
+    json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        error = "the settings are not valid JSON";
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = fmt::format("the settings must be a JSON object, not {}", typeName(doc));
+        return std::nullopt;
+    }
+    Settings s;
+    for (const auto& [key, value] : doc.items())
+        if (!readKey(s, key, value, error)) return std::nullopt;
+    return s;
+}
+
+std::optional<Settings> Settings::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = fmt::format("the settings file {} cannot be read", path);
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto s = fromJson(ss.str(), error);
+    if (!s) error = fmt::format("{}: {}", path, error);
+    return s;
+}
+
+std::string Settings::describeRedacted() const {
+    std::string tokens;
+    for (const auto& [kind, token] : attribution_tokens)
+        tokens += fmt::format("{}{}={}", tokens.empty() ? "" : ",", kind, secret(token));
+    std::string countries;
+    for (const auto& c : paypal_country) countries += (countries.empty() ? "" : ",") + c;
+    return fmt::format(
+        "backend_url={} game_code={} channel={} package_name={} ad_service_key={} "
+        "reward_unit_id={} inter_unit_id={} attribution_tokens=[{}] support_email={} "
+        "display_name=\"{}\" paypal_country=[{}] country={} need_delete={} is_test={} ad_test={} "
+        "ad_fill_rate={}",
+        backend_url.empty() ? "(offline)" : backend_url, game_code, channel, package_name,
+        secret(ad_service_key), reward_unit_id, inter_unit_id, tokens, support_email, display_name,
+        countries, country.empty() ? "(locale)" : country, need_delete, is_test, ad_test,
+        ad_fill_rate);
+}
