@@ -37,7 +37,42 @@ HttpService::HttpService(ServerCore* core, int delayMs, size_t maxBodyBytes)
         res.set_content(reply.body, reply.contentType.c_str());
     };
     http_->Get(".*", handler);
-    http_->Post(".*", handler);
+    // POST bodies are read here rather than by the library, which would refuse any form body
+    // over 8 KiB (a limit fixed when the library was built) and parse it into a map that loses
+    // the field order.
+    http_->Post(".*", [this, maxBodyBytes](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& reader) {
+        Reply reply;
+        if (req.is_multipart_form_data()) {
+            reply = errorReply(415, "expected a body of type application/x-www-form-urlencoded");
+            res.set_header("Connection", "close");
+        } else {
+            std::string body;
+            bool tooLarge = false;
+            bool read = reader([&](const char* data, size_t length) {
+                if (body.size() + length > maxBodyBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, length);
+                return true;
+            });
+            if (tooLarge || res.status == 413) {
+                reply =
+                    errorReply(413, fmt::format("request body larger than {} bytes", maxBodyBytes));
+                res.set_header("Connection", "close");
+            } else if (!read) {
+                reply = errorReply(400, "could not read the request body");
+                res.set_header("Connection", "close");
+            } else {
+                reply = core_->handle(req.method, req.path, req.target, body,
+                                      req.get_header_value("Content-Type"));
+            }
+        }
+        delay();
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType.c_str());
+    });
 
     // Errors raised by the library itself (oversized body, bad request line) get the same
     // envelope as ours.

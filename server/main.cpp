@@ -132,6 +132,8 @@ int serve(const ServeOptions& options) {
         return 1;
     }
 
+    // A client that hangs up mid-answer must not end the server.
+    signal(SIGPIPE, SIG_IGN);
     // Signals go to one waiting thread, not to whichever worker happens to run.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor reference back end: login, configuration, event log, progress"};
     ServeOptions serveOptions;
     app.add_option("--listen", serveOptions.listen, "HOST:PORT to listen on; port 0 picks one")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--db", serveOptions.db,
                    "database file (default: cubeharbor-server.db in the data folder)");
     app.add_option("--config-doc", serveOptions.configDoc,

@@ -1,0 +1,116 @@
+// The request handling in-process, over a real database file.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "server/ServerCore.h"
+#include "server/ServerReport.h"
+#include "tests/server/ServerProcess.h"
+
+namespace ch::server {
+namespace {
+
+using testing::TempDir;
+
+const char* kForm = "application/x-www-form-urlencoded";
+
+std::string loginQuery(const std::string& key) {
+    return "gameCode=21007&channel=GooglePlay&version=1.0&randomKey=" + key +
+           "&idfa=aaa&packageName=com.plumtile.cubeharbor&country=US";
+}
+
+class ServerCoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        db = ServerDatabase::open(dir.file("core.db"), true, &error);
+        ASSERT_TRUE(db) << error;
+        ServerCoreConfig config;
+        config.gameCodes = {"21007"};
+        config.configDocument = R"({"code":0,"msg":"","data":{}})";
+        core = std::make_unique<ServerCore>(config, db.get());
+    }
+
+    nlohmann::ordered_json report() {
+        std::string error;
+        auto doc = buildReport(*db, true, &error);
+        EXPECT_TRUE(doc) << error;
+        return doc ? *doc : nlohmann::ordered_json();
+    }
+
+    TempDir dir;
+    std::unique_ptr<ServerDatabase> db;
+    std::unique_ptr<ServerCore> core;
+};
+
+TEST_F(ServerCoreTest, ConcurrentLoginsOfOneKeyShareOneId) {
+    std::vector<std::string> bodies(8);
+    std::vector<std::thread> threads;
+    for (auto& body : bodies) {
+        threads.emplace_back([&] { body = core->login(loginQuery("17000000001111")).body; });
+    }
+    for (auto& t : threads) t.join();
+    std::set<std::string> distinct(bodies.begin(), bodies.end());
+    ASSERT_EQ(distinct.size(), 1u);
+    EXPECT_EQ(*distinct.begin(), R"({"code":0,"msg":"ok","data":100001})");
+    EXPECT_EQ(core->login(loginQuery("17000000002222")).body,
+              R"({"code":0,"msg":"ok","data":100002})");
+
+    auto doc = report();
+    ASSERT_EQ(doc["players"].size(), 2u);
+    EXPECT_EQ(doc["players"][0]["logins"].size(), 8u);
+}
+
+TEST_F(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {
+    core->clock = [] { return std::string("T1"); };
+    core->login(loginQuery("17000000001111"));
+    core->handle("POST", "/api/client/log", "/api/client/log",
+                 "gameCode=21007&userId=100001&version=1.0&channel=GooglePlay&operateId=1001",
+                 kForm);
+    core->clock = [] { return std::string("T2"); };
+    core->login(loginQuery("17000000001111"));
+
+    auto doc = report();
+    EXPECT_EQ(doc["players"][0]["firstSeen"], "T1");
+    EXPECT_EQ(doc["players"][0]["lastSeen"], "T2");
+    EXPECT_EQ(doc["players"][0]["logins"][1]["receivedAt"], "T2");
+    EXPECT_EQ(doc["events"][0]["receivedAt"], "T1");
+}
+
+TEST_F(ServerCoreTest, RoutingAndBodyTypes) {
+    const std::string log = "gameCode=21007&userId=&version=1.0&channel=GooglePlay&operateId=1001";
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* contentType;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST", "/api/client/log", "application/x-www-form-urlencoded; charset=UTF-8", 200},
+        {"POST", "/api/client/log", "Application/X-WWW-Form-Urlencoded", 200},
+        {"POST", "/api/client/log", "multipart/form-data; boundary=x", 415},
+        {"POST", "/api/client/log", "", 415},
+        {"GET", "/api/client/log", kForm, 405},
+        {"POST", "/api/client/config", kForm, 405},
+        {"GET", "/api/client/other", kForm, 404},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core->handle(c.method, c.path, c.path, log, c.contentType).status, c.status)
+            << c.method << " " << c.path << " " << c.contentType;
+    }
+    EXPECT_EQ(report()["eventCount"], 2);
+}
+
+TEST_F(ServerCoreTest, ValuesThatAreNotUtf8StillMakeAReport) {
+    Reply reply = core->log(
+        "gameCode=21007&userId=&version=1.0&channel=GooglePlay&operateId=1001&params1=%FF%FE",
+        kForm);
+    ASSERT_EQ(reply.status, 200);
+    auto doc = report();
+    EXPECT_EQ(doc["events"][0]["fields"]["params1"], "\xFF\xFE");
+    EXPECT_NE(reportText(doc).find("\"params1\": \"\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ch::server
