@@ -1,5 +1,13 @@
 # Sources of backend/, paths from the project root.
 set(BACKEND_SOURCES
+  backend/AttributionManager.cpp
+  backend/BackendContext.cpp
+  backend/BackendStatus.cpp
   backend/ConfigRecords.cpp
+  backend/HttpClient.cpp
+  backend/MessageCenterLogic.cpp
+  backend/NetInfoMgr.cpp
+  backend/NetWorkManager.cpp
   backend/PackagedResources.cpp
+  backend/PostEventScript.cpp
 )

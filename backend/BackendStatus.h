@@ -1,0 +1,9 @@
+// The back end's state as the script runner shows it (`net`) and the start gate it waits on
+// (`wait-ready`, `start`).
+#pragma once
+#include <string>
+
+// One JSON line: {"ready":..,"configSource":..,"registered":..,"serverId":..,"requests":..}.
+std::string backendStatusLine();
+// NetInfoMgr has applied a configuration.
+bool backendReady();

@@ -1,0 +1,50 @@
+// Reports what the player does to the back end's event log, and sends the progress report
+// (seven stored totals) every 120 seconds and on request. Best effort: nothing is queued,
+// retried or stored.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/HttpClient.h"
+#include "engine/Behaviour.h"
+
+namespace ch {
+class Node;
+}
+
+class PostEventScript : public ch::Behaviour {
+  public:
+    static PostEventScript* Instance;
+    // The game makes it with the scene; made on first use where it did not.
+    static PostEventScript* GetOrMake();
+
+    std::string version;
+    std::string GameCode = "21007";
+    std::string Channel = "GooglePlay";
+    // A developer's view of ad events (a node with a text part); usually absent.
+    ch::Node* text = nullptr;
+
+    void SendEvent(int event_id, std::optional<std::string> p1 = std::nullopt,
+                   std::optional<std::string> p2 = std::nullopt,
+                   std::optional<std::string> p3 = std::nullopt);
+    void SendNoParaEvent(int event_id) { SendEvent(event_id); }
+    void sendGameProgress(const std::vector<std::string>& valueList);
+    // The report with the seven stored totals, in their order.
+    void sendStoredProgress();
+    static std::vector<std::string> storedProgressValues();
+
+    static constexpr double kProgressInterval = 120;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+  private:
+    void post(const std::string& path, const ch::FormFields& form);
+};
+
+// The attribution description of a rewarded-video placement (event 9002) and of an
+// interstitial placement (event 9102).
+const char* rewardedPlacementDescription(const std::string& placement);
+const char* interstitialPlacementDescription(const std::string& placement);
