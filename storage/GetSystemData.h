@@ -25,6 +25,11 @@ class GetSystemData : public ch::Behaviour {
   public:
     static GetSystemData* instance;
 
+    GetSystemData() = default;
+    // The switches come with the scene, so they are given before the creation hook runs:
+    // node->addBehaviour<GetSystemData>(settings.need_delete, settings.is_test).
+    GetSystemData(bool needDelete, bool test) : NeedDelete(needDelete), isTest(test) {}
+
     bool NeedDelete = false;  // wipe the whole store at start
     bool isTest = false;      // developer switch: every level reachable
 

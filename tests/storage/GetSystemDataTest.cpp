@@ -34,15 +34,11 @@ TEST_F(GetSystemDataTest, RegistersAndKeepsTheStoreUnlessAskedToWipe) {
     EXPECT_EQ(store.getInt("gold"), 150);
 }
 
-// NeedDelete is set with the scene, before the object's creation hook runs.
-struct WipingSystemData : GetSystemData {
-    WipingSystemData() { NeedDelete = true; }
-};
-
 TEST_F(GetSystemDataTest, NeedDeleteWipesTheStoreBeforeOthersReadIt) {
     store.setInt("gold", 150);
     SaveDataManger::SetBool(Config::Sg_new_user, true);
-    engine.root().addChild("wipe")->addBehaviour<WipingSystemData>();
+    auto* wiping = engine.root().addChild("wipe")->addBehaviour<GetSystemData>(true, false);
+    EXPECT_TRUE(wiping->NeedDelete);
     EXPECT_TRUE(store.slots().empty());
 }
 
