@@ -18,7 +18,9 @@
 #include "server/ServerCore.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerReport.h"
-#include "server/ServerSettings.h"
+#include "storage/DataFolder.h"
+#include "storage/ProgramSetup.h"
+#include "storage/Settings.h"
 
 namespace {
 
@@ -58,27 +60,19 @@ bool readFile(const std::string& path, std::string* text) {
     return !in.bad();
 }
 
-// The database named by --db, else the one in the data folder (made when serving).
-bool databasePath(const std::string& db, const std::string& dataDir, bool makeFolder,
-                  std::string* path) {
+// The database named by --db, else the one in the data folder.
+bool databasePath(const std::string& db, const std::string& dataFolder, std::string* path) {
     if (!db.empty()) {
         *path = db;
         return true;
     }
-    std::string folder = dataDir.empty() ? defaultDataDir() : dataDir;
-    if (folder.empty()) {
-        fmt::print(stderr, "no data folder known: give --db FILE or --data-dir DIR\n");
+    std::string error;
+    auto folder = DataFolder::resolve(dataFolder, error);
+    if (!folder) {
+        fmt::print(stderr, "{}\n", error);
         return false;
     }
-    if (makeFolder) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            fmt::print(stderr, "cannot make data folder {}: {}\n", folder, ec.message());
-            return false;
-        }
-    }
-    *path = (std::filesystem::path(folder) / "cubeharbor-server.db").string();
+    *path = (std::filesystem::path(*folder) / "cubeharbor-server.db").string();
     return true;
 }
 
@@ -98,18 +92,16 @@ int serve(const ServeOptions& options) {
         fmt::print(stderr, "--listen expects HOST:PORT, got \"{}\"\n", options.listen);
         return 1;
     }
-    ServerSettings settings;
     std::string error;
-    if (!loadServerSettings(options.settings,
-                            options.dataDir.empty() ? defaultDataDir() : options.dataDir, &settings,
-                            &error)) {
+    auto setup = setUpProgram(options.dataDir, options.settings, error);
+    if (!setup) {
         fmt::print(stderr, "{}\n", error);
         return 1;
     }
     ServerCoreConfig config;
     config.maxBodyBytes = kMaxBodyBytes;
     config.gameCodes = options.gameCodes;
-    if (config.gameCodes.empty()) config.gameCodes.push_back(settings.gameCode);
+    if (config.gameCodes.empty()) config.gameCodes.push_back(setup->settings.game_code);
     for (const auto& code : config.gameCodes) {
         if (code.empty()) {
             fmt::print(stderr, "--game-code: empty game code\n");
@@ -125,7 +117,7 @@ int serve(const ServeOptions& options) {
         return 1;
     }
     std::string dbPath;
-    if (!databasePath(options.db, options.dataDir, true, &dbPath)) return 1;
+    if (!databasePath(options.db, setup->dataFolder, &dbPath)) return 1;
     auto db = ServerDatabase::open(dbPath, true, &error);
     if (!db) {
         fmt::print(stderr, "{}\n", error);
@@ -174,14 +166,18 @@ struct ReportOptions {
 };
 
 int report(const ReportOptions& options) {
+    std::string error;
+    if (!options.settings.empty() && !Settings::load(options.settings, error)) {
+        fmt::print(stderr, "{}\n", error);
+        return 1;
+    }
     std::string dbPath;
-    if (!databasePath(options.db, options.dataDir, false, &dbPath)) return 1;
+    if (!databasePath(options.db, options.dataDir, &dbPath)) return 1;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(dbPath, ec)) {
         fmt::print(stderr, "no database at {}\n", dbPath);
         return 1;
     }
-    std::string error;
     auto db = ServerDatabase::open(dbPath, false, &error);
     if (!db) {
         fmt::print(stderr, "{}\n", error);
@@ -223,7 +219,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("report", "print the players, event counts and progress counts");
     reportCommand->add_option("--db", reportOptions.db, "database file");
     reportCommand->add_option("--data-dir", reportOptions.dataDir, "data folder");
-    reportCommand->add_option("--settings", reportOptions.settings, "settings file (unused)");
+    reportCommand->add_option("--settings", reportOptions.settings,
+                              "settings file (checked, not otherwise used)");
     reportCommand->add_flag("--records", reportOptions.records,
                             "also list every event and progress report with its fields");
 

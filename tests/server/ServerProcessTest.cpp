@@ -324,9 +324,9 @@ TEST_F(ServerProcessTest, BadStartInputIsAClearError) {
     const Case cases[] = {
         {{"--config-doc", dir.file("missing.json")}, "cannot read configuration document"},
         {{"--config-doc", dir.file("broken.json")}, "is not valid JSON"},
-        {{"--settings", dir.file("odd-settings.json")}, "unknown key \"gamecode\""},
-        {{"--settings", dir.file("typed-settings.json")}, "\"game_code\" must be"},
-        {{"--settings", dir.file("missing.json")}, "cannot read settings file"},
+        {{"--settings", dir.file("odd-settings.json")}, "unknown setting \"gamecode\""},
+        {{"--settings", dir.file("typed-settings.json")}, "setting \"game_code\" must be a text"},
+        {{"--settings", dir.file("missing.json")}, "cannot be read"},
         {{"--listen", "127.0.0.1"}, "--listen expects HOST:PORT"},
     };
     for (const auto& c : cases) {
