@@ -1,0 +1,790 @@
+#include "board/CubeItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/BoardOutlets.h"
+#include "board/CubeCreate.h"
+#include "board/CubeItemBg.h"
+#include "board/CubeManager.h"
+#include "board/CubeMergeEvent.h"
+#include "board/CubeTouch.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+using board::makeLocation;
+
+namespace {
+CubeManager& cm() {
+    return *CubeManager::instance;
+}
+CubeCreate& cc() {
+    return *CubeCreate::instance;
+}
+bool guideUnfinished() {
+    return !SaveDataManger::GetBool(Config::Sg_new_user);
+}
+float cubeHalf() {
+    return cc().cube_x * 0.4f;
+}
+}  // namespace
+
+uint64_t CubeItem::cubeId() const {
+    return node()->id();
+}
+
+CubeItem* CubeItem::fromId(uint64_t id) {
+    if (!CubeManager::instance || id == 0) return nullptr;
+    for (CubeItem* c : cm().livingCubes)
+        if (c->cubeId() == id) return c;
+    return nullptr;
+}
+
+void CubeItem::awake() {
+    canMove = true;
+    connectList.clear();
+    cubeStep = CubeStepAction{};
+    if (CubeManager::instance) {
+        delegateId_ = cm().CmDelegate.subscribe([this](CubeDelegateType t) {
+            switch (t) {
+                case CubeDelegateType::ADD:
+                    moveUp();
+                    break;
+                case CubeDelegateType::GAMEOVER:
+                    gameOverGray();
+                    break;
+                case CubeDelegateType::KNIFESKILL:
+                    deleteAllConnect(true);
+                    break;
+            }
+        });
+        cm().livingCubes.push_back(this);
+    }
+}
+
+void CubeItem::onDestroy() {
+    engine().tweens().killTarget(this);
+    engine().tweens().killTarget(&shader_gray);
+    if (!CubeManager::instance) return;
+    if (delegateId_) cm().CmDelegate.unsubscribe(delegateId_);
+    delegateId_ = 0;
+    std::erase(cm().livingCubes, this);
+    // Links and cell lists never point at a cube that is gone.
+    for (CubeItem* c : cm().livingCubes) {
+        std::erase(c->connectList, this);
+        std::erase(c->groupList, this);
+    }
+    cm().removeItemBgCube(this);
+    cm().removeCubeItem(this);
+    removeRestingBody();
+    if (heldBody) engine().physics().destroyBody(heldBody);
+    heldBody = 0;
+}
+
+void CubeItem::update(float) {
+    if (heldBody && isSelect) {
+        ch::Vec2 p = engine().physics().position(heldBody);
+        node()->setWorldPosition({p.x, p.y, 0});
+    }
+}
+
+void CubeItem::fixedUpdate(float) {
+    auto& ph = engine().physics();
+    if (heldBody && isSelect) {
+        ch::Vec2 p = ph.position(heldBody);
+        node()->setWorldPosition({p.x, p.y, 0});
+        ph.moveTowards(heldBody, engine().camera().screenToWorld(engine().input().position()));
+    }
+    if (restingBody) ph.setPosition(restingBody, node()->worldPosition().xy());
+}
+
+ch::Vec3 CubeItem::position() const {
+    return node()->worldPosition();
+}
+
+bool CubeItem::goldOn() const {
+    return GoldCubeSprite && GoldCubeSprite->activeSelf();
+}
+bool CubeItem::puzzleOn() const {
+    return PuzzleCubeSprite && PuzzleCubeSprite->activeSelf();
+}
+bool CubeItem::cashOn() const {
+    return CashCubeSprite && CashCubeSprite->activeSelf();
+}
+bool CubeItem::keyOn() const {
+    return KeyCubeSprite && KeyCubeSprite->activeSelf();
+}
+
+void CubeItem::setMarker(ch::Node* marker, bool on) {
+    if (!marker) return;
+    marker->setActive(on);
+    if (on && marker->sprite()) marker->sprite()->sortingLayer = spriteLayer;
+}
+
+void CubeItem::setNumber(int n) {
+    number = n;
+    if (auto* s = node()->sprite()) s->picture = cc().cubeFace(n);
+}
+
+void CubeItem::SetSpriteLayer(const std::string& layer) {
+    spriteLayer = layer;
+    if (auto* s = node()->sprite()) s->sortingLayer = layer;
+    for (ch::Node* m : {GoldCubeSprite, PuzzleCubeSprite, CashCubeSprite, KeyCubeSprite})
+        if (m && m->activeSelf() && m->sprite()) m->sprite()->sortingLayer = layer;
+}
+
+// ---- links and groups ----
+
+ch::Node* CubeItem::connector(const std::string& name) const {
+    return node()->find(name);
+}
+
+namespace {
+// The connector facing `other` from `self`, or "" when the two are not neighbours.
+std::string facing(const Location& self, const Location& other) {
+    int a = board::locationX(self), b = board::locationY(self);
+    int c = board::locationX(other), d = board::locationY(other);
+    if (a == c && d == b + 1) return "connect_up";
+    if (a == c && b == d + 1) return "connect_down";
+    if (b == d && c == a + 1) return "connect_right";
+    if (b == d && a == c + 1) return "connect_left";
+    return "";
+}
+}  // namespace
+
+void CubeItem::showConnect(const Location& other, CubeItem* cube) {
+    std::string name = facing(location, other);
+    if (name.empty()) return;
+    if (auto* n = connector(name)) n->setActive(true);
+    connectList.push_back(cube);
+}
+
+void CubeItem::hideConnect(const Location& other) {
+    std::string name = facing(location, other);
+    if (name.empty()) return;
+    if (auto* n = connector(name)) n->setActive(false);
+}
+
+void CubeItem::getAllConnect() {
+    groupList.clear();
+    std::function<void(const std::vector<CubeItem*>&)> walk = [&](const std::vector<CubeItem*>& l) {
+        for (CubeItem* e : l) {
+            if (e == this || std::find(groupList.begin(), groupList.end(), e) != groupList.end())
+                continue;
+            groupList.push_back(e);
+            walk(e->connectList);
+        }
+    };
+    walk(connectList);
+}
+
+void CubeItem::deleteOneConnect(CubeItem* cube) {
+    std::erase(connectList, cube);
+    hideConnect(cube->location);
+}
+
+void CubeItem::deleteAllConnect(bool isSkill) {
+    if (connectList.empty()) return;
+    auto list = connectList;
+    for (CubeItem* p : list) {
+        if (isSkill) cm().playKnifeCut((position() + p->position()) * 0.5f);
+        p->deleteOneConnect(this);
+        hideConnect(p->location);
+    }
+    connectList.clear();
+}
+
+bool CubeItem::checkItemList(const std::vector<CubeItem*>& list) {
+    getAllConnect();
+    for (CubeItem* e : list) {
+        if (e == this) return false;
+        if (std::find(groupList.begin(), groupList.end(), e) != groupList.end()) return false;
+    }
+    return true;
+}
+
+std::vector<CubeItem*> CubeItem::getMinYCubeList() {
+    getAllConnect();
+    std::vector<CubeItem*> walk = groupList;
+    walk.push_back(this);
+    std::vector<CubeItem*> result;
+    for (CubeItem* m : walk) {
+        int x = board::locationX(m->location), y = board::locationY(m->location);
+        bool found = false;
+        for (CubeItem*& r : result)
+            if (board::locationX(r->location) == x) {
+                found = true;
+                if (y < board::locationY(r->location)) r = m;
+            }
+        if (!found) result.push_back(m);
+    }
+    return result;
+}
+
+CubeItem* CubeItem::getMinYCube() {
+    auto list = getMinYCubeList();
+    CubeItem* best = list.front();
+    for (CubeItem* c : list)
+        if (board::locationY(c->location) < board::locationY(best->location)) best = c;
+    return best;
+}
+
+// ---- pick-up and drop ----
+
+void CubeItem::enterSelect() {
+    if (mergeObj) mergeObj->setActive(false);
+    if (lizi) lizi->setActive(true);
+    SetSpriteLayer("select");
+    inTouch = true;
+    cm().removeCubeItem(this);
+    if (!connectList.empty()) {
+        getAllConnect();
+        for (CubeItem* m : groupList) {
+            if (m->mergeObj) m->mergeObj->setActive(false);
+            m->node()->setParent(node(), true);
+            m->SetSpriteLayer("select");
+            m->inTouch = true;
+            cm().removeCubeItem(m);
+        }
+    }
+    initRigidBody();
+    std::vector<CubeItem*> list = groupList;
+    if (connectList.empty()) list.clear();
+    list.push_back(this);
+    cm().setAllSelectNumberLayer(list);
+    if (guideUnfinished()) outlets().guide->hideStep();
+}
+
+void CubeItem::initRigidBody() {
+    auto& ph = engine().physics();
+    std::vector<CubeItem*> members;
+    if (!connectList.empty()) members = groupList;
+    removeRestingBody();
+    for (CubeItem* m : members) m->removeRestingBody();
+    ch::BodyDef def;
+    def.type = ch::BodyType::Dynamic;
+    def.position = position().xy();
+    def.userData = cubeId();
+    def.mass = 100;
+    def.bullet = true;
+    def.fixedRotation = true;
+    def.gravityScale = 0;
+    heldBody = ph.createBody(def);
+    float h = cubeHalf();
+    auto addFixture = [&](CubeItem* c) {
+        ch::FixtureDef f;
+        f.halfSize = {h, h};
+        f.offset = (c->position() - position()).xy();
+        auto filter = ch::layers::heldCube(ch::layers::kFirstHeld);
+        f.category = filter.category;
+        f.mask = filter.mask;
+        f.userData = c->cubeId();
+        c->heldFixture = ph.addBox(heldBody, f);
+        c->heldBody = heldBody;
+    };
+    addFixture(this);
+    for (CubeItem* m : members) addFixture(m);
+}
+
+void CubeItem::returnBack() {
+    Location target = getGroupHighestLocation();
+    if (guideUnfinished()) {
+        auto& m = cm();
+        int step = std::clamp(m.teach_touch_step, 0, int(m.teach_move_plain_list.size()) - 1);
+        if (board::locationX(target) != m.teach_move_plain_list[step]) {
+            Location back = location;
+            exitSelect(back);
+            canMove = false;
+            engine()
+                .tweens()
+                .move(node(), cc().cellPosition(back), 0.3)
+                .setEase(ch::kDefaultEase)
+                .setTarget(this)
+                .onComplete([this] {
+                    canMove = true;
+                    returnEnd();
+                    if (cm().getCanTouch()) GameDataManager::instance->addComboScore();
+                });
+            return;
+        }
+        ++m.teach_touch_step;
+        outlets().guide->nextStep();
+    }
+    exitSelect(target);
+    autoMoveTo(target, [this] {
+        returnEnd();
+        cm().checkAllCube();
+        if (cm().getCanTouch()) GameDataManager::instance->addComboScore();
+    });
+}
+
+namespace {
+// Every member's cell of a placement is on the board and free.
+bool placementFits(const std::vector<std::pair<CubeItem*, std::pair<int, int>>>& members, int dx,
+                   int dy) {
+    for (auto& [c, at] : members) {
+        int x = at.first + dx, y = at.second + dy;
+        if (!board::isCell(x, y)) return false;
+        if (cm().getCubeitemWithLocation(makeLocation(x, y))) return false;
+    }
+    return true;
+}
+}  // namespace
+
+Location CubeItem::getGroupHighestLocation() {
+    int px = board::locationX(location), py = board::locationY(location);
+    // Nearest cell to where the cube is now; the earlier cell wins a tie.
+    CubeItemBg* nearest = nullptr;
+    float best = 0;
+    ch::Vec3 here = position();
+    for (auto& [loc, cell] : cm().cubeItemBGList) {
+        float d = ch::distance(here, cell->node()->worldPosition());
+        if (!nearest || d < best) {
+            nearest = cell;
+            best = d;
+        }
+    }
+    if (!nearest) return location;
+    int a = board::locationX(nearest->location), c = board::locationY(nearest->location);
+
+    auto bottoms = getMinYCubeList();  // recomputes the group
+    std::vector<CubeItem*> all = groupList;
+    if (connectList.empty()) all.clear();
+    all.push_back(this);
+    // A group held so that a member's column falls outside the board lands shifted sideways
+    // just enough to fit: the player meant the nearest column that can take the group.
+    int minX = 99, maxX = -99;
+    for (CubeItem* m : all) {
+        minX = std::min(minX, board::locationX(m->location));
+        maxX = std::max(maxX, board::locationX(m->location));
+    }
+    int dx = a - px;
+    if (minX + dx < 0) dx = -minX;
+    if (maxX + dx > board::kColumns - 1) dx = board::kColumns - 1 - maxX;
+    a = px + dx;
+    int dy = c - py;
+
+    bool haveWinner = false;
+    int bestOffset = 0;
+    for (CubeItem* b : bottoms) {
+        int bx = board::locationX(b->location), by = board::locationY(b->location);
+        if (by + dy < 0) continue;
+        int h = bx + dx;
+        for (int u = by + dy; u >= 0; --u) {
+            Location l = makeLocation(h, u);
+            bool blocked = cm().getCubeitemWithLocation(l) != nullptr;
+            if (!blocked) {
+                if (CubeItemBg* cell = cm().cell(l))
+                    blocked = !cell->enterList.empty() && checkItemList(cell->enterList);
+            }
+            if (blocked) {
+                int offset = (u + 1) - by;
+                if (!haveWinner || offset > bestOffset) {
+                    haveWinner = true;
+                    bestOffset = offset;
+                }
+                break;
+            }
+        }
+    }
+    int minY = board::locationY(getMinYCube()->location);
+    int ty = std::max(0, py + bestOffset);
+    if (!(haveWinner && ty - (py - minY) >= 0)) ty = py - minY;
+    int dyFinal = ty - py;
+
+    std::vector<std::pair<CubeItem*, std::pair<int, int>>> members;
+    for (CubeItem* m : all)
+        members.push_back({m, {board::locationX(m->location), board::locationY(m->location)}});
+    if (placementFits(members, dx, dyFinal)) return makeLocation(a, ty);
+    // The rules above can answer a cell that is taken or off the board (a group released
+    // high with a member above the top row, or a column that filled up while the group was
+    // carried). The group then goes to the lowest free placement in the same column, else
+    // back where it was lifted from, else the nearest column that takes it.
+    for (int up = dyFinal; up < board::kRows; ++up)
+        if (placementFits(members, dx, up)) return makeLocation(a, py + up);
+    if (placementFits(members, 0, 0)) return location;
+    for (int dist = 1; dist < board::kColumns; ++dist)
+        for (int side : {-1, 1}) {
+            int ddx = dx + side * dist;
+            for (int ddy = -board::kRows; ddy < board::kRows; ++ddy)
+                if (placementFits(members, ddx, ddy)) return makeLocation(px + ddx, py + ddy);
+        }
+    ch::Log::write("CubeItem: no free cells for the held group; it goes back to its cells");
+    return location;
+}
+
+void CubeItem::exitSelect(const Location& target) {
+    auto& ph = engine().physics();
+    if (heldBody) ph.destroyBody(heldBody);
+    std::vector<CubeItem*> members;
+    if (!connectList.empty()) {
+        getAllConnect();
+        members = groupList;
+    }
+    heldBody = 0;
+    heldFixture = 0;
+    for (CubeItem* m : members) {
+        m->heldBody = 0;
+        m->heldFixture = 0;
+    }
+    cm().showSameNumLight();
+    if (mergeObj) mergeObj->setActive(true);
+    if (lizi) lizi->setActive(false);
+    inTouch = false;
+    int dx = board::locationX(target) - board::locationX(location);
+    int dy = board::locationY(target) - board::locationY(location);
+    for (CubeItem* m : members) {
+        if (m->mergeObj) m->mergeObj->setActive(true);
+        Location l = CubeManager::getLocation(dx, dy, m->location);
+        cm().addCubeItem(l, m);
+        m->location = l;
+        m->inTouch = false;
+    }
+    cm().addCubeItem(target, this);
+    location = target;
+    makeRestingBody();
+    for (CubeItem* m : members) m->makeRestingBody();
+    cm().clearAllCubeItmeBg();
+}
+
+bool CubeItem::onCell(const Location& loc) const {
+    ch::Vec3 p = cc().cellPosition(loc);
+    ch::Vec3 here = node()->worldPosition();
+    return std::fabs(p.x - here.x) < 1e-4f && std::fabs(p.y - here.y) < 1e-4f;
+}
+
+void CubeItem::autoMoveTo(const Location& target, std::function<void()> finish) {
+    canMove = false;
+    if (onCell(target)) {
+        canMove = true;
+        if (finish) finish();
+        return;
+    }
+    cm().addAirWall(location, target);
+    engine()
+        .tweens()
+        .move(node(), cc().cellPosition(target), cm().move_time)
+        .setEase(ch::kDefaultEase)
+        .setTarget(this)
+        .onComplete([this, target, finish = std::move(finish)] {
+            cm().removeAirWall(location, target);
+            canMove = true;
+            if (finish) finish();
+        });
+}
+
+void CubeItem::returnEnd() {
+    if (guideUnfinished()) outlets().guide->showStep();
+    SetSpriteLayer("cube");
+    if (!connectList.empty()) {
+        getAllConnect();
+        for (CubeItem* m : groupList) {
+            if (m->node()->parent() == node()) m->node()->setParent(cm().builderNode(), true);
+            m->SetSpriteLayer("cube");
+        }
+    }
+}
+
+// ---- merges ----
+
+std::vector<std::pair<CubeItem*, CubeItem*>> CubeItem::getMergeConnectList(CubeItem* target) {
+    int dx = board::locationX(target->location) - board::locationX(location);
+    int dy = board::locationY(target->location) - board::locationY(location);
+    std::vector<std::pair<CubeItem*, CubeItem*>> pairs;
+    getAllConnect();
+    for (CubeItem* p : groupList) {
+        if (p == this) continue;
+        if (CubeItem* q =
+                cm().getCubeitemWithLocation(CubeManager::getLocation(dx, dy, p->location)))
+            pairs.push_back({p, q});
+    }
+    return pairs;
+}
+
+void CubeItem::moveToMerge(CubeItem* target) {
+    auto pairs = getMergeConnectList(target);
+    CubeItem* s = nullptr;
+    if (isSelect) {
+        isSelect = false;
+        node()->setWorldPosition(target->position());
+        exitSelect(target->location);
+        s = this;
+    } else {
+        getAllConnect();
+        for (CubeItem* m : groupList)
+            if (m->isSelect) s = m;
+        if (!s) return;
+        s->isSelect = false;
+        int dx = board::locationX(s->location) - board::locationX(location);
+        int dy = board::locationY(s->location) - board::locationY(location);
+        Location cellLoc = CubeManager::getLocation(dx, dy, target->location);
+        s->node()->setWorldPosition(cc().cellPosition(cellLoc));
+        s->exitSelect(cellLoc);
+    }
+    s->returnEnd();
+    for (auto& [p, q] : pairs) {
+        p->deleteAllConnect(false);
+        p->goldCubeMerge();
+        cm().cubeDestory(p);
+        q->mergeAction({});
+    }
+    deleteAllConnect(false);
+    if (CubeTouch::instance) CubeTouch::instance->selectCube = nullptr;
+    goldCubeMerge();
+    target->mergeAction({});
+    cm().cubeDestory(this);
+    cm().recoverAllSelectNumberLayer();
+    if (guideUnfinished()) {
+        ++cm().teach_touch_step;
+        outlets().guide->nextStep();
+    }
+}
+
+void CubeItem::mergeAction(std::function<void()> finish) {
+    canMove = false;
+    setNumber(number + 1);
+    if (!connectList.empty()) deleteAllConnect(false);
+    cm().addCubeItem(location, this);
+    if (CubeTouch::instance)
+        for (CubeItem* h : CubeTouch::instance->heldGroup())
+            if (h->number == number) setContactLayer(h->contactLayer);
+    GameDataManager::instance->addScore(number);
+    if (CubeItemBg* cell = cm().cell(location)) cell->playMergeParticle(number);
+    goldCubeMerge();
+    cm().openStopReturn(location);
+    outlets().sound->playMergeSound();
+    outlets().animation->CubeMerge(node(), [this, finish = std::move(finish)]() mutable {
+        if (gone) return;
+        outlets().task->mergeNumber(number);
+        cm().closeStopReturn(location);
+        canMove = true;
+        auto& m = cm();
+        if (number == board::kHighestNumber) {
+            disappear_material = true;
+            ++m.maxNumberCount;
+            ++m.nowMax;
+            if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+                SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+            GameDataManager::instance->notify(DataType::MAXCOUNT, std::to_string(m.maxNumberCount));
+            ++m.pendingEffects;
+            engine()
+                .tweens()
+                .value([this] { return clip; }, [this](float v) { clip = v; }, 1.3f, 2.0)
+                .setDelay(0.2)
+                .setEase(ch::kDefaultEase)
+                .setTarget(this)
+                .onComplete([this, finish = std::move(finish)] {
+                    auto& mm = cm();
+                    --mm.pendingEffects;
+                    GameDataManager::instance->mergeNumberGoldReward(board::kHighestNumber);
+                    mm.cubeDestory(this);
+                    mm.checkAllCube();
+                    if (mm.getCanTouch()) GameDataManager::instance->addComboScore();
+                    mm.checkMoveUp();
+                    if (finish) finish();
+                });
+            return;
+        }
+        if (m.nowMax < number) {
+            m.nowMax = number + m.maxNumberCount;
+            if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+                SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+            GameDataManager::instance->mergeNumberGoldReward(number);
+        }
+        m.checkAllCube();
+        if (m.getCanTouch()) GameDataManager::instance->addComboScore();
+        m.checkMoveUp();
+        if (finish) finish();
+    });
+}
+
+void CubeItem::goldCubeMerge() {
+    if (goldOn()) {
+        setMarker(GoldCubeSprite, false);
+        int gold = SaveDataManger::GetInt(Config::Sg_gold);
+        outlets().attribution->PostEvent(
+            "money_change", {"gold", "5", "金币方块奖励", std::to_string(gold + 5),
+                             std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
+        outlets().animation->GoldPointMove(5, position(), 0.8f);
+    }
+    if (puzzleOn()) {
+        setMarker(PuzzleCubeSprite, false);
+        outlets().ui->ShowPuzzleRewardPanel(1);
+    }
+    if (cashOn()) {
+        setMarker(CashCubeSprite, false);
+        ++cm().cashCount;
+    }
+}
+
+void CubeItem::showLight() {
+    if (!LightSprite) return;
+    LightSprite->setActive(true);
+    if (auto* s = LightSprite->sprite()) s->color.a = 0;
+    auto& tw = engine().tweens();
+    auto seq = tw.sequence();
+    seq.append(tw.fade(LightSprite, 1, 0.3));
+    seq.append(tw.fade(LightSprite, 0, 0.3));
+    seq.setLoops(-1).setTarget(this);
+    lightSeq = seq;
+}
+
+void CubeItem::hideLight() {
+    lightSeq.kill();
+    lightSeq = ch::Tween{};
+    if (LightSprite) LightSprite->setActive(false);
+}
+
+// ---- broadcast handlers ----
+
+void CubeItem::moveUp() {
+    if (gone) return;
+    int y0 = board::locationY(location);
+    if (inTouch) {
+        // A cube in the hand keeps out of the registry; its lift-off cell rises with the board.
+        location = CubeManager::getLocation(0, 1, location);
+        return;
+    }
+    canMove = false;
+    Location up = CubeManager::getLocation(0, 1, location);
+    cm().cubeChangeLocation(this, up);
+    engine()
+        .tweens()
+        .move(node(), cc().cellPosition(up), 0.3)
+        .setEase(ch::kDefaultEase)
+        .setTarget(this)
+        .onComplete([this, y0] {
+            if (y0 == board::kIncomingRow) {
+                SetSpriteLayer("cube");
+                for (ch::Node* child : node()->children())
+                    if (child->sprite()) child->sprite()->sortingLayer = "cube";
+                GameDataManager::instance->saveGameData();
+            }
+            canMove = true;
+        });
+}
+
+void CubeItem::gameOverGray() {
+    if (gone) return;
+    double wait = engine().random().range(0, 4) * 0.4;
+    after(
+        wait,
+        [this] {
+            engine()
+                .tweens()
+                .value([this] { return shader_gray; }, [this](float v) { shader_gray = v; }, 1.0f,
+                       1.0)
+                .setEase(ch::Ease::Linear)
+                .setTarget(&shader_gray);
+        },
+        "gray");
+}
+
+void CubeItem::ShakeAction(std::function<void()> finish) {
+    canMove = false;
+    auto& rnd = engine().random();
+    int randomness = rnd.range(0, 90);
+    (void)randomness;  // the shake curve of our tween engine has no randomness setting
+    int direction = rnd.range(-1, 1);
+    float angle = static_cast<float>(rnd.range(0, 180));
+    auto& tw = engine().tweens();
+    tw.shakePosition(node(), 1.1, 0.06f, 17)
+        .setEase(ch::Ease::InQuint)
+        .setTarget(this)
+        .onComplete([this, direction, angle, finish = std::move(finish)]() mutable {
+            auto& t = engine().tweens();
+            t.rotate(node(), angle, 0.8).setEase(ch::kDefaultEase).setTarget(this);
+            float x0 = node()->worldPosition().x;
+            float x1 = x0 + (direction >= 0 ? 2.0f : -2.0f);
+            t.valueFromTo(
+                 x0, x1,
+                 [this](float v) {
+                     auto p = node()->worldPosition();
+                     node()->setWorldPosition({v, p.y, p.z});
+                 },
+                 0.8)
+                .setEase(ch::Ease::OutCubic)
+                .setTarget(this);
+            float y0 = node()->worldPosition().y;
+            t.valueFromTo(
+                 y0, -7.0f,
+                 [this](float v) {
+                     auto p = node()->worldPosition();
+                     node()->setWorldPosition({p.x, v, p.z});
+                 },
+                 1.0)
+                .setEase(ch::Ease::InOutCubic)
+                .setTarget(this)
+                .onComplete([this, finish = std::move(finish)] {
+                    canMove = true;
+                    if (finish) finish();
+                });
+        });
+}
+
+void CubeItem::BoomAction(std::function<void()> finish) {
+    ch::Node* boom = node()->addChild("boomParticle");
+    boom->addSprite().picture = "boom";
+    boom->sprite()->sortingLayer = "select";
+    boom->setActive(true);
+    if (auto* s = node()->sprite()) s->color = ch::Color{0, 0, 0, 0};
+    after(
+        0.45,
+        [finish = std::move(finish)] {
+            if (finish) finish();
+        },
+        "boom");
+}
+
+// ---- body and layer ----
+
+void CubeItem::makeRestingBody() {
+    auto& ph = engine().physics();
+    if (restingBody) return;
+    ch::BodyDef def;
+    def.type = ch::BodyType::Static;
+    def.position = position().xy();
+    def.userData = cubeId();
+    restingBody = ph.createBody(def);
+    float h = cubeHalf();
+    ch::FixtureDef f;
+    f.halfSize = {h, h};
+    f.userData = cubeId();
+    auto cube = ch::layers::restingCube(contactLayer);
+    f.category = cube.category;
+    f.mask = cube.mask;
+    cubeFixture = ph.addBox(restingBody, f);
+    auto blocker = ch::layers::restingBlocker(contactLayer);
+    f.category = blocker.category;
+    f.mask = blocker.mask;
+    blockerFixture = ph.addBox(restingBody, f);
+    if (auto* ev = node()->getBehaviour<CubeMergeEvent>())
+        ph.setContactListener(restingBody, [ev](const ch::Notice& n) { ev->onContact(n); });
+}
+
+void CubeItem::removeRestingBody() {
+    if (!restingBody) return;
+    engine().physics().destroyBody(restingBody);
+    restingBody = 0;
+    cubeFixture = blockerFixture = 0;
+}
+
+void CubeItem::setContactLayer(int layer) {
+    contactLayer = layer;
+    auto& ph = engine().physics();
+    if (restingBody) {
+        ph.setFilter(cubeFixture, ch::layers::restingCube(layer));
+        ph.setFilter(blockerFixture, ch::layers::restingBlocker(layer));
+    }
+    if (heldFixture && layer >= ch::layers::kFirstHeld)
+        ph.setFilter(heldFixture, ch::layers::heldCube(layer));
+}
+
+bool CubeItem::animating() const {
+    return !canMove;
+}

@@ -1,0 +1,73 @@
+#include "board/CubeItemBg.h"
+
+#include <algorithm>
+
+#include "board/CubeItem.h"
+#include "board/CubeManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+
+void CubeItemBg::makeBodies(ch::Vec2 centre, float halfSize) {
+    auto& ph = engine().physics();
+    ch::BodyDef def;
+    def.position = centre;
+    def.userData = node()->id();
+    triggerBody = ph.createBody(def);
+    ch::FixtureDef f;
+    f.halfSize = {halfSize, halfSize};
+    f.sensor = true;
+    auto cell = ch::layers::cell();
+    f.category = cell.category;
+    f.mask = cell.mask;
+    f.userData = node()->id();
+    ph.addBox(triggerBody, f);
+    ph.setSensorListener(triggerBody, [this](const ch::Notice& n) { onTrigger(n); });
+
+    wallBody = ph.createBody(def);
+    ch::FixtureDef w;
+    w.halfSize = {halfSize, halfSize};
+    auto wall = ch::layers::wall();
+    w.category = wall.category;
+    w.mask = wall.mask;
+    w.userData = node()->id();
+    ph.addBox(wallBody, w);
+    ph.setEnabled(wallBody, false);
+}
+
+void CubeItemBg::setStopReturn(bool on) {
+    stopReturn = on;
+    if (wallBody) engine().physics().setEnabled(wallBody, on);
+}
+
+void CubeItemBg::playMergeParticle(int number) {
+    mergeParticleNumber = number;
+    ++mergeParticlePlays;
+}
+
+void CubeItemBg::remove(CubeItem* cube) {
+    std::erase(enterList, cube);
+}
+
+void CubeItemBg::onDestroy() {
+    if (!CubeManager::instance) return;
+    auto& ph = engine().physics();
+    if (triggerBody) ph.destroyBody(triggerBody);
+    if (wallBody) ph.destroyBody(wallBody);
+}
+
+void CubeItemBg::onTrigger(const ch::Notice& n) {
+    CubeItem* cube = CubeItem::fromId(n.otherUserData);
+    if (!cube || cube->gone) return;
+    if (n.phase != ch::NoticePhase::Exit) {
+        if (std::find(enterList.begin(), enterList.end(), cube) == enterList.end())
+            enterList.push_back(cube);
+        return;
+    }
+    remove(cube);
+    if (!enterList.empty()) return;
+    after(0.01, [this] {
+        auto* m = CubeManager::instance;
+        if (!m || !enterList.empty()) return;
+        if (m->getUpCubeItem(location) && !m->getCubeitemWithLocation(location)) m->checkAllCube();
+    });
+}

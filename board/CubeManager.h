@@ -1,0 +1,137 @@
+// The board controller: the two registries, resolution passes, the countdown, the pair
+// check, game over, and the board side of the knife, clock, bomb and revive.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/CubeTypes.h"
+#include "board/InsertionMap.h"
+#include "board/Location.h"
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+
+class CubeItem;
+class CubeItemBg;
+
+class CubeManager : public ch::Behaviour {
+  public:
+    static CubeManager* instance;
+
+    std::vector<std::string> cubeSpriteList;         // faces of 1..25 in use
+    std::vector<std::string> blockSkinSpriteList;    // "Blocks/1" .. "Blocks/25"
+    std::vector<std::string> blockNormalSpriteList;  // the plain faces
+    float move_time = 0.2f;
+    CubeDelegate CmDelegate;
+    InsertionMap<CubeItem*> cubeItemList;
+    InsertionMap<CubeItemBg*> cubeItemBGList;
+    int nowMax = 5;
+    bool isTimeStart = false;
+    bool isPause = false;
+    float nowTime = 0;
+    int maxNumberCount = 0;
+    std::vector<int> teach_touch_plain_list{1, 2, 6, 3, 4, 6};
+    std::vector<int> teach_move_plain_list{2, 2, 3, 5, 5, 5};
+    int teach_touch_step = 0;
+    bool onBack = false;
+    float allTime = 0;
+    bool readyBanner = false;
+    int cashCount = 0;
+    float boomNoUseTime = 0;
+    float boomNoFlyTime = 0;
+    bool isGameOver = false;
+
+    // Living cubes in creation order (for lookups by id and for the view).
+    std::vector<CubeItem*> livingCubes;
+    // Work under way that no cube's canMove shows: dissolves, missiles and explosions,
+    // shakes, the game-over routine.
+    int pendingEffects = 0;
+
+    void awake() override;
+    void onDestroy() override;
+    void update(float dt) override;
+
+    // Registry (Part of the board grid).
+    static int getLocationX(const Location& l);
+    static int getLocationY(const Location& l);
+    static Location getLocation(int dx, int dy, const Location& l);
+    CubeItem* getCubeitemWithLocation(const Location& l) const;
+    CubeItem* getUpCubeItem(const Location& l) const;
+    void addCubeItem(const Location& l, CubeItem* cube);
+    void removeCubeItem(CubeItem* cube);
+    void cubeChangeLocation(CubeItem* cube, const Location& l);
+    void removeItemBgCube(CubeItem* cube);
+    void clearAllCubeItmeBg();
+    CubeItemBg* cell(const Location& l) const;
+    void openStopReturn(const Location& l);
+    void closeStopReturn(const Location& l);
+    void refreshSkin();
+    void refreshCubeSkin();
+    std::string boardTheme;  // picture of BG1 after refreshSkin
+
+    // Touch and layers.
+    bool getCanTouch() const;
+    bool haveHeldCube() const;
+    void setAllSelectNumberLayer(const std::vector<CubeItem*>& list);
+    void recoverAllSelectNumberLayer();
+    void addAirWall(const Location& l1, const Location& l2);
+    void removeAirWall(const Location& l1, const Location& l2);
+    CubeItem* haveTouchCube(const Location& l) const;
+    void setConnectCube(const Location& l1, const Location& l2);
+
+    // Resolution.
+    void checkAllCube();
+    void setCubeStep(CubeItem* c);
+    void checkConnectCubeStep();
+    void refreshConnectUpCubeStep(CubeItem* c);
+    void allCubeNextStep();
+    CubeItem* getDownCubeItem(CubeItem* c);
+    void cubeDestory(CubeItem* c);
+    void showSameNumLight();
+    void hideSameNumLight();
+
+    // Clock, rise, game over.
+    void init();
+    void tapToPlay();
+    void timeInit();
+    void timePause();
+    void timeResume();
+    void timeSub(float dt);
+    bool checkCubeYMax() const;
+    bool checkGameOver();
+    void checkMoveUp();
+    void onBackground();
+    void onForeground();
+    void crossDaySetup();
+    bool guideFinished() const;
+
+    // Skills, bomb, revive.
+    void KnifeSkill();
+    void getBoomMaxCount();
+    bool checkCanBoom();
+    void boomSkill();
+    void subBoomCount();
+    void reviveAddBoom();
+    void initBoomNoFlyTime() { boomNoFlyTime = 0; }
+    void initBoomNoUseTime() { boomNoUseTime = 0; }
+    void biubiubiuAction(ch::Vec3 target, float delay, std::function<void()> finish);
+    void checkIsReviveRemainVersion();
+    void initRemainingReviveTime();
+    int getRemainingReviveTime() const;
+    void subRemainingReviveTime(int count);
+    void revive();
+    void reviveInit();
+
+    // The guide's picks and drops (read by the touch and the drop).
+    ch::Node* builderNode() const;
+    void playKnifeCut(ch::Vec3 at);
+    int knifeCuts = 0;           // cut effects played in this app run
+    bool restoredBoard = false;  // this game's board came from a save
+
+  private:
+    void waitCheck();
+    void gameOverRoutine();
+    void countDown(std::shared_ptr<int> counter);
+    std::vector<CubeItem*> pickLowest(int n);
+};

@@ -1,0 +1,237 @@
+// The game start, the countdown, the pair check, game over and the background.
+#include <memory>
+
+#include "backend/ConfigRecords.h"
+#include "board/BoardConfig.h"
+#include "board/BoardOutlets.h"
+#include "board/CubeCreate.h"
+#include "board/CubeItem.h"
+#include "board/CubeManager.h"
+#include "board/CubeTouch.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "storage/Config.h"
+#include "storage/DateText.h"
+#include "storage/GetSystemData.h"
+#include "storage/SaveDataManger.h"
+
+using board::makeLocation;
+
+namespace {
+GameDataManager& gd() {
+    return *GameDataManager::instance;
+}
+}  // namespace
+
+bool CubeManager::guideFinished() const {
+    return SaveDataManger::GetBool(Config::Sg_new_user);
+}
+
+void CubeManager::init() {
+    cashCount = 0;
+    outlets().ads->initAutoPlayTime();
+    // Every cube of the last game goes, also one still in the hand or dissolving.
+    if (CubeTouch::instance) CubeTouch::instance->selectCube = nullptr;
+    for (CubeItem* c : std::vector<CubeItem*>(livingCubes)) {
+        c->hideLight();
+        engine().tweens().killTarget(c);
+        engine().tweens().killNode(c->node());
+        cubeDestory(c);
+    }
+    livingCubes.clear();
+    cubeItemList.clear();
+    clearAllCubeItmeBg();
+    for (auto& [loc, cell] : cubeItemBGList) closeStopReturn(loc);
+    stopAllTimers();
+    pendingEffects = 0;
+    isGameOver = false;
+    maxNumberCount = 0;
+    teach_touch_step = 0;
+    restoredBoard = false;
+    CubeCreate::instance->init();
+    isTimeStart = false;
+    isPause = true;
+    if (!guideFinished()) tapToPlay();
+    checkIsReviveRemainVersion();
+    if (restoredBoard) {
+        allTime = SaveDataManger::GetFloat(Config::Sg_alltime);
+        nowMax = SaveDataManger::GetInt(Config::Sg_now_max);
+        maxNumberCount = SaveDataManger::GetInt(Config::Sg_now_max_count);
+        outlets().events->SendEvent("1107", {});
+        for (const std::string& link : SaveDataManger::GetStringArray(Config::Sg_connect_list)) {
+            auto cut = link.find('~');
+            if (cut == std::string::npos) continue;
+            setConnectCube(link.substr(0, cut), link.substr(cut + 1));
+        }
+    } else {
+        getBoomMaxCount();
+        boomNoFlyTime = 0;
+        boomNoUseTime = static_cast<float>(boardcfg::toDecimal(boardcfg::init().boom_cd));
+        initRemainingReviveTime();
+        allTime = 0;
+        SaveDataManger::SetInt(Config::Sg_now_max, nowMax);
+        SaveDataManger::SetFloat(Config::Sg_alltime, 0);
+        SaveDataManger::SetInt(Config::Sg_now_score, 0);
+        if (guideFinished()) {
+            outlets().events->SendEvent("1100", {});
+            int starts = SaveDataManger::GetInt(Config::Sg_allstart) + 1;
+            SaveDataManger::SetInt(Config::Sg_allstart, starts);
+            outlets().attribution->PostEvent("stage_start", {std::to_string(starts)});
+        } else {
+            SaveDataManger::SetInt(Config::Sg_allstart, 1);
+        }
+    }
+    crossDaySetup();
+    refreshSkin();
+    refreshCubeSkin();
+    if (guideFinished()) outlets().ui->showCashBubble();
+}
+
+void CubeManager::tapToPlay() {
+    if (!readyBanner && guideFinished()) {
+        outlets().ads->showBanner();
+        readyBanner = true;
+    }
+    if (onBack) {
+        timeResume();
+        onBack = false;
+    } else {
+        timeInit();
+    }
+    showSameNumLight();
+}
+
+void CubeManager::timeInit() {
+    outlets().ads->resumeAutoPlayTime();
+    gd().changeTime(1);
+    nowTime = static_cast<float>(boardcfg::interval());
+    isTimeStart = true;
+    isPause = false;
+    outlets().task->addRewardCount();
+}
+
+void CubeManager::timePause() {
+    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+    outlets().ads->pauseAutoPlayTime();
+    isTimeStart = false;
+    isPause = true;
+    outlets().ui->PauseBubble();
+}
+
+void CubeManager::timeResume() {
+    if (outlets().ui->anyPopUpActive()) return;
+    outlets().ads->resumeAutoPlayTime();
+    isTimeStart = true;
+    isPause = false;
+    outlets().ui->ResumeBubble();
+    outlets().task->addRewardCount();
+}
+
+void CubeManager::update(float dt) {
+    if (!isTimeStart || !guideFinished()) return;
+    timeSub(dt);
+    boomNoFlyTime += dt;
+    boomNoUseTime += dt;
+}
+
+void CubeManager::timeSub(float dt) {
+    allTime += dt;
+    nowTime -= dt;
+    if (nowTime < 0) {
+        nowTime = 0;
+        if (getCanTouch() && !haveHeldCube()) {
+            isTimeStart = false;
+            if (!checkGameOver()) CubeCreate::instance->addNewCubeItem();
+        }
+    }
+    gd().changeTime(nowTime / static_cast<float>(boardcfg::interval()));
+}
+
+bool CubeManager::checkCubeYMax() const {
+    for (int x = 0; x < board::kColumns; ++x)
+        if (getCubeitemWithLocation(makeLocation(x, board::kTopRow))) return true;
+    return false;
+}
+
+bool CubeManager::checkGameOver() {
+    if (!checkCubeYMax()) return false;
+    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+    outlets().events->SendEvent("1102", {});
+    timePause();
+    SaveDataManger::SetBool(Config::Sg_have_save, false);
+    isGameOver = true;
+    gameOverRoutine();
+    return true;
+}
+
+void CubeManager::gameOverRoutine() {
+    outlets().sound->play("Puzzle_Lose");
+    CmDelegate.broadcast(CubeDelegateType::GAMEOVER);
+    after(
+        2.5,
+        [this] {
+            if (getRemainingReviveTime() <= 0)
+                outlets().ui->showGameOverPanel();
+            else
+                outlets().ui->showRevivePanel();
+        },
+        "gameover");
+}
+
+void CubeManager::checkMoveUp() {
+    if (!guideFinished()) return;
+    stopTimer("waitCheck");
+    after(
+        0.1, [this] { waitCheck(); }, "waitCheck");
+}
+
+void CubeManager::waitCheck() {
+    if (!getCanTouch() || haveHeldCube()) {
+        after(
+            0.1, [this] { waitCheck(); }, "waitCheck");
+        return;
+    }
+    auto list = cubeItemList.snapshot();
+    for (auto& [la, a] : list) {
+        if (getLocationY(a->location) < 0) continue;
+        for (auto& [lb, b] : list)
+            if (a != b && getLocationY(b->location) >= 0 && a->number == b->number) return;
+    }
+    CubeCreate::instance->addNewCubeItem();
+}
+
+void CubeManager::onBackground() {
+    if (!isTimeStart) return;
+    if (outlets().ads->isLeave()) {
+        outlets().ads->setLeave(false);
+    } else {
+        timePause();
+        onBack = true;
+        outlets().ui->showTapToPlay2();
+    }
+    auto text = [](const std::string& key) { return std::to_string(SaveDataManger::GetInt(key)); };
+    outlets().events->sendGameProgress({text(Config::Sg_gold), text(Config::Sg_max_number),
+                                        text(Config::cash_number), text(Config::Sg_allscore),
+                                        text(Config::Sg_allstart), text(Config::Sg_score),
+                                        text(Config::Sg_frag)});
+    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+}
+
+void CubeManager::onForeground() {
+    crossDaySetup();
+}
+
+void CubeManager::crossDaySetup() {
+    ch::DateTime now = engine().calendar().now();
+    std::string last = SaveDataManger::GetString(Config::Sg_last_game);
+    if (last.empty()) {
+        last = DateText::general(now);
+        SaveDataManger::SetString(Config::Sg_last_game, last);
+    }
+    // A stored date that does not read counts as a new day.
+    auto days = GetSystemData::DayDateDiff(last, now);
+    if (!days || *days >= 1) SaveDataManger::SetInt(Config::Sg_daily_puzzle_count, 0);
+    SaveDataManger::SetString(Config::Sg_last_game, DateText::general(now));
+}

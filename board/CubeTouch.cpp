@@ -1,0 +1,58 @@
+#include "board/CubeTouch.h"
+
+#include "board/BoardOutlets.h"
+#include "board/CubeItem.h"
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "storage/Config.h"
+#include "storage/GetSystemData.h"
+#include "storage/SaveDataManger.h"
+
+CubeTouch* CubeTouch::instance = nullptr;
+
+std::vector<CubeItem*> CubeTouch::heldGroup() const {
+    std::vector<CubeItem*> out;
+    if (!selectCube || selectCube->gone) return out;
+    out.push_back(selectCube);
+    if (!selectCube->connectList.empty()) {
+        selectCube->getAllConnect();
+        for (CubeItem* m : selectCube->groupList) out.push_back(m);
+    }
+    return out;
+}
+
+void CubeTouch::update(float) {
+    CubeManager* m = CubeManager::instance;
+    if (!m || m->isPause) return;
+    auto& input = engine().input();
+    if (selectCube) {
+        if (input.held()) return;
+        CubeItem* p = selectCube;
+        p->isSelect = false;
+        p->returnBack();
+        m->recoverAllSelectNumberLayer();
+        selectCube = nullptr;
+        return;
+    }
+    if (!input.pressedThisFrame() || !m->getCanTouch()) return;
+    ch::Vec2 at = engine().camera().screenToWorld(input.position());
+    for (ch::BodyId body : engine().physics().queryPoint(at)) {
+        CubeItem* c = CubeItem::fromId(engine().physics().userData(body));
+        if (!c || c->gone || c->restingBody != body) continue;
+        if (board::locationY(c->location) < 0) continue;
+        if (!SaveDataManger::GetBool(Config::Sg_new_user)) {
+            int step = m->teach_touch_step;
+            bool allowed = outlets().guide->stepCount() <= 5 && step >= 0 &&
+                           step < static_cast<int>(m->teach_touch_plain_list.size()) &&
+                           c->teach_cube_index == m->teach_touch_plain_list[step];
+            if (!allowed) return;
+        }
+        selectCube = c;
+        c->isSelect = true;
+        c->enterSelect();
+        GameDataManager::instance->clearCombo();
+        m->hideSameNumLight();
+        return;
+    }
+}

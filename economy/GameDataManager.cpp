@@ -1,0 +1,182 @@
+#include "economy/GameDataManager.h"
+
+#include <fmt/format.h>
+
+#include "backend/ConfigRecords.h"
+#include "backend/NetInfoMgr.h"
+#include "board/BoardConfig.h"
+#include "board/BoardOutlets.h"
+#include "board/CubeManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+GameDataManager* GameDataManager::instance = nullptr;
+
+namespace {
+using S = SaveDataManger;
+CubeManager* boardCtl() {
+    return CubeManager::instance;
+}
+}  // namespace
+
+void GameDataManager::awake() {
+    if (!S::GetBool(Config::Sg_new_user)) {
+        S::SetInt(Config::Sg_gold, 150);
+        S::SetInt(Config::Sg_now_max, 5);
+        S::SetInt(Config::Sg_max_number, 5);
+        S::SetBool(Config::bl_useskin, true);
+    }
+    if (!S::GetBool(Config::Sg_nofirst_frag)) {
+        S::SetBool(Config::pz_unlock + "theme_1", true);
+        S::SetString(Config::pz_use, "base");
+        S::SetIntArray(Config::pz_have + "theme_1", {0, 3});
+    }
+    instance = this;
+}
+
+void GameDataManager::start() {
+    locParams["Score"] = boardcfg::init().withdraw_score;
+}
+
+void GameDataManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameDataManager::init() {
+    score = 0;
+    if (S::GetBool(Config::Sg_have_save)) score = S::GetInt(Config::Sg_now_score);
+    combo_count = 0;
+    combo_score = 0;
+    changeTime(1);
+    notify(DataType::SCORE, std::to_string(score));
+    notify(DataType::GOLD, std::to_string(S::GetInt(Config::Sg_gold)));
+    notify(DataType::MAXCOUNT, std::to_string(S::GetInt(Config::Sg_now_max_count)));
+}
+
+void GameDataManager::addScore(int number) {
+    S::SetInt(Config::Sg_allscore, S::GetInt(Config::Sg_allscore) + number);
+    int k = ++combo_count;
+    if (k < 3)
+        combo_score += number;
+    else
+        combo_score += 2 * number + (k - 3) * (k - 2) / 2;
+    score += number;
+    int w = boardcfg::toInt(boardcfg::init().withdraw_score, 0);
+    int cash = S::GetInt(Config::cash_score);
+    if (cash + number >= w) cash = 0;
+    cash += cash < (w / 10) * 8 ? number : 1;
+    S::SetInt(Config::cash_score, cash);
+    notify(DataType::SCORE, std::to_string(score));
+}
+
+void GameDataManager::addComboScore() {
+    if (combo_count < 3) return;
+    score += combo_score;
+    S::SetInt(Config::Sg_allscore, S::GetInt(Config::Sg_allscore) + combo_score);
+    notify(DataType::SCORE, std::to_string(score));
+    locParams["ComboCount"] = std::to_string(combo_count);
+    locParams["ComboScore"] = std::to_string(combo_score);
+    notify(DataType::COMBO, fmt::format("Combo {}\n{}", combo_count, combo_score));
+    outlets().sound->play("Puzzle_Combo");
+}
+
+void GameDataManager::clearCombo() {
+    combo_count = 0;
+    combo_score = 0;
+}
+
+void GameDataManager::changeTime(float amount) {
+    CubeManager* b = boardCtl();
+    if (b && !S::GetBool(Config::Sg_clock) && amount <= 0.1f && b->getCanTouch() &&
+        !b->haveHeldCube() && !b->isPause && b->nowMax > 12) {
+        // The offer opens over a paused game.
+        b->timePause();
+        outlets().ui->showClockSkillPanel();
+    }
+    notify(DataType::TIME, fmt::format("{}", amount));
+}
+
+void GameDataManager::addGold(int n) {
+    outlets().sound->play("Puzzle_Gold");
+    int gold = S::GetInt(Config::Sg_gold) + n;
+    S::SetInt(Config::Sg_gold, gold);
+    notify(DataType::GOLD, std::to_string(gold));
+    checkPackage();
+}
+
+void GameDataManager::subGold(int n) {
+    int gold = S::GetInt(Config::Sg_gold) - n;
+    S::SetInt(Config::Sg_gold, gold);
+    notify(DataType::GOLD, std::to_string(gold));
+    checkPackage();
+}
+
+void GameDataManager::addFrag(int n) {
+    int frag = S::GetInt(Config::Sg_frag) + n;
+    S::SetInt(Config::Sg_frag, frag);
+    notify(DataType::FRAGMENT, std::to_string(frag));
+    checkPackage();
+}
+
+void GameDataManager::subFrag(int n) {
+    int frag = S::GetInt(Config::Sg_frag) - n;
+    S::SetInt(Config::Sg_frag, frag);
+    notify(DataType::FRAGMENT, std::to_string(frag));
+    checkPackage();
+}
+
+void GameDataManager::checkPackage() {
+    const NetInfoMgr* net = NetInfoMgr::GetInstance();
+    if (!net) return;
+    auto num = [](const std::string& t) { return boardcfg::toInt(t, 0); };
+    const PackageData* theme = nullptr;
+    const PackageData* block = nullptr;
+    for (const PackageData& p : net->packageList) {
+        if (p.category == "theme" && S::GetBool(Config::pz_unlock + p.id) &&
+            !S::GetBool(Config::pz_finish + p.id))
+            theme = &p;
+        if (p.category == "block") block = &p;
+    }
+    int gold = S::GetInt(Config::Sg_gold), frag = S::GetInt(Config::Sg_frag);
+    bool themeAffordable =
+        theme && (gold >= num(theme->goldPrice) + S::GetInt(Config::pz_gold_count + theme->id) *
+                                                      num(theme->goldPriceDiff) ||
+                  frag >= num(theme->fragPrice));
+    if (themeAffordable) {
+        notify(DataType::PACKAGEPOINT, "show");
+        notify(DataType::THEMEPOINT, "show");
+    } else {
+        notify(DataType::THEMEPOINT, "hide");
+    }
+    if (block && S::GetInt(Config::bl_unlock_count) < 24) {
+        int jig = num(block->jigsawNum);
+        int fragExtra = jig == 0 ? 0 : S::GetInt(Config::bl_fragcount) / jig;
+        if (gold >= num(block->goldPrice) +
+                        S::GetInt(Config::bl_goldcount) * num(block->goldPriceDiff) ||
+            frag >= num(block->fragPrice) + fragExtra) {
+            notify(DataType::PACKAGEPOINT, "show");
+            notify(DataType::BLOCKPOINT, "show");
+            return;
+        }
+    }
+    notify(DataType::BLOCKPOINT, "hide");
+    if (!themeAffordable) notify(DataType::PACKAGEPOINT, "hide");
+}
+
+void GameDataManager::mergeNumberGoldReward(int number) {
+    if (boardcfg::cashHidden()) {
+        saveGameData();
+        return;
+    }
+    int origin = 0;
+    if (number == 10 || number == 15 || number == 20) {
+        origin = 2;  // CashOrigin.Bouns
+    } else if (number == 25) {
+        int made = boardCtl() ? boardCtl()->maxNumberCount : 0;
+        if (made == 1 || (made > 0 && made % 5 == 0)) origin = 3;  // CashOrigin.Bouns25
+    }
+    if (origin == 0) return;
+    outlets().ui->ShowCashRewardPanel(origin, 1);
+    saveGameData();
+    outlets().events->SendEvent("1101", {});
+}

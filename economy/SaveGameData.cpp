@@ -1,0 +1,109 @@
+// The board snapshot: writing it at rest and reading it back at the next start.
+#include <algorithm>
+
+#include "board/CubeItem.h"
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+namespace {
+using S = SaveDataManger;
+}
+
+void GameDataManager::saveGameData() {
+    CubeManager* b = CubeManager::instance;
+    if (!b) return;
+    std::vector<std::string> locations, links;
+    std::vector<int32_t> numbers, golds, puzzles, cashes, keys;
+    for (auto& [loc, c] : b->cubeItemList) {
+        if (c->number == 25) continue;
+        locations.push_back(c->location);
+        numbers.push_back(c->number);
+        golds.push_back(c->goldOn() ? 1 : 0);
+        puzzles.push_back(c->puzzleOn() ? 1 : 0);
+        cashes.push_back(c->cashOn() ? 1 : 0);
+        keys.push_back(c->keyOn() ? 1 : 0);
+        for (CubeItem* p : c->connectList) {
+            std::string t1 = p->location + "~" + c->location;
+            std::string t2 = c->location + "~" + p->location;
+            if (std::find(links.begin(), links.end(), t1) == links.end() &&
+                std::find(links.begin(), links.end(), t2) == links.end())
+                links.push_back(t1);
+        }
+    }
+    S::SetStringArray(Config::Sg_location_list, locations);
+    S::SetIntArray(Config::Sg_number_list, numbers);
+    S::SetIntArray(Config::Sg_isgold_list, golds);
+    S::SetIntArray(Config::Sg_ispuzzle_list, puzzles);
+    S::SetIntArray(Config::cash_iscash_list, cashes);
+    S::SetIntArray(Config::case_iscase_list, keys);
+    S::SetStringArray(Config::Sg_connect_list, links);
+    S::SetInt(Config::Sg_now_max, b->nowMax);
+    S::SetInt(Config::Sg_now_max_count, b->maxNumberCount);
+    S::SetBool(Config::Sg_have_save, true);
+    S::SetInt(Config::Sg_now_score, score);
+}
+
+std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::string* why) {
+    auto fail = [&](std::string reason) -> std::optional<std::vector<SaveData>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    auto locations = S::GetStringArray(Config::Sg_location_list);
+    auto numbers = S::GetIntArray(Config::Sg_number_list);
+    auto golds = S::GetIntArray(Config::Sg_isgold_list);
+    auto puzzles = S::GetIntArray(Config::Sg_ispuzzle_list);
+    auto cashes = S::GetIntArray(Config::cash_iscash_list);
+    auto keys = S::GetIntArray(Config::case_iscase_list);
+    if (numbers.size() != locations.size() || golds.size() != locations.size())
+        return fail("lists of different lengths");
+    std::vector<SaveData> out;
+    std::vector<std::pair<int, int>> places;
+    for (size_t i = 0; i < locations.size(); ++i) {
+        auto at = board::parseLocation(locations[i]);
+        if (!at || !board::isBoardPlace(at->first, at->second))
+            return fail("a place off the board: " + locations[i]);
+        if (std::find(places.begin(), places.end(), *at) != places.end())
+            return fail("two cubes in " + locations[i]);
+        if (numbers[i] < 1 || numbers[i] > 25) return fail("a number outside 1..25");
+        places.push_back(*at);
+        SaveData d;
+        d.location = board::makeLocation(at->first, at->second);
+        d.number = numbers[i];
+        d.isGold = golds[i] == 1;
+        d.isPuzzle = puzzles.size() == locations.size() && puzzles[i] == 1;
+        d.isCash = cashes.size() == locations.size() && cashes[i] == 1;
+        d.isKey = keys.size() == locations.size() && keys[i] == 1;
+        out.push_back(d);
+    }
+    // Links join saved neighbours of different numbers, in groups of at most four.
+    auto indexOf = [&](const std::string& text) -> int {
+        auto at = board::parseLocation(text);
+        if (!at) return -1;
+        for (size_t i = 0; i < places.size(); ++i)
+            if (places[i] == *at && out[i].number != 25) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> group(out.size());
+    for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int>(i);
+    auto root = [&](int i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (const std::string& link : S::GetStringArray(Config::Sg_connect_list)) {
+        auto cut = link.find('~');
+        if (cut == std::string::npos) return fail("a malformed link: " + link);
+        int a = indexOf(link.substr(0, cut)), b = indexOf(link.substr(cut + 1));
+        if (a < 0 || b < 0) return fail("a link to no saved cube: " + link);
+        int dx = std::abs(places[a].first - places[b].first);
+        int dy = std::abs(places[a].second - places[b].second);
+        if (dx + dy != 1) return fail("a link between cubes that are not neighbours: " + link);
+        if (out[a].number == out[b].number) return fail("a link between equal numbers: " + link);
+        group[root(a)] = root(b);
+    }
+    std::vector<int> sizes(out.size(), 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (++sizes[root(static_cast<int>(i))] > 4) return fail("a group of more than four");
+    return out;
+}
