@@ -32,6 +32,9 @@ class GameHost : public ScriptHost {
     void setReadyProbe(ReadyProbe probe) { readyProbe_ = std::move(probe); }
 
     Game& game();
+    bool built() const { return game_ != nullptr; }
+    // Frames ticked so far, across rebuilds (virtual time = frames / 60).
+    int64_t frames() const { return frames_; }
     // Commits the store (on quit).
     void finish();
 

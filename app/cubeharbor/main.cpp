@@ -9,12 +9,12 @@
 #include <memory>
 #include <random>
 
-#include "app/cubeharbor/DataFolder.h"
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
 #include "platform/store/SqliteStore.h"
+#include "storage/ProgramSetup.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     int64_t frames = -1;
     app.add_option("--data-dir", dataDir,
                    "Folder of the save store (default: the XDG data folder)");
-    app.add_option("--settings", settingsPath, "Settings file (JSON)")->check(CLI::ExistingFile);
+    app.add_option("--settings", settingsPath, "Settings file (JSON)");
     app.add_flag("--headless", headless, "No window, no sound: the virtual clock");
     app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
         ->check(CLI::ExistingFile);
@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const std::optional<ProgramData> data = openProgramData(dataDir, settingsPath, error);
+    const std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
     if (!data) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
-        return 1;
+        return kScriptErrorExit;
     }
     std::unique_ptr<ch::SqliteStore> store = ch::SqliteStore::open(data->storePath, error);
     if (!store) {

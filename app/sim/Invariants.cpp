@@ -1,0 +1,241 @@
+#include "app/sim/Invariants.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "storage/SaveDataManger.h"
+
+namespace {
+
+struct Cell {
+    int x = 0, y = 0;
+    auto operator<=>(const Cell&) const = default;
+};
+
+std::optional<Cell> parseLoc(const std::string& loc) {
+    const size_t comma = loc.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    try {
+        size_t used = 0;
+        const int x = std::stoi(loc.substr(0, comma), &used);
+        if (used != comma) return std::nullopt;
+        const std::string ys = loc.substr(comma + 1);
+        const int y = std::stoi(ys, &used);
+        if (used != ys.size()) return std::nullopt;
+        return Cell{x, y};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::pair<std::string, std::string> splitLink(const std::string& link) {
+    const size_t cut = link.find('~');
+    if (cut == std::string::npos) return {link, ""};
+    return {link.substr(0, cut), link.substr(cut + 1)};
+}
+
+std::string linkKey(const std::string& link) {
+    auto [a, b] = splitLink(link);
+    return a < b ? a + "~" + b : b + "~" + a;
+}
+
+std::string markersText(bool gold, bool puzzle, bool cash, bool key) {
+    std::string s;
+    if (gold) s += "g";
+    if (puzzle) s += "p";
+    if (cash) s += "c";
+    if (key) s += "k";
+    return s.empty() ? "-" : s;
+}
+
+}  // namespace
+
+StoredSnapshot readSnapshot(ch::KeyValueStore& store) {
+    SaveDataManger::StoreScope scope(&store);
+    StoredSnapshot s;
+    s.haveSave = SaveDataManger::GetBool("have_save");
+    s.locations = SaveDataManger::GetStringArray("location_list");
+    auto ints = [](const char* key) {
+        std::vector<int32_t> v = SaveDataManger::GetIntArray(key);
+        return std::vector<int>(v.begin(), v.end());
+    };
+    s.numbers = ints("number_list");
+    s.gold = ints("isgold_list");
+    s.puzzle = ints("ispuzzle_list");
+    s.cash = ints("iscash_list");
+    s.key = ints("iscase_list");
+    s.links = SaveDataManger::GetStringArray("connect_list");
+    s.nowMax = SaveDataManger::GetInt("now_max");
+    s.nowMaxCount = SaveDataManger::GetInt("now_max_count");
+    s.score = SaveDataManger::GetInt("now_score");
+    return s;
+}
+
+std::vector<std::string> checkRestingBoard(const BoardView& board, const StoredSnapshot* snapshot) {
+    std::vector<std::string> out;
+    std::map<Cell, const CubeView*> at;
+    for (const CubeView& c : board.cubes) {
+        const std::optional<Cell> cell = parseLoc(c.loc);
+        if (!cell || cell->x < 0 || cell->x > 5 || cell->y < -1 || cell->y > 8) {
+            out.push_back(fmt::format("cube {} stands outside the board", c.loc));
+            continue;
+        }
+        if (c.n < 1 || c.n > 25) out.push_back(fmt::format("cube {} has number {}", c.loc, c.n));
+        if (!at.emplace(*cell, &c).second)
+            out.push_back(fmt::format("two cubes in cell {}", c.loc));
+    }
+    if (!board.held.empty()) out.push_back("a group is still held at rest");
+
+    int waiting = 0;
+    for (int x = 0; x < 6; ++x) waiting += at.count({x, -1}) ? 1 : 0;
+    if (waiting != 6) out.push_back(fmt::format("{} cubes wait in row -1, not 6", waiting));
+
+    // Links: between registered neighbours, each once.
+    std::map<Cell, std::vector<Cell>> linked;
+    std::set<std::string> seen;
+    for (const std::string& link : board.links) {
+        auto [a, b] = splitLink(link);
+        const auto ca = parseLoc(a), cb = parseLoc(b);
+        if (!ca || !cb || !at.count(*ca) || !at.count(*cb)) {
+            out.push_back(fmt::format("link {} joins a cell without a cube", link));
+            continue;
+        }
+        if (std::abs(ca->x - cb->x) + std::abs(ca->y - cb->y) != 1)
+            out.push_back(fmt::format("link {} joins cubes that are not neighbours", link));
+        if (!seen.insert(linkKey(link)).second)
+            out.push_back(fmt::format("link {} is listed twice", link));
+        linked[*ca].push_back(*cb);
+        linked[*cb].push_back(*ca);
+    }
+
+    // Groups: size, distinct numbers, and each resting on something.
+    std::set<Cell> done;
+    for (const auto& [start, cube] : at) {
+        if (done.count(start)) continue;
+        std::vector<Cell> group{start}, todo{start};
+        done.insert(start);
+        while (!todo.empty()) {
+            const Cell c = todo.back();
+            todo.pop_back();
+            for (const Cell& n : linked[c]) {
+                if (done.insert(n).second) {
+                    group.push_back(n);
+                    todo.push_back(n);
+                }
+            }
+        }
+        std::sort(group.begin(), group.end());
+        const std::string where =
+            fmt::format("{}", fmt::join(
+                                  [&] {
+                                      std::vector<std::string> locs;
+                                      for (const Cell& c : group)
+                                          locs.push_back(fmt::format("{},{}", c.x, c.y));
+                                      return locs;
+                                  }(),
+                                  " "));
+        if (group.size() > 4) out.push_back(fmt::format("group of {}: {}", group.size(), where));
+        std::set<int> numbers;
+        for (const Cell& c : group) {
+            if (!numbers.insert(at[c]->n).second) {
+                out.push_back(fmt::format("group {} holds two {}s", where, at[c]->n));
+                break;
+            }
+        }
+        if (start.y < 0) continue;  // the waiting row stands on its spawn points
+        bool rests = false;
+        for (const Cell& c : group) {
+            if (c.y < 0) rests = true;  // linked to the waiting row
+            const Cell below{c.x, c.y - 1};
+            const bool inGroup = std::binary_search(group.begin(), group.end(), below);
+            if (!inGroup && (c.y == 0 || at.count(below))) rests = true;
+        }
+        if (!rests) {
+            out.push_back(group.size() == 1 ? fmt::format("cube {} hangs over an empty cell", where)
+                                            : fmt::format("group {} rests on nothing", where));
+        }
+    }
+
+    if (snapshot) {
+        if (!snapshot->haveSave) out.push_back("no saved game at rest");
+        std::vector<const CubeView*> saved;
+        for (const CubeView& c : board.cubes)
+            if (c.n != 25 && !c.held) saved.push_back(&c);
+        const StoredSnapshot& s = *snapshot;
+        const size_t n = s.locations.size();
+        if (s.numbers.size() != n || s.gold.size() != n || s.puzzle.size() != n ||
+            s.cash.size() != n || s.key.size() != n) {
+            out.push_back("the snapshot's lists differ in length");
+        } else if (n != saved.size()) {
+            out.push_back(
+                fmt::format("the snapshot holds {} cubes, the board {}", n, saved.size()));
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const CubeView& c = *saved[i];
+                const std::string stored =
+                    fmt::format("{}={} {}", s.locations[i], s.numbers[i],
+                                markersText(s.gold[i], s.puzzle[i], s.cash[i], s.key[i]));
+                const std::string live = fmt::format("{}={} {}", c.loc, c.n,
+                                                     markersText(c.gold, c.puzzle, c.cash, c.key));
+                if (stored != live) {
+                    out.push_back(
+                        fmt::format("snapshot entry {} is {}, the board has {}", i, stored, live));
+                    break;
+                }
+            }
+        }
+        std::set<std::string> storedLinks, liveLinks;
+        for (const std::string& l : s.links) storedLinks.insert(linkKey(l));
+        for (const std::string& l : board.links) liveLinks.insert(linkKey(l));
+        if (storedLinks != liveLinks)
+            out.push_back(fmt::format("snapshot links {} differ from the board's {}",
+                                      fmt::join(storedLinks, " "), fmt::join(liveLinks, " ")));
+        if (s.nowMax != board.nowMax || s.nowMaxCount != board.maxNumberCount ||
+            s.score != board.score)
+            out.push_back(fmt::format(
+                "snapshot now_max {} / now_max_count {} / now_score {}, board {} / {} / {}",
+                s.nowMax, s.nowMaxCount, s.score, board.nowMax, board.maxNumberCount, board.score));
+    }
+    return out;
+}
+
+std::vector<std::string> compareRebuilt(const BoardView& before, const BoardView& after) {
+    std::vector<std::string> out;
+    auto cells = [](const BoardView& b) {
+        std::map<std::string, std::string> m;
+        for (const CubeView& c : b.cubes)
+            if (c.n != 25)
+                m[c.loc] = fmt::format("{} {}", c.n, markersText(c.gold, c.puzzle, false, false));
+        return m;
+    };
+    const auto a = cells(before), b = cells(after);
+    if (a != b) {
+        std::vector<std::string> diffs;
+        for (const auto& [loc, v] : a) {
+            auto it = b.find(loc);
+            if (it == b.end()) {
+                diffs.push_back(fmt::format("{} {} lost", loc, v));
+            } else if (it->second != v) {
+                diffs.push_back(fmt::format("{} {} became {}", loc, v, it->second));
+            }
+        }
+        for (const auto& [loc, v] : b)
+            if (!a.count(loc)) diffs.push_back(fmt::format("{} {} appeared", loc, v));
+        out.push_back(fmt::format("rebuilt cubes differ: {}", fmt::join(diffs, "; ")));
+    }
+    std::set<std::string> la, lb;
+    for (const std::string& l : before.links) la.insert(linkKey(l));
+    for (const std::string& l : after.links) lb.insert(linkKey(l));
+    if (la != lb)
+        out.push_back(
+            fmt::format("rebuilt links {} differ from {}", fmt::join(lb, " "), fmt::join(la, " ")));
+    if (before.nowMax != after.nowMax || before.maxNumberCount != after.maxNumberCount ||
+        before.score != after.score)
+        out.push_back(fmt::format("rebuilt nowMax {} / 25s {} / score {}, before {} / {} / {}",
+                                  after.nowMax, after.maxNumberCount, after.score, before.nowMax,
+                                  before.maxNumberCount, before.score));
+    return out;
+}
