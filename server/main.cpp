@@ -149,7 +149,8 @@ int serve(const ServeOptions& options) {
         service.stop();
     });
 
-    fmt::print("listening on {}:{}\n", listen.host, port);
+    bool ipv6 = listen.host.find(':') != std::string::npos;
+    fmt::print("listening on {}{}{}:{}\n", ipv6 ? "[" : "", listen.host, ipv6 ? "]" : "", port);
     std::fflush(stdout);
     bool ok = service.run();
     if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
