@@ -1,3 +1,4 @@
 # Sources of platform/attribution/, paths from the project root.
 set(PLATFORM_ATTRIBUTION_SOURCES
+  platform/attribution/FileAttribution.cpp
 )

@@ -1,3 +1,4 @@
 # Sources of platform/device/, paths from the project root.
 set(PLATFORM_DEVICE_SOURCES
+  platform/device/DesktopDevice.cpp
 )
