@@ -65,9 +65,13 @@ void CubeItemBg::onTrigger(const ch::Notice& n) {
     }
     remove(cube);
     if (!enterList.empty()) return;
-    after(0.01, [this] {
-        auto* m = CubeManager::instance;
-        if (!m || !enterList.empty()) return;
-        if (m->getUpCubeItem(location) && !m->getCubeitemWithLocation(location)) m->checkAllCube();
-    });
+    after(
+        0.01,
+        [this] {
+            auto* m = CubeManager::instance;
+            if (!m || !enterList.empty()) return;
+            if (m->getUpCubeItem(location) && !m->getCubeitemWithLocation(location))
+                m->checkAllCube();
+        },
+        "freed");
 }

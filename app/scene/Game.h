@@ -35,9 +35,9 @@ struct CubeView {
 
 // The board and the running values, read-only.
 struct BoardView {
-    std::vector<CubeView> cubes;      // registered cubes in registry order, then the held group
-    std::vector<std::string> links;   // each link once, "a~b"
-    std::vector<std::string> held;    // locations of the held group, picked cube first
+    std::vector<CubeView> cubes;     // registered cubes in registry order, then the held group
+    std::vector<std::string> links;  // each link once, "a~b"
+    std::vector<std::string> held;   // locations of the held group, picked cube first
     int nowMax = 0, maxNumberCount = 0, score = 0, combo = 0;
     float nowTime = 0;
     bool isTimeStart = false, isPause = false, gameOver = false;
@@ -55,7 +55,7 @@ struct GameOptions {
 };
 
 class Game {
-public:
+  public:
     // Screen of the game in pixels (origin bottom-left) and the frame length of headless runs.
     static constexpr float kScreenWidth = 720;
     static constexpr float kScreenHeight = 1280;
@@ -92,6 +92,10 @@ public:
     void clock();   // refill the countdown
     void bomb();    // the bomb's effect
     void revive();  // the revive's effect
+
+    // The app goes to the background and comes back.
+    void background();
+    void foreground();
 
     // Pop-ups over the game pause and resume the countdown (the pop-up layer is counted).
     void openPopUp();
@@ -132,12 +136,13 @@ public:
     RecordingOutlets& recorded();
     void setOutlets(const BoardOutlets& outlets);
 
-private:
-    void build(GameOptions options);
+  private:
+    void build(GameOptions& options);
 
     ch::KeyValueStore* store_;
     uint64_t seed_ = 1;
     std::optional<std::string> configDocument_;
+    ch::DateTime start_;
     std::string configError_;
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<RecordingOutlets> recorded_;

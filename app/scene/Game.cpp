@@ -1,0 +1,260 @@
+#include "app/scene/Game.h"
+
+#include <cmath>
+
+#include "backend/NetInfoMgr.h"
+#include "board/BoardOutlets.h"
+#include "board/CubeCreate.h"
+#include "board/CubeItem.h"
+#include "board/CubeItemBg.h"
+#include "board/CubeManager.h"
+#include "board/CubeTouch.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "storage/GetSystemData.h"
+#include "storage/KeyValueStore.h"
+#include "storage/MonoSingleton.h"
+#include "storage/SaveDataManger.h"
+
+Game::Game(ch::KeyValueStore* store, GameOptions options) : store_(store) {
+    build(options);
+}
+
+Game::Game(ch::KeyValueStore* store, uint64_t seed, std::optional<std::string> configDocument)
+    : store_(store) {
+    GameOptions o;
+    o.seed = seed;
+    o.configDocument = std::move(configDocument);
+    build(o);
+}
+
+void Game::build(GameOptions& options) {
+    seed_ = options.seed;
+    configDocument_ = options.configDocument;
+    start_ = options.start;
+    SaveDataManger::setStore(store_);
+    ch::EngineOptions eo;
+    eo.seed = seed_;
+    eo.screenSize = {kScreenWidth, kScreenHeight};
+    engine_ = std::make_unique<ch::Engine>(eo);
+    engine_->camera().setScreenSize({kScreenWidth, kScreenHeight});
+    if (options.calendar)
+        engine_->setCalendar(std::move(options.calendar));
+    else
+        engine_->useEngineCalendar(options.start);
+    ch::KeyValueStore* store = store_;
+    engine_->addFrameEndHook([store] { store->commit(); });
+    MonoSingletonHost::setEngine(engine_.get());
+
+    recorded_ = std::make_unique<RecordingOutlets>(&engine_->tweens());
+    setOutlets(recorded_->all());
+
+    ch::Node& root = engine_->root();
+    systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>();
+
+    NetInfoMgr* net = NetInfoMgr::GetInstance();
+    if (configDocument_) configError_ = net->applyDocumentText(*configDocument_);
+    if (!configDocument_ || !configError_.empty()) {
+        if (!configError_.empty())
+            ch::Log::write("Game: configuration not applied: " + configError_);
+        net->applyPackagedDefault();
+    }
+
+    gameData_ = root.addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    ch::Node* board = root.addChild("CubeManager");
+    cubeManager_ = board->addBehaviour<CubeManager>();
+    cubeCreate_ = board->addBehaviour<CubeCreate>();
+    cubeTouch_ = board->addBehaviour<CubeTouch>();
+    // The grid exists from the start, so programs can aim at cells before the first game.
+    cubeCreate_->getSize();
+    cubeCreate_->createCubeItemBg();
+}
+
+Game::~Game() {
+    if (store_) store_->commit();
+    engine_.reset();
+    MonoSingletonHost::setEngine(nullptr);
+    setOutlets({});
+}
+
+void Game::tick(double dt) {
+    engine_->tick(dt);
+}
+
+void Game::advance(double seconds) {
+    long frames = std::lround(seconds / kFrame);
+    for (long i = 0; i < frames; ++i) tick(kFrame);
+}
+
+bool Game::settle(double maxSeconds) {
+    long frames = std::lround(maxSeconds / kFrame);
+    for (long i = 0; i < frames; ++i) {
+        tick(kFrame);
+        if (isSettled()) return true;
+    }
+    return isSettled();
+}
+
+void Game::startLevel(int startMax) {
+    cubeManager_->nowMax = startMax;
+    cubeManager_->init();
+    gameData_->init();
+}
+
+void Game::tapToPlay() {
+    cubeManager_->tapToPlay();
+}
+void Game::rise() {
+    cubeCreate_->addNewCubeItem();
+}
+void Game::knife() {
+    cubeManager_->KnifeSkill();
+}
+void Game::clock() {
+    cubeManager_->timeInit();
+}
+void Game::bomb() {
+    cubeManager_->boomSkill();
+}
+void Game::revive() {
+    cubeManager_->revive();
+}
+void Game::background() {
+    cubeManager_->onBackground();
+}
+void Game::foreground() {
+    cubeManager_->onForeground();
+}
+
+void Game::openPopUp() {
+    ++recorded_->openPopUps;
+    cubeManager_->timePause();
+}
+
+void Game::closePopUp() {
+    if (recorded_->openPopUps > 0) --recorded_->openPopUps;
+    cubeManager_->timeResume();
+}
+
+ch::Vec2 Game::cellCenter(int col, int row) const {
+    return cubeCreate_->cellPosition(board::makeLocation(col, row)).xy();
+}
+
+float Game::cellPitch() const {
+    return cubeCreate_->cube_x + cubeCreate_->space1;
+}
+
+ch::Vec2 Game::worldToScreen(ch::Vec2 world) const {
+    return engine_->camera().worldToScreen(world);
+}
+ch::Vec2 Game::screenToWorld(ch::Vec2 screen) const {
+    return engine_->camera().screenToWorld(screen);
+}
+
+void Game::pointerDown(ch::Vec2 world) {
+    engine_->input().pointerDown(worldToScreen(world));
+}
+void Game::pointerMove(ch::Vec2 world) {
+    engine_->input().pointerMove(worldToScreen(world));
+}
+void Game::pointerUp(ch::Vec2 world) {
+    engine_->input().pointerUp(worldToScreen(world));
+}
+void Game::pointerDownScreen(ch::Vec2 s) {
+    engine_->input().pointerDown(s);
+}
+void Game::pointerMoveScreen(ch::Vec2 s) {
+    engine_->input().pointerMove(s);
+}
+void Game::pointerUpScreen(ch::Vec2 s) {
+    engine_->input().pointerUp(s);
+}
+
+namespace {
+CubeView viewOf(CubeItem* c, bool held) {
+    CubeView v;
+    v.loc = c->location;
+    v.n = c->number;
+    v.gold = c->goldOn();
+    v.puzzle = c->puzzleOn();
+    v.cash = c->cashOn();
+    v.key = c->keyOn();
+    v.canMove = c->canMove;
+    v.held = held;
+    return v;
+}
+}  // namespace
+
+BoardView Game::board() const {
+    BoardView b;
+    for (auto& [loc, c] : cubeManager_->cubeItemList) {
+        b.cubes.push_back(viewOf(c, false));
+        for (CubeItem* p : c->connectList) {
+            std::string t1 = p->location + "~" + c->location;
+            std::string t2 = c->location + "~" + p->location;
+            if (std::find(b.links.begin(), b.links.end(), t1) == b.links.end() &&
+                std::find(b.links.begin(), b.links.end(), t2) == b.links.end())
+                b.links.push_back(t1);
+        }
+    }
+    for (CubeItem* h : cubeTouch_->heldGroup()) {
+        b.cubes.push_back(viewOf(h, true));
+        b.held.push_back(h->location);
+    }
+    b.nowMax = cubeManager_->nowMax;
+    b.maxNumberCount = cubeManager_->maxNumberCount;
+    b.score = gameData_->score;
+    b.combo = gameData_->combo_count;
+    b.nowTime = cubeManager_->nowTime;
+    b.isTimeStart = cubeManager_->isTimeStart;
+    b.isPause = cubeManager_->isPause;
+    b.gameOver = cubeManager_->isGameOver;
+    return b;
+}
+
+bool Game::isSettled() const {
+    if (cubeTouch_->selectCube) return false;
+    for (CubeItem* c : cubeManager_->livingCubes)
+        if (!c->gone && !c->canMove) return false;
+    if (cubeManager_->pendingEffects > 0) return false;
+    if (cubeManager_->timerRunning("waitCheck")) return false;
+    for (auto& [loc, cell] : cubeManager_->cubeItemBGList)
+        if (cell->timerRunning("freed")) return false;
+    return true;
+}
+
+void Game::commitStore() {
+    store_->commit();
+}
+
+void Game::restart(std::unique_ptr<Game>& game) {
+    ch::KeyValueStore* store = game->store_;
+    GameOptions o;
+    o.seed = game->seed_;
+    o.configDocument = game->configDocument_;
+    o.start = game->engine_->calendar().now();
+    game->commitStore();
+    game.reset();
+    game = std::make_unique<Game>(store, std::move(o));
+}
+
+CubeManager& Game::cubeManager() {
+    return *cubeManager_;
+}
+CubeCreate& Game::cubeCreate() {
+    return *cubeCreate_;
+}
+CubeTouch& Game::cubeTouch() {
+    return *cubeTouch_;
+}
+GameDataManager& Game::gameData() {
+    return *gameData_;
+}
+RecordingOutlets& Game::recorded() {
+    return *recorded_;
+}
+void Game::setOutlets(const BoardOutlets& o) {
+    ::setOutlets(o);
+}

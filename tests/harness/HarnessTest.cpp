@@ -1,0 +1,401 @@
+// Rules that span the touch, the physics world, the cells, the resolution and the clock,
+// played through the whole game like a player would.
+#include <gtest/gtest.h>
+
+#include "board/CubeCreate.h"
+#include "board/CubeTouch.h"
+#include "economy/GameDataManager.h"
+#include "engine/Log.h"
+#include "engine/physics/ContactLayers.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+struct BoardFixture : ::testing::Test {
+    Harness h;
+    void SetUp() override {
+        h.play(5);
+        h.clearBoard();
+        h.stopClock();
+    }
+};
+
+TEST_F(BoardFixture, StackedEqualCubesMergeWithoutTouch) {
+    h.keepPair(4, 5);
+    h.place(0, 0, 5);
+    h.place(0, 1, 5);
+    h.place(0, 2, 5);
+    h.board().checkAllCube();
+    ASSERT_TRUE(h.settle());
+    // 5,5,5 becomes 6,5 after one pass: the lower two merge, the third rests on the result.
+    EXPECT_EQ(h.column(0), "6,5");
+}
+
+TEST_F(BoardFixture, CubeFallsAWholeGapInOneMove) {
+    h.place(1, 3, 4);
+    h.board().checkAllCube();
+    h.frames(1);
+    EXPECT_FALSE(h.at(1, 3)->canMove);
+    h.advance(h.board().move_time + 0.05);
+    EXPECT_EQ(h.column(1), "4");
+}
+
+TEST_F(BoardFixture, LinkedPairMergesOnlyWhenBothBottomsFallAlike) {
+    // 3-7 side by side over a 3 and a 9: the group holds; over a 3 and a 7 both merge.
+    h.keepPair(4, 5);
+    h.place(0, 0, 3);
+    h.place(1, 0, 9);
+    h.place(0, 1, 3);
+    h.place(1, 1, 7);
+    h.link(0, 1, 1, 1);
+    h.board().checkAllCube();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(0), "3,3");
+    EXPECT_EQ(h.column(1), "9,7");
+
+    h.clearBoard();
+    h.keepPair(4, 5);
+    h.place(0, 0, 3);
+    h.place(1, 0, 7);
+    h.place(0, 1, 3);
+    h.place(1, 1, 7);
+    h.link(0, 1, 1, 1);
+    h.board().checkAllCube();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(0), "4");
+    EXPECT_EQ(h.column(1), "8");
+}
+
+TEST_F(BoardFixture, HeldPairLayersRiderFirstAndEveryRestingEqualNumber) {
+    h.place(0, 0, 3);
+    h.place(1, 0, 7);
+    h.link(0, 0, 1, 0);
+    CubeItem* resting3 = h.place(3, 0, 3);
+    CubeItem* resting7 = h.place(4, 0, 7);
+    CubeItem* other = h.place(5, 0, 9);
+    h.press(h.cell(1, 0));  // the 7 is picked, the 3 rides along
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    EXPECT_EQ(h.g().cubeTouch().selectCube->number, 7);
+    EXPECT_EQ(resting3->contactLayer, 11);
+    EXPECT_EQ(resting7->contactLayer, 12);
+    EXPECT_EQ(other->contactLayer, ch::layers::kResting);
+    EXPECT_EQ(h.g().board().held.size(), 2u);
+    h.release();
+    h.settle();
+    EXPECT_EQ(resting3->contactLayer, ch::layers::kResting);
+    EXPECT_EQ(resting7->contactLayer, ch::layers::kResting);
+}
+
+TEST_F(BoardFixture, SingleCubeDropsOntoTheTopOfAColumn) {
+    h.place(0, 0, 1);
+    h.place(2, 0, 2);
+    h.place(2, 1, 3);
+    // Released two rows above the column's top cube: it rests on that cube.
+    h.move(0, 0, h.cell(2, 4) + ch::Vec2{0, 0.1f});
+    EXPECT_EQ(h.column(2), "2,3,1");
+    EXPECT_EQ(h.column(0), "");
+}
+
+TEST_F(BoardFixture, GroupOverAnEmptyColumnRestsOnTheFloor) {
+    h.place(0, 0, 1);
+    h.place(0, 1, 2);
+    h.link(0, 0, 0, 1);
+    h.move(0, 1, h.cell(3, 5));
+    EXPECT_EQ(h.column(3), "1,2");
+    EXPECT_EQ(h.board().getCubeitemWithLocation("3,0")->connectList.size(), 1u);
+}
+
+TEST_F(BoardFixture, GroupLandsOnItsHighestObstacle) {
+    // A pair side by side over columns 1 and 2; column 2 is taller, so it decides.
+    h.place(4, 0, 5);
+    h.place(5, 0, 6);
+    h.link(4, 0, 5, 0);
+    h.place(1, 0, 1);
+    h.place(2, 0, 2);
+    h.place(2, 1, 3);
+    h.place(2, 2, 4);
+    h.move(4, 0, h.cell(1, 6));
+    EXPECT_EQ(h.column(2), "2,3,4,6");
+    EXPECT_EQ(h.column(1), "1,-,-,5");
+}
+
+TEST_F(BoardFixture, HeldCubeMergesIntoATouchedEqualCube) {
+    h.keepPair(4, 5);
+    h.place(0, 0, 4);
+    h.place(2, 0, 4);
+    h.press(h.cell(0, 0));
+    h.dragTo(h.cell(0, 1));
+    h.dragTo(h.cell(2, 1));
+    h.dragTo(h.cell(2, 0));
+    EXPECT_EQ(h.g().cubeTouch().selectCube, nullptr);  // the merge ended the hold
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(2), "5");
+    EXPECT_EQ(h.column(0), "");
+    EXPECT_EQ(h.g().gameData().score, 5);
+}
+
+TEST_F(BoardFixture, HeldCubeIsStoppedByOtherNumbers) {
+    h.place(0, 0, 4);
+    h.place(1, 0, 6);
+    h.press(h.cell(0, 0));
+    h.dragTo(h.cell(1, 0));  // pushes into the 6: no merge, it stays outside
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    EXPECT_LT(h.g().cubeTouch().selectCube->position().x, h.cell(1, 0).x - 0.3f);
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(0), "4");
+    EXPECT_EQ(h.column(1), "6");
+}
+
+TEST_F(BoardFixture, LiftedCubeLetsTheColumnFallWhileHeld) {
+    h.place(0, 0, 2);
+    h.place(0, 1, 5);
+    h.place(0, 2, 7);
+    h.press(h.cell(0, 1));
+    h.dragTo(h.cell(0, 1) + ch::Vec2{0, 0.05f});
+    h.dragTo(h.cell(3, 1));  // moved out: the cell empties, the 7 falls in
+    h.advance(0.5);
+    EXPECT_EQ(h.column(0), "2,7");
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(3), "5");
+}
+
+TEST_F(BoardFixture, PressWhileTheBoardMovesPicksNothing) {
+    h.place(0, 4, 3);
+    h.place(2, 0, 6);
+    h.board().checkAllCube();
+    h.frames(1);
+    h.press(h.cell(2, 0));
+    EXPECT_EQ(h.g().cubeTouch().selectCube, nullptr);
+}
+
+TEST(Clock, CountdownWaitsAtZeroWhileACubeIsHeld) {
+    Harness h;
+    h.play(5);
+    h.press(h.cell(0, 0));
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    h.advance(10.5);
+    EXPECT_EQ(h.board().nowTime, 0);
+    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 0);
+    h.release();
+    h.settle();
+    h.frames(2);
+    EXPECT_GE(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_GT(h.board().nowTime, 9);
+}
+
+TEST(Clock, TwoPopUpsResumeOnlyWhenTheLastCloses) {
+    Harness h;
+    h.play(5);
+    h.advance(2);
+    h.g().openPopUp();
+    h.g().openPopUp();
+    float left = h.board().nowTime;
+    h.advance(3);
+    EXPECT_EQ(h.board().nowTime, left);
+    h.g().closePopUp();
+    EXPECT_FALSE(h.board().isTimeStart);
+    h.advance(1);
+    EXPECT_EQ(h.board().nowTime, left);
+    h.g().closePopUp();
+    EXPECT_TRUE(h.board().isTimeStart);
+    h.advance(1);
+    EXPECT_NEAR(h.board().nowTime, left - 1, 0.05);
+}
+
+TEST(Clock, TimeBarFallsLinearlyAndTheBoardRisesAtZero) {
+    Harness h;
+    h.play(5);
+    h.calls().clear();
+    h.advance(5);
+    EXPECT_NEAR(h.board().nowTime, 5, 0.05);
+    h.advance(5.1);
+    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_GT(h.board().nowTime, 9.5);
+}
+
+TEST(Clock, CubeInTopRowLosesAtExpiry) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    for (int y = 0; y <= 8; ++y) h.place(0, y, y % 2 ? 3 : 4);
+    for (int x = 0; x < 6; ++x) h.place(x, -1, 1 + x);
+    h.advance(10.2);
+    EXPECT_TRUE(h.g().board().gameOver);
+    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_have_save));
+    EXPECT_EQ(h.calls().count("PostEventScript.SendEvent 1102"), 1);
+    h.advance(2.6);
+    EXPECT_EQ(h.calls().count("UIManager.showRevivePanel"), 1);
+}
+
+TEST(Start, GuideBoardIsScripted) {
+    Harness h(7, std::nullopt, false);
+    h.g().startLevel(5);
+    EXPECT_EQ(h.column(3), "");
+    EXPECT_EQ(h.column(5), "3,5");
+    EXPECT_EQ(h.at(0, 0)->teach_cube_index, 1);
+    EXPECT_TRUE(h.at(5, 1)->cashOn());  // cash cubes are on in the packaged default
+    for (int x = 0; x < 6; ++x) EXPECT_NE(h.at(x, -1), nullptr);
+    EXPECT_TRUE(h.board().isTimeStart);
+}
+
+TEST(Start, GuideAcceptsOnlyTheScriptedCubeAndColumn) {
+    Harness h(7, std::nullopt, false);
+    h.g().startLevel(5);
+    h.frames(1);
+    h.press(h.cell(1, 0));  // teach index 2: refused at step 0
+    EXPECT_EQ(h.g().cubeTouch().selectCube, nullptr);
+    h.release();
+    h.press(h.cell(0, 0));
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    h.dragTo(h.cell(0, 2));
+    h.release();
+    h.advance(0.35);
+    EXPECT_EQ(h.column(0), "1");  // slid back: column 0 is not column 2
+    EXPECT_EQ(h.board().teach_touch_step, 0);
+    h.press(h.cell(0, 0));
+    h.dragTo(h.cell(0, 2));
+    h.dragTo(h.cell(2, 2));
+    h.release();
+    h.settle();
+    EXPECT_EQ(h.board().teach_touch_step, 1);
+    EXPECT_EQ(h.column(2), "2");  // landed on the 1 of column 2 and merged
+}
+
+TEST(Save, RelaunchRestoresTheBoardAndItsLinks) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    h.stopClock();
+    h.place(2, 0, 4);
+    h.place(2, -1, 6);
+    h.link(2, 0, 2, -1);
+    h.place(3, 0, 9)->setMarker(h.at(3, 0)->GoldCubeSprite, true);
+    h.g().gameData().saveGameData();
+    auto links = SaveDataManger::GetStringArray(Config::Sg_connect_list);
+    ASSERT_EQ(links.size(), 1u);
+    Game::restart(h.game);
+    h.g().startLevel(5);
+    EXPECT_EQ(h.column(2), "4");
+    ASSERT_NE(h.at(2, -1), nullptr);
+    EXPECT_EQ(h.at(2, -1)->number, 6);
+    EXPECT_EQ(h.at(2, 0)->connectList.size(), 1u);
+    EXPECT_TRUE(h.at(3, 0)->goldOn());
+    EXPECT_EQ(h.calls().count("PostEventScript.SendEvent 1107"), 1);
+}
+
+struct BadSave {
+    const char* name;
+    std::vector<std::string> locations;
+    std::vector<int32_t> numbers;
+    std::vector<int32_t> golds;
+    std::vector<std::string> links;
+};
+
+TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
+    const BadSave cases[] = {
+        {"lengths", {"0,0", "1,0"}, {3}, {0, 0}, {}},
+        {"off the board", {"6,0"}, {3}, {0}, {}},
+        {"row below the incoming row", {"0,-2"}, {3}, {0}, {}},
+        {"not a location", {"a,b"}, {3}, {0}, {}},
+        {"two in one cell", {"0,0", "0,0"}, {3, 4}, {0, 0}, {}},
+        {"number", {"0,0"}, {26}, {0}, {}},
+        {"link not neighbours", {"0,0", "2,0"}, {3, 4}, {0, 0}, {"0,0~2,0"}},
+        {"link equal numbers", {"0,0", "1,0"}, {3, 3}, {0, 0}, {"0,0~1,0"}},
+        {"group over four",
+         {"0,0", "1,0", "2,0", "3,0", "4,0"},
+         {1, 2, 3, 4, 5},
+         {0, 0, 0, 0, 0},
+         {"0,0~1,0", "1,0~2,0", "2,0~3,0", "3,0~4,0"}},
+    };
+    for (const BadSave& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        Harness h;
+        {
+            SaveDataManger::StoreScope scope(&h.store);
+            SaveDataManger::SetStringArray(Config::Sg_location_list, bad.locations);
+            SaveDataManger::SetIntArray(Config::Sg_number_list, bad.numbers);
+            SaveDataManger::SetIntArray(Config::Sg_isgold_list, bad.golds);
+            SaveDataManger::SetStringArray(Config::Sg_connect_list, bad.links);
+            SaveDataManger::SetBool(Config::Sg_have_save, true);
+        }
+        ch::LogCapture log;
+        h.g().startLevel(5);
+        int dropped = 0;
+        for (auto& line : log.lines())
+            dropped += line.find("saved board dropped") != std::string::npos;
+        EXPECT_EQ(dropped, 1);
+        // A fresh board: three generated rows.
+        int cubes = 0;
+        for (int x = 0; x < 6; ++x)
+            for (int y = -1; y <= 1; ++y) cubes += h.at(x, y) != nullptr;
+        EXPECT_EQ(cubes, 18);
+        EXPECT_FALSE(h.board().restoredBoard);
+    }
+}
+
+TEST(Skills, KnifeCutsEveryLinkAndTheFormerGroupFalls) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    h.stopClock();
+    h.keepPair(4, 5);
+    h.place(0, 0, 2);
+    h.place(1, 0, 8);
+    h.place(0, 1, 5);
+    h.place(1, 1, 8);
+    h.link(0, 1, 1, 1);
+    h.link(0, 0, 1, 0);
+    h.g().knife();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(1), "9");
+    EXPECT_EQ(h.column(0), "2,5");
+    EXPECT_TRUE(h.g().board().links.empty());
+}
+
+TEST(Skills, BombRemovesAFifthLowestFirst) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    h.stopClock();
+    int n = 1;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) h.place(x, y, (n++ % 12) + 1);
+    for (int x = 0; x < 6; ++x) h.place(x, -1, 1);
+    ASSERT_EQ(h.board().cubeItemList.size(), 36u);
+    h.g().bomb();
+    h.advance(0.8 + 0.5 + 0.45 + 0.05);
+    EXPECT_EQ(h.board().cubeItemList.size(), 35u);  // the first missile has struck
+    ASSERT_TRUE(h.settle(20));
+    int ones = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (h.at(x, y) && h.at(x, y)->number == 1) ++ones;
+    EXPECT_EQ(ones, 0);
+    EXPECT_TRUE(h.board().isTimeStart);
+}
+
+TEST(Skills, ReviveShakesOffAThirdAndRestartsTheCountdown) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    h.stopClock();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) h.place(x, y, ((x + y) % 2) ? 2 * (y + 1) : 2 * (y + 1) + 1);
+    for (int x = 0; x < 6; ++x) h.place(x, -1, 1);
+    int before = static_cast<int>(h.board().cubeItemList.size());
+    int revives = h.board().getRemainingReviveTime();
+    h.g().revive();
+    ASSERT_TRUE(h.settle(20));
+    EXPECT_EQ(h.board().getRemainingReviveTime(), revives - 1);
+    EXPECT_LE(static_cast<int>(h.board().cubeItemList.size()), before - before / 3);
+    for (int x = 0; x < 6; ++x) ASSERT_NE(h.at(x, -1), nullptr);  // the incoming row stays
+    EXPECT_TRUE(h.board().isTimeStart);
+    EXPECT_LT(h.board().boomNoUseTime, 1);
+}
+
+}  // namespace
