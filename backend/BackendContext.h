@@ -22,6 +22,10 @@ struct BackendSettings {
     std::string country;  // written to "sg_country" at first start when set
 };
 
+struct Settings;
+// The back-end part of the program settings.
+BackendSettings backendSettingsFrom(const Settings& settings);
+
 struct BackendContext {
     BackendSettings settings;
     ch::HttpClient* http = nullptr;
