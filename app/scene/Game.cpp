@@ -74,9 +74,13 @@ void Game::build(GameOptions& options) {
 
 Game::~Game() {
     if (store_) store_->commit();
+    // Another game may have been built since; the shared hooks stay with it then.
+    bool current = MonoSingletonHost::engine() == engine_.get();
     engine_.reset();
-    MonoSingletonHost::setEngine(nullptr);
-    setOutlets({});
+    if (current) {
+        MonoSingletonHost::setEngine(nullptr);
+        ::setOutlets({});
+    }
 }
 
 void Game::tick(double dt) {

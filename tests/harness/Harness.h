@@ -11,8 +11,10 @@
 
 #include "app/scene/Game.h"
 #include "board/BoardOutlets.h"
+#include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
+#include "board/CubeTouch.h"
 #include "storage/MemoryStore.h"
 
 // The packaged configuration with its tuning record changed by edit.
