@@ -61,6 +61,7 @@ class GameRun {
             const bool rested = settle();
             const Offers offers = scan();
             const BoardView board = host_->game().board();
+            if (offers.revive || offers.gameOver) gameOverWaits_ = 0;
             if (offers.revive) {
                 if (options_.skills) {
                     host_->revive();

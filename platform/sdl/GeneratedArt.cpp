@@ -61,6 +61,79 @@ SDL_Surface* newSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
 }
 
+// Diagonal stripes over the opaque part of a face (the block skins' look).
+void paintStripes(SDL_Surface* s, Rgb stripe) {
+    SDL_LockSurface(s);
+    auto* pixels = static_cast<Uint32*>(s->pixels);
+    const int stride = s->pitch / 4;
+    for (int y = 12; y < s->h - 12; ++y)
+        for (int x = 12; x < s->w - 12; ++x)
+            if (((x + y) / 10) % 3 == 0) pixels[y * stride + x] = pack(s, stripe, 255);
+    SDL_UnlockSurface(s);
+}
+
+// A rounded outline (the hint glow, the held halo).
+SDL_Surface* ring(int size, Rgb color, float width) {
+    SDL_Surface* s = newSurface(size, size);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    auto* pixels = static_cast<Uint32*>(s->pixels);
+    const int stride = s->pitch / 4;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float outer = roundedCoverage(x, y, size, size, 0, 22);
+            const float inner =
+                roundedCoverage(x, y, size, size, width, std::max(1.0f, 22 - width));
+            const float a = std::clamp(outer - inner, 0.0f, 1.0f);
+            pixels[y * stride + x] = pack(s, color, static_cast<Uint8>(std::lround(a * 255)));
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+// A badge in the face's top-right corner; the rest of the picture is clear.
+SDL_Surface* marker(const std::string& kind) {
+    const int size = GeneratedArt::kFacePixels;
+    SDL_Surface* s = newSurface(size, size);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    Rgb color{255, 205, 60};  // gold coin
+    float radius = 18;
+    if (kind == "puzzle") color = {170, 90, 230}, radius = 6;
+    if (kind == "cash") color = {60, 190, 90}, radius = 5;
+    if (kind == "key") color = {240, 160, 40}, radius = 10;
+    SDL_Surface* badge = newSurface(38, 38);
+    if (!badge) return s;
+    paintRounded(badge, color, radius, 4, false);
+    SDL_SetSurfaceBlendMode(badge, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{size - 44, 6, 38, 38};
+    SDL_BlitSurface(badge, nullptr, s, &at);
+    SDL_FreeSurface(badge);
+    return s;
+}
+
+// A link mark: a bar on the edge facing the linked neighbour.
+SDL_Surface* connector(const std::string& side) {
+    const int size = GeneratedArt::kFacePixels;
+    SDL_Surface* s = newSurface(size, size);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    const bool vertical = side == "up" || side == "down";
+    SDL_Surface* bar = vertical ? newSurface(56, 14) : newSurface(14, 56);
+    if (!bar) return s;
+    paintRounded(bar, {245, 245, 250}, 6, 2, false);
+    SDL_SetSurfaceBlendMode(bar, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{(size - bar->w) / 2, (size - bar->h) / 2, bar->w, bar->h};
+    if (side == "up") at.y = 0;
+    if (side == "down") at.y = size - bar->h;
+    if (side == "left") at.x = 0;
+    if (side == "right") at.x = size - bar->w;
+    SDL_BlitSurface(bar, nullptr, s, &at);
+    SDL_FreeSurface(bar);
+    return s;
+}
+
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -72,7 +145,7 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 
 int cubeFaceNumber(std::string_view picture) {
     std::string_view rest;
-    for (std::string_view prefix : {"cube", "block"}) {
+    for (std::string_view prefix : {"cube", "blocks", "block"}) {
         if (startsWithNoCase(picture, prefix)) {
             rest = picture.substr(prefix.size());
             break;
@@ -107,11 +180,12 @@ SDL_Texture* GeneratedArt::texture(const std::string& picture) {
     return tex;
 }
 
-SDL_Surface* GeneratedArt::makeCubeFace(int number) {
+SDL_Surface* GeneratedArt::makeCubeFace(int number, bool skin) {
     SDL_Surface* s = newSurface(kFacePixels, kFacePixels);
     if (!s) return nullptr;
     const Rgb face = cubeFaceColor(number);
-    paintRounded(s, face, 22, 6, true);
+    paintRounded(s, face, skin ? 6 : 22, skin ? 10 : 6, !skin);
+    if (skin) paintStripes(s, shade(face, 1.1f));
     const std::string label = std::to_string(number);
     SDL_Surface* digits =
         text_ ? text_->renderSurface(label, label.size() > 1 ? 60 : 72, true) : nullptr;
@@ -134,9 +208,38 @@ SDL_Surface* GeneratedArt::makeCubeFace(int number) {
 }
 
 SDL_Surface* GeneratedArt::makeSurface(const std::string& picture) {
-    if (const int n = cubeFaceNumber(picture)) return makeCubeFace(n);
+    if (const int n = cubeFaceNumber(picture))
+        return makeCubeFace(n, startsWithNoCase(picture, "blocks"));
     SDL_Surface* s = nullptr;
-    if (picture == "cell") {
+    const int full = kFacePixels;
+    if (picture == "cube_merge") {
+        // The board only switches this part on and off; it draws nothing of its own.
+        s = newSurface(4, 4);
+        if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    } else if (picture == "cube_light") {
+        s = ring(full, {255, 246, 170}, 8);
+    } else if (picture == "cube_lizi") {
+        s = ring(full, {255, 255, 255}, 4);
+    } else if (picture.rfind("marker_", 0) == 0) {
+        s = marker(picture.substr(7));
+    } else if (picture.rfind("connect_", 0) == 0) {
+        s = connector(picture.substr(8));
+    } else if (picture == "baseCubeBgSprite" || picture == "themeCubeBgSprite") {
+        s = newSurface(full, full);
+        if (s) paintRounded(s, picture[0] == 'b' ? kCellColor : Rgb{70, 58, 96}, 16, 3, false);
+    } else if (picture == "baseBGSprite" || picture.rfind("Backgroud/", 0) == 0) {
+        s = newSurface(256, 256);
+        if (s) paintRounded(s, kBoardBackground, 24, 6, false);
+    } else if (picture == "boom") {
+        s = newSurface(full, full);
+        if (s) paintRounded(s, {255, 140, 40}, full / 2.0f, 14, false);
+    } else if (picture == "missile") {
+        s = newSurface(32, 32);
+        if (s) paintRounded(s, {230, 60, 50}, 16, 4, false);
+    } else if (picture == "knife_cut") {
+        s = newSurface(full, 16);
+        if (s) paintRounded(s, {250, 250, 255}, 8, 0, false);
+    } else if (picture == "cell") {
         s = newSurface(kFacePixels, kFacePixels);
         if (s) paintRounded(s, kCellColor, 16, 3, false);
     } else if (picture == "board") {

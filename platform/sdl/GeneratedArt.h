@@ -16,7 +16,10 @@ namespace ch {
 class TextRenderer;
 
 // Picture names the art knows. Cube faces: "cube_1" .. "cube_25" (also "cube/N", "Cube N"
-// and "block_N" spellings); "cell", "board", "connect", "white", "circle".
+// and "block_N"), block skins "Blocks/N"; cells "baseCubeBgSprite" / "themeCubeBgSprite";
+// "connect_up|down|left|right", "marker_gold|puzzle|cash|key", "cube_light", "cube_lizi",
+// "cube_merge" (clear), "boom", "missile", "knife_cut", "baseBGSprite", "Backgroud/...",
+// "cell", "board", "connect", "circle".
 // The number of a cube face picture, or 0 when the name is not one.
 int cubeFaceNumber(std::string_view picture);
 
@@ -33,7 +36,7 @@ class GeneratedArt {
 
   private:
     SDL_Surface* makeSurface(const std::string& picture);
-    SDL_Surface* makeCubeFace(int number);
+    SDL_Surface* makeCubeFace(int number, bool skin);
 
     SDL_Renderer* renderer_;
     TextRenderer* text_;
