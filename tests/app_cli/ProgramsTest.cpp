@@ -1,0 +1,222 @@
+// End-to-end runs of the built programs: scripts played by `cubeharbor --headless` on a real
+// store in a fresh data folder, and `cubeharbor-sim` reports.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+    std::vector<json> lines() const {
+        std::vector<json> v;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) v.push_back(json::parse(line));
+        return v;
+    }
+};
+
+class Programs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("app_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+
+    Result run(const std::string& program, const std::string& args) {
+        const std::string err = (dir_ / "stderr.txt").string();
+        const std::string cmd =
+            std::string(CH_BINARY_DIR) + "/app/" + program + " " + args + " 2>" + err;
+        Result r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err);
+        std::ostringstream text;
+        text << in.rdbuf();
+        r.err = text.str();
+        return r;
+    }
+
+    Result script(const std::string& text, const std::string& extra = "") {
+        return run("cubeharbor", "--headless --data-dir " + (dir_ / "data").string() +
+                                     " --script " + write("script.txt", text) + " " + extra);
+    }
+
+    fs::path dir_;
+};
+
+constexpr const char* kFreshGame =
+    "store set new_user true as bool\n"
+    "start 5\n"
+    "settle\n"
+    "board\n";
+
+std::set<std::string> cubeSet(const json& board) {
+    std::set<std::string> s;
+    for (const json& c : board["cubes"])
+        s.insert(c["loc"].get<std::string>() + "=" + std::to_string(c["n"].get<int>()));
+    return s;
+}
+
+TEST_F(Programs, AFreshGameShowsThreeGeneratedRows) {
+    Result r = script(kFreshGame);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const json& b = lines[0];
+    EXPECT_EQ(b["cubes"].size(), 18u);
+    for (const char* key : {"links", "held", "nowMax", "maxNumberCount", "score", "combo",
+                            "nowTime", "isTimeStart", "isPause", "gameOver"})
+        EXPECT_TRUE(b.contains(key)) << key;
+    EXPECT_EQ(b["nowMax"], 5);
+    EXPECT_EQ(b["isTimeStart"], true);
+    EXPECT_EQ(b["gameOver"], false);
+    std::set<int> rows;
+    for (const json& c : b["cubes"]) {
+        const std::string loc = c["loc"];
+        rows.insert(std::stoi(loc.substr(loc.find(',') + 1)));
+        EXPECT_GE(c["n"].get<int>(), 1);
+        EXPECT_LE(c["n"].get<int>(), 4);  // board maximum 5: numbers below it
+    }
+    EXPECT_EQ(rows, (std::set<int>{-1, 0, 1}));
+}
+
+TEST_F(Programs, TheSameSeedReplaysTheSameGameAndAnotherSeedDoesNot) {
+    const std::string moves = std::string(kFreshGame) +
+                              "press 0 1\ndrag 0 5\ndrag 4 5\nrelease\nsettle\nwait 2.5\nboard\n";
+    Result a = script(moves, "--seed 11");
+    fs::remove_all(dir_ / "data");
+    Result b = script(moves, "--seed 11");
+    fs::remove_all(dir_ / "data");
+    Result c = script(moves, "--seed 12");
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+TEST_F(Programs, AMoveChangesTheBoardAndTheSaveFollowsIt) {
+    Result r =
+        script(std::string(kFreshGame) +
+               "press 2 1\ndrag 2 5\ndrag 5 5\nrelease\nsettle\nboard\n"
+               "store get location_list as stringarray\nstore get number_list as intarray\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(cubeSet(lines[0]), cubeSet(lines[1]));
+    // The stored snapshot is the board at rest (no 25s here).
+    std::set<std::string> saved;
+    for (size_t i = 0; i < lines[2]["value"].size(); ++i)
+        saved.insert(lines[2]["value"][i].get<std::string>() + "=" +
+                     std::to_string(lines[3]["value"][i].get<int>()));
+    EXPECT_EQ(saved, cubeSet(lines[1]));
+}
+
+TEST_F(Programs, TheBoardSurvivesARelaunchInOneRunAndAcrossRuns) {
+    // The rise saves the board; the relaunch rebuilds it from the store.
+    Result first = script(
+        "store set new_user true as bool\nstart 5\nrise\nsettle\nboard\n"
+        "restart-app\nstart 5\nboard\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    auto lines = first.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["cubes"].size(), 24u);
+    EXPECT_EQ(cubeSet(lines[0]), cubeSet(lines[1]));
+    // A new process with another seed, on the same data folder, reads the same SQLite store.
+    Result second = script("start 5\nboard\nstore get have_save as bool\n", "--seed 99");
+    ASSERT_EQ(second.code, 0) << second.err;
+    const auto again = second.lines();
+    EXPECT_EQ(cubeSet(again[0]), cubeSet(lines[0]));
+    EXPECT_EQ(again[1]["value"], true);
+}
+
+TEST_F(Programs, BadInputStopsWithExitCodeTwoAndAClearMessage) {
+    struct Case {
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"board\nfly 1 2\nboard\n", "line 2: unknown command \"fly\""},
+        {"press 9 0\n", "line 1: the column \"9\" is not 0 to 5"},
+        {"store set k x as int\n", "line 1: \"x\" does not read as int"},
+        {"start 5\nconfig /no/such/file.json\n", "line 2: the configuration document"},
+    };
+    for (const Case& c : cases) {
+        Result r = script(c.script);
+        EXPECT_EQ(r.code, 2) << c.script;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.script << " -> " << r.err;
+        // A line that fails before anything printed leaves stdout empty.
+        if (std::string(c.script).rfind("board", 0) != 0) EXPECT_EQ(r.out, "") << c.script;
+    }
+    // A configuration document that does not read is refused, not silently replaced.
+    const std::string bad = write("bad.json", "{ not json");
+    Result r = script("config " + bad + "\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("does not read"), std::string::npos) << r.err;
+
+    Result noHeadless = run("cubeharbor", "--script " + write("s.txt", "board\n"));
+    EXPECT_EQ(noHeadless.code, 2);
+    EXPECT_NE(noHeadless.err.find("--headless"), std::string::npos);
+    Result unknown = run("cubeharbor", "--headless --no-such-option");
+    EXPECT_EQ(unknown.code, 2);
+}
+
+TEST_F(Programs, TheSimulatorReportsEveryGameIdenticallyForASeed) {
+    const std::string args = "--games 3 --seed 4 --max-minutes 2 --resume-every 2 --bot random";
+    Result a = run("cubeharbor-sim", args);
+    Result b = run("cubeharbor-sim", args);
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    const json doc = json::parse(a.out);
+    EXPECT_EQ(doc["inputs"]["games"], 3);
+    ASSERT_EQ(doc["games"].size(), 3u);
+    for (const json& g : doc["games"]) {
+        for (const char* key : {"virtual_seconds", "moves", "merges", "rises", "now_max",
+                                "top_cubes", "score", "gold", "cash_cubes"})
+            EXPECT_TRUE(g[key].is_number()) << key;
+        EXPECT_TRUE(g["ended"] == "game_over" || g["ended"] == "time_limit");
+        EXPECT_LE(g["virtual_seconds"].get<double>(), 2 * 60 + 70);
+    }
+    for (const char* stat : {"mean", "median", "p10", "p90"})
+        EXPECT_TRUE(doc["summary"]["moves"][stat].is_number());
+    EXPECT_TRUE(doc["invariant_violations"]["count"].is_number());
+
+    Result bad = run("cubeharbor-sim", "--bot lucky");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("lucky"), std::string::npos);
+}
+
+TEST_F(Programs, HeadlessScreenshotRendersTheBoard) {
+    const std::string shot = (dir_ / "shot.bmp").string();
+    Result r = run("cubeharbor", "--headless --data-dir " + (dir_ / "data").string() +
+                                     " --frames 5 --screenshot " + shot);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 720u * 1280u * 3u);
+}
+
+}  // namespace
