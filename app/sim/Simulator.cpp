@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -54,6 +55,9 @@ class GameRun {
     }
 
     GameFigures play() {
+        trace(fmt::format("# game {} of a simulator run\nseed {}\nstore set new_user true as bool",
+                          index_, seed_));
+        trace(fmt::format("start {}", options_.level));
         host_->start(options_.level);
         const int64_t limit = static_cast<int64_t>(options_.maxMinutes * 60 * kFramesPerSecond);
         int nextResume = options_.resumeEvery;
@@ -64,6 +68,7 @@ class GameRun {
             if (offers.revive || offers.gameOver) gameOverWaits_ = 0;
             if (offers.revive) {
                 if (options_.skills) {
+                    trace("revive");
                     host_->revive();
                     continue;
                 }
@@ -87,7 +92,10 @@ class GameRun {
             // The guide's skill pop-ups wait for a tap, which uses the skill for free.
             if (offers.knifeGuide) tapSkillGuide("knife");
             if (offers.clockGuide) tapSkillGuide("clock");
-            if (offers.bomb && options_.skills) host_->bomb();
+            if (offers.bomb && options_.skills) {
+                trace("bomb");
+                host_->bomb();
+            }
             if (offers.knifeGuide || offers.clockGuide || (offers.bomb && options_.skills))
                 continue;
 
@@ -118,11 +126,18 @@ class GameRun {
     }
 
   private:
+    // The replay script of a traced game: `cubeharbor --headless --script` plays it again.
+    void trace(const std::string& line) {
+        if (options_.traceGame == index_) std::cerr << line << '\n';
+    }
+
     void frames(int n) {
+        trace(fmt::format("wait {}", static_cast<double>(n) / kFramesPerSecond));
         for (int i = 0; i < n; ++i) host_->tick();
     }
 
     bool settle() {
+        trace("settle");
         for (int i = 0; i < kSettleFrames; ++i) {
             if (host_->settled()) return true;
             host_->tick();
@@ -157,6 +172,7 @@ class GameRun {
     }
 
     void tapSkillGuide(const std::string& skill) {
+        trace("# the " + skill + " guide's tap (its resume has no script command)");
         SaveDataManger::SetBool(skill, true);
         if (skill == "knife") {
             host_->knife();
@@ -175,6 +191,7 @@ class GameRun {
     }
 
     void relaunch(const BoardView& before) {
+        trace(fmt::format("restart-app\nstart {}", options_.level));
         host_->restartApp();
         host_->start(options_.level);
         for (const std::string& v : compareRebuilt(before, host_->game().board()))
@@ -210,10 +227,14 @@ class GameRun {
         ScriptCommand release;
         release.op = ScriptOp::Release;
         cmds.push_back(release);
+        trace(fmt::format("press {} {}", m->col, m->row));
+        for (const ch::Vec2& p : m->path) trace(fmt::format("drag-world {} {}", p.x, p.y));
+        trace("release");
         if (auto e = runner_->run(cmds)) violation("the move could not be played: " + e->message);
     }
 
     void violation(const std::string& what) {
+        trace("board  # " + what);
         ++result_.violations;
         if (result_.firstViolations.size() < kViolationsShown) {
             result_.firstViolations.push_back(fmt::format(

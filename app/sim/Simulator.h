@@ -16,6 +16,7 @@ struct SimOptions {
     int resumeEvery = 0;     // relaunch every K rises; 0: never
     bool skills = false;
     int level = 5;
+    int traceGame = -1;  // write this game's replay script to stderr
 };
 
 struct GameFigures {

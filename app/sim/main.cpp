@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     app.add_flag("--skills", o.skills, "Use the bomb and revive when offered");
     app.add_option("--level", o.level, "Starting board maximum (5, 10 or 15)")
         ->check(CLI::IsMember({5, 10, 15}));
+    app.add_option("--trace-game", o.traceGame,
+                   "Write game I's replay script (for cubeharbor --script) to stderr");
     // Every program takes these; games run on an in-memory store, so nothing is written.
     app.add_option("--data-dir", dataDir, "Accepted for symmetry; games use an in-memory store");
     app.add_option("--settings", settings, "Settings file (JSON)");
