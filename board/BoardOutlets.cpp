@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "economy/GameDataManager.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 
@@ -122,6 +123,20 @@ void RecordingOutlets::CubeMerge(ch::Node* cube, std::function<void()> finished)
 void RecordingOutlets::GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) {
     rec(fmt::format("TweenAniController.GoldPointMove {} {:.2f},{:.2f} {}", goldNum, startPoint.x,
                     startPoint.y, startScale));
+    // No coin is drawn, but each one still lands and pays its gold, so the balance is the
+    // player's. Every coin takes the same time: drawing flight times from the engine's random
+    // source would change every row generated after it.
+    auto land = [] {
+        if (GameDataManager::instance) GameDataManager::instance->addGold(1);
+    };
+    if (goldNum <= 0) return;
+    if (!tweens_) {
+        for (int i = 0; i < goldNum; ++i) land();
+        return;
+    }
+    auto seq = tweens_->sequence();
+    seq.appendInterval(coinSeconds);
+    for (int i = 0; i < goldNum; ++i) seq.appendCallback(land);
 }
 void RecordingOutlets::PostEvent(const std::string& eventId,
                                  const std::vector<std::string>& values) {

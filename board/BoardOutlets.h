@@ -111,8 +111,8 @@ class RecordingOutlets : public UIOutlet,
                          public GuideOutlet,
                          public CashOutlet {
   public:
-    // With a tween manager, CubeMerge plays a real pulse (so merges take their time);
-    // without one it finishes at once.
+    // With a tween manager, CubeMerge plays a real pulse (so merges take their time) and
+    // GoldPointMove's coins land coinSeconds later; without one both finish at once.
     explicit RecordingOutlets(ch::TweenManager* tweens = nullptr) : tweens_(tweens) {}
     BoardOutlets all();
 
@@ -123,6 +123,7 @@ class RecordingOutlets : public UIOutlet,
     int needMax = 10;           // CashOutlet::getNowNeedMax
     double pulseSeconds = 0.1;  // each half of the merge pulse
     float pulseScale = 1.2f;
+    double coinSeconds = 2.0;  // a coin's flight: its jumps and the move to the counter
 
     int count(const std::string& prefix) const;  // calls starting with prefix
     bool has(const std::string& call) const;     // exactly this call

@@ -63,6 +63,22 @@ TEST_F(Merge, BothCubesPayTheirMarkersAndCashWaitsForRest) {
     EXPECT_EQ(h.board().cashCount, 0);
 }
 
+TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
+    h.keepPair(4, 5);
+    CubeItem* a = h.place(0, 0, 3);
+    h.place(0, 1, 3);
+    a->setMarker(a->GoldCubeSprite, true);
+    SaveDataManger::SetInt(Config::Sg_gold, 10);
+    h.board().checkAllCube();
+    h.settle();
+    EXPECT_EQ(h.calls().count("AttributionManager.PostEvent money_change gold 5 金币方块奖励 15 "),
+              1);
+    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 10);  // the coins are still flying
+    h.advance(h.calls().coinSeconds);
+    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 15);
+    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Gold"), 5);
+}
+
 TEST_F(Merge, NoPairLeftMakesTheBoardRise) {
     h.place(0, 0, 3);
     h.place(0, 1, 3);
