@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
@@ -58,11 +59,16 @@ bool RecordingOutlets::has(const std::string& call) const {
     return false;
 }
 
+// No one sees or taps a skill guide here, so it closes unused at once and the countdown it
+// paused goes on (unless another pop-up holds it). The skill's flag stays false: the guide
+// comes back the next time it is due, as for a player who has not used the skill yet.
 void RecordingOutlets::showKnifeSkillPanel() {
     rec("UIManager.showKnifeSkillPanel");
+    if (CubeManager::instance) CubeManager::instance->timeResume();
 }
 void RecordingOutlets::showClockSkillPanel() {
     rec("UIManager.showClockSkillPanel");
+    if (CubeManager::instance) CubeManager::instance->timeResume();
 }
 void RecordingOutlets::ShowPuzzleRewardPanel(int count) {
     rec(fmt::format("UIManager.ShowPuzzleRewardPanel {}", count));

@@ -100,7 +100,8 @@ struct BoardOutlets {
 };
 
 // Records every call as one text: the callee and its arguments joined by spaces,
-// e.g. "UIManager.ShowCashRewardPanel 1 2". Answers with plain defaults.
+// e.g. "UIManager.ShowCashRewardPanel 1 2". Answers with plain defaults; the skill guides
+// close unused at once (nobody can tap them), and flying coins still pay their gold.
 class RecordingOutlets : public UIOutlet,
                          public TaskOutlet,
                          public SoundOutlet,

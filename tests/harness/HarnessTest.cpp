@@ -232,6 +232,49 @@ TEST(Clock, CubeInTopRowLosesAtExpiry) {
     EXPECT_EQ(h.calls().count("UIManager.showRevivePanel"), 1);
 }
 
+// Nobody sees the skill guides in a headless game: each closes unused at once, so the
+// countdown they paused goes on and the flag stays false until the skill is really used.
+TEST(SkillGuides, KnifeGuideClosesAndTheCountdownRunsOn) {
+    Harness h;
+    SaveDataManger::SetBool(Config::Sg_knife, false);
+    h.play(15);
+    h.calls().clear();
+    h.g().rise();
+    ASSERT_EQ(h.calls().count("UIManager.showKnifeSkillPanel"), 1);
+    EXPECT_TRUE(h.board().isTimeStart);
+    EXPECT_FALSE(h.board().isPause);
+    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_knife));
+    EXPECT_FALSE(h.g().board().links.empty());  // the rise's links stay
+    h.settle();
+    h.advance(10.2);
+    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 2);
+}
+
+TEST(SkillGuides, ClockGuideClosesAndTheBoardStillRisesAtZero) {
+    Harness h;
+    SaveDataManger::SetBool(Config::Sg_clock, false);
+    h.play(15);
+    h.calls().clear();
+    h.advance(9.5);
+    EXPECT_GE(h.calls().count("UIManager.showClockSkillPanel"), 1);
+    EXPECT_TRUE(h.board().isTimeStart);
+    h.advance(0.7);
+    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_clock));
+}
+
+// With another pop-up open, closing the guide leaves the countdown stopped.
+TEST(SkillGuides, ClosedGuideLeavesOtherPopUpsPausing) {
+    Harness h;
+    SaveDataManger::SetBool(Config::Sg_knife, false);
+    h.play(15);
+    h.g().openPopUp();
+    h.g().rise();
+    EXPECT_FALSE(h.board().isTimeStart);
+    h.g().closePopUp();
+    EXPECT_TRUE(h.board().isTimeStart);
+}
+
 TEST(Start, GuideBoardIsScripted) {
     Harness h(7, std::nullopt, false);
     h.g().startLevel(5);
