@@ -11,7 +11,7 @@ namespace ch {
 SdlWindow::~SdlWindow() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdlStarted_) SDL_Quit();
 }
 
 bool SdlWindow::open(const WindowOptions& options) {
