@@ -507,6 +507,18 @@ std::vector<std::pair<CubeItem*, CubeItem*>> CubeItem::getMergeConnectList(CubeI
 }
 
 void CubeItem::moveToMerge(CubeItem* target) {
+    // A group that merges into the top row from above would put a member over the board,
+    // where no cell holds it and no save can take it back: that contact makes no merge and
+    // the group stays in the hand.
+    {
+        int dx = board::locationX(target->location) - board::locationX(location);
+        int dy = board::locationY(target->location) - board::locationY(location);
+        getAllConnect();
+        for (CubeItem* m : groupList) {
+            int x = board::locationX(m->location) + dx, y = board::locationY(m->location) + dy;
+            if (!board::isBoardPlace(x, y)) return;
+        }
+    }
     auto pairs = getMergeConnectList(target);
     CubeItem* s = nullptr;
     if (isSelect) {

@@ -137,6 +137,34 @@ TEST_F(BoardFixture, HeldCubeMergesIntoATouchedEqualCube) {
     EXPECT_EQ(h.g().gameData().score, 5);
 }
 
+TEST_F(BoardFixture, HeldMergeNeverPutsARiderAboveTheTopRow) {
+    h.keepPair(4, 5);
+    for (int y = 0; y < 8; ++y) h.place(0, y, y % 2 ? 3 : 4);
+    h.place(0, 8, 9);
+    h.place(2, 0, 9);
+    h.place(2, 1, 7);
+    h.link(2, 0, 2, 1);
+    h.press(h.cell(2, 0));
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    const float pitch = h.g().cellPitch();
+    const ch::Vec2 high = h.cell(2, 8) + ch::Vec2{0, pitch * 1.3f};
+    h.dragTo(high);
+    h.dragTo({h.cell(0, 8).x, high.y});
+    h.dragTo(h.cell(0, 8) + ch::Vec2{0, pitch * 0.3f});  // the 9 comes down on the top 9
+    // The rider would come down above the top row: no merge, the pair stays in the hand.
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    EXPECT_EQ(h.at(0, 8)->number, 9);
+    h.release();
+    h.settle();
+    int cubes = 0;
+    for (auto& [loc, c] : h.board().cubeItemList) {
+        ++cubes;
+        EXPECT_TRUE(board::isBoardPlace(board::locationX(loc), board::locationY(loc))) << loc;
+    }
+    EXPECT_EQ(cubes, 13);           // nothing merged, nothing lost
+    EXPECT_EQ(h.column(2), "9,7");  // back where it was lifted from
+}
+
 TEST_F(BoardFixture, HeldCubeIsStoppedByOtherNumbers) {
     h.place(0, 0, 4);
     h.place(1, 0, 6);
