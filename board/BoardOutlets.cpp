@@ -112,6 +112,9 @@ void RecordingOutlets::play(const std::string& clip) {
 void RecordingOutlets::playMergeSound() {
     rec("SoundManager.playMergeSound");
 }
+void RecordingOutlets::playGoldSound() {
+    rec("SoundManager.playGoldSound");
+}
 
 void RecordingOutlets::CubeMerge(ch::Node* cube, std::function<void()> finished) {
     rec("TweenAniController.CubeMerge");

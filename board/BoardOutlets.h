@@ -42,6 +42,7 @@ struct SoundOutlet {
     virtual ~SoundOutlet() = default;
     virtual void play(const std::string& clip) = 0;  // an AudioClipName, by its name
     virtual void playMergeSound() = 0;
+    virtual void playGoldSound() = 0;  // the coin sound, on a free player of the gold pool
 };
 
 struct AnimationOutlet {
@@ -147,6 +148,7 @@ class RecordingOutlets : public UIOutlet,
     void useSkill(const std::string& name) override;
     void play(const std::string& clip) override;
     void playMergeSound() override;
+    void playGoldSound() override;
     void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
     void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
     void PostEvent(const std::string& eventId, const std::vector<std::string>& values) override;

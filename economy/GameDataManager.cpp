@@ -97,7 +97,7 @@ void GameDataManager::changeTime(float amount) {
 }
 
 void GameDataManager::addGold(int n) {
-    outlets().sound->play("Puzzle_Gold");
+    outlets().sound->playGoldSound();
     int gold = S::GetInt(Config::Sg_gold) + n;
     S::SetInt(Config::Sg_gold, gold);
     notify(DataType::GOLD, std::to_string(gold));

@@ -76,7 +76,7 @@ TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
     EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 10);  // the coins are still flying
     h.advance(h.calls().coinSeconds);
     EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 15);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Gold"), 5);
+    EXPECT_EQ(h.calls().count("SoundManager.playGoldSound"), 5);
 }
 
 TEST_F(Merge, NoPairLeftMakesTheBoardRise) {
