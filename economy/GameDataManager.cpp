@@ -73,6 +73,9 @@ void GameDataManager::addComboScore() {
     if (combo_count < 3) return;
     score += combo_score;
     S::SetInt(Config::Sg_allscore, S::GetInt(Config::Sg_allscore) + combo_score);
+    // The combo is paid once the board is at rest, after the snapshot was written: the saved
+    // game's score takes it now, or a relaunch before the next save would lose it.
+    if (S::GetBool(Config::Sg_have_save)) S::SetInt(Config::Sg_now_score, score);
     notify(DataType::SCORE, std::to_string(score));
     locParams["ComboCount"] = std::to_string(combo_count);
     locParams["ComboScore"] = std::to_string(combo_score);

@@ -165,6 +165,25 @@ TEST_F(BoardFixture, HeldMergeNeverPutsARiderAboveTheTopRow) {
     EXPECT_EQ(h.column(2), "9,7");  // back where it was lifted from
 }
 
+TEST_F(BoardFixture, ComboPaidAtRestIsInTheSavedScore) {
+    h.keepPair(4, 5);
+    for (int x = 0; x < 3; ++x) {
+        h.place(x, 0, 3 + x);
+        h.place(x, 1, 3 + x);
+    }
+    h.link(0, 1, 1, 1);
+    h.link(1, 1, 2, 1);
+    h.press(h.cell(1, 1));
+    ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
+    h.dragTo(h.cell(1, 1) - ch::Vec2{0, h.g().cellPitch() * 0.4f});
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(0) + " " + h.column(1) + " " + h.column(2), "4 5 6");
+    // Three merges in one move: the combo is paid after the rest that saved the board.
+    EXPECT_EQ(h.g().gameData().score, 4 + 6 + 5 + (4 + 6 + 2 * 5));  // riders first
+    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_now_score), h.g().gameData().score);
+}
+
 TEST_F(BoardFixture, HeldCubeIsStoppedByOtherNumbers) {
     h.place(0, 0, 4);
     h.place(1, 0, 6);
