@@ -94,8 +94,11 @@ void RecordingOutlets::showGameOverPanel() {
 void RecordingOutlets::showRevivePanel() {
     rec("UIManager.showRevivePanel");
 }
+// The bubble counts as made (none is ever left on screen here), so the spacing between
+// offers starts again as it does with the real one.
 void RecordingOutlets::showBoomBubble() {
     rec("UIManager.showBoomBubble");
+    if (CubeManager::instance) CubeManager::instance->initBoomNoFlyTime();
 }
 void RecordingOutlets::mergeNumber(int number) {
     rec(fmt::format("TaskDataManager.mergeNumber {}", number));

@@ -428,6 +428,25 @@ TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
     }
 }
 
+// The bubble is made when offered, so the next one waits 30 seconds.
+TEST(Skills, BombBubbleOfferedAtMostOnceIn30Seconds) {
+    Harness h;
+    h.play(5);
+    h.clearBoard();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) h.place(x, y, 1 + (x + 7 * y) % 20);
+    for (int x = 0; x < 6; ++x) h.place(x, -1, 21);
+    h.board().boomNoFlyTime = 31;
+    h.board().boomNoUseTime = 1000;
+    SaveDataManger::SetFloat(Config::sg_now_haveboom, 2);
+    h.g().rise();
+    EXPECT_EQ(h.calls().count("UIManager.showBoomBubble"), 1);
+    EXPECT_EQ(h.board().boomNoFlyTime, 0);
+    h.advance(1);
+    h.g().rise();
+    EXPECT_EQ(h.calls().count("UIManager.showBoomBubble"), 1);
+}
+
 TEST(Skills, KnifeCutsEveryLinkAndTheFormerGroupFalls) {
     Harness h;
     h.play(5);
