@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/cubeharbor/BoardJson.h"
 #include "app/scene/Game.h"
+#include "backend/BackendContext.h"
 #include "storage/KeyValueStore.h"
 
 std::optional<std::string> readTextFile(const std::string& path) {
@@ -23,16 +25,27 @@ GameHost::GameHost(ch::KeyValueStore& store, GameHostOptions options)
     : store_(store), options_(std::move(options)), wallStart_(std::chrono::steady_clock::now()) {}
 
 GameHost::~GameHost() {
-    finish();
-}
-
-void GameHost::finish() {
     if (game_) game_->commitStore();
     store_.commit();
 }
 
+void GameHost::finish() {
+    if (game_) {
+        if (!finished_) game_->background();
+        game_->commitStore();
+    }
+    finished_ = true;
+    store_.commit();
+}
+
 Game& GameHost::game() {
-    if (!game_) game_ = std::make_unique<Game>(&store_, options_.seed, options_.configDocument);
+    if (!game_) {
+        GameOptions o;
+        o.seed = options_.seed;
+        o.configDocument = options_.configDocument;
+        o.backend = options_.backend;
+        game_ = std::make_unique<Game>(&store_, std::move(o));
+    }
     return *game_;
 }
 
@@ -78,7 +91,11 @@ void GameHost::restartApp() {
 }
 
 std::optional<std::string> GameHost::start(int level) {
+    // As the loading screen does: the level choice comes once the configuration is applied.
+    const long limit = std::lround(kStartWaitSeconds / kFrame);
+    for (long i = 0; i < limit && !game().ready(); ++i) tick();
     Game& g = game();
+    if (!g.ready()) return fmt::format("the game was not ready after {} s", kStartWaitSeconds);
     g.startLevel(level);
     g.tapToPlay();
     return std::nullopt;
@@ -102,6 +119,7 @@ void GameHost::revive() {
 
 std::optional<ch::Vec2> GameHost::cellScreenPoint(int col, int row) {
     Game& g = game();
+    if (!g.ready()) return std::nullopt;
     return g.worldToScreen(g.cellCenter(col, row));
 }
 
@@ -137,11 +155,15 @@ std::string GameHost::boardJson() {
 }
 
 std::optional<std::string> GameHost::netJson() {
-    if (!netProbe_) return std::nullopt;
-    return netProbe_(game());
+    return game().backendStatus();
 }
 
 std::optional<bool> GameHost::ready() {
-    if (!readyProbe_) return std::nullopt;
-    return readyProbe_(game());
+    return game().ready();
+}
+
+std::optional<bool> GameHost::netIdle() {
+    game();
+    const ch::HttpClient* http = options_.backend ? options_.backend->http : nullptr;
+    return !http || http->inFlight() == 0;
 }

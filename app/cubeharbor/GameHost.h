@@ -1,7 +1,8 @@
 // The script runner's host: one Game on a store, built when first needed (so `store set`
 // lines before it act as values stored before the launch) and rebuilt by `config`, `seed`
 // and `restart-app`. Frames are 1/60 s of virtual time; with realtime set, each frame
-// waits for the wall clock to catch up.
+// waits for the wall clock to catch up (so the back end's time-out is real seconds and
+// replies arrive while the game waits).
 #pragma once
 #include <chrono>
 #include <functional>
@@ -12,31 +13,29 @@
 #include "app/cubeharbor/ScriptRunner.h"
 
 class Game;
+struct BackendContext;
 
 struct GameHostOptions {
     uint64_t seed = 1;
     std::optional<std::string> configDocument;
     bool realtime = false;
+    BackendContext* backend = nullptr;  // outlives the host; none: offline
 };
 
 class GameHost : public ScriptHost {
   public:
-    // Optional back-end probes: the `net` line and the start-up's readiness.
-    using NetProbe = std::function<std::string(Game&)>;
-    using ReadyProbe = std::function<bool(Game&)>;
-
     GameHost(ch::KeyValueStore& store, GameHostOptions options);
     ~GameHost() override;
-
-    void setNetProbe(NetProbe probe) { netProbe_ = std::move(probe); }
-    void setReadyProbe(ReadyProbe probe) { readyProbe_ = std::move(probe); }
 
     Game& game();
     bool built() const { return game_ != nullptr; }
     // Frames ticked so far, across rebuilds (virtual time = frames / 60).
     int64_t frames() const { return frames_; }
-    // Commits the store (on quit).
+    // Quitting: the app goes to the background (a running game pauses and reports its
+    // progress) and the store is committed. Once; later calls only commit.
     void finish();
+    // The limit of `start`'s wait for the start-up, in seconds of engine time.
+    static constexpr double kStartWaitSeconds = 10.0;
 
     ch::KeyValueStore& store() override { return store_; }
     std::optional<std::string> useConfig(const std::string& path) override;
@@ -58,6 +57,7 @@ class GameHost : public ScriptHost {
     std::string boardJson() override;
     std::optional<std::string> netJson() override;
     std::optional<bool> ready() override;
+    std::optional<bool> netIdle() override;
 
   private:
     void rebuild();
@@ -65,8 +65,7 @@ class GameHost : public ScriptHost {
     ch::KeyValueStore& store_;
     GameHostOptions options_;
     std::unique_ptr<Game> game_;
-    NetProbe netProbe_;
-    ReadyProbe readyProbe_;
+    bool finished_ = false;
     std::chrono::steady_clock::time_point wallStart_;
     int64_t frames_ = 0;
 };

@@ -115,6 +115,7 @@ const std::map<std::string, ScriptOp, std::less<>>& simpleOps() {
         {"restart-app", ScriptOp::RestartApp},
         {"net", ScriptOp::Net},
         {"wait-ready", ScriptOp::WaitReady},
+        {"wait-net", ScriptOp::WaitNet},
     };
     return ops;
 }
@@ -400,6 +401,14 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
             for (int i = 0; i < limit && !host_.ready().value_or(true); ++i) host_.tick();
             if (!host_.ready().value_or(true))
                 return fmt::format("the game was not ready after {} s", kReadyLimitSeconds);
+            return std::nullopt;
+        }
+        case ScriptOp::WaitNet: {
+            if (!host_.netIdle()) return std::string("wait-net is not available in this build");
+            const int limit = static_cast<int>(std::lround(kNetLimitSeconds * 60));
+            for (int i = 0; i < limit && !host_.netIdle().value_or(true); ++i) host_.tick();
+            if (!host_.netIdle().value_or(true))
+                return fmt::format("requests were still in flight after {} s", kNetLimitSeconds);
             return std::nullopt;
         }
     }

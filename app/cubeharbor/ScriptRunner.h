@@ -41,6 +41,7 @@ enum class ScriptOp {
     RestartApp,
     Net,
     WaitReady,
+    WaitNet,
 };
 
 struct ScriptCommand {
@@ -115,6 +116,8 @@ class ScriptHost {
     // The network state line and the readiness of the start-up; none when not available.
     virtual std::optional<std::string> netJson() = 0;
     virtual std::optional<bool> ready() = 0;
+    // No request to the back end is in flight; none when not available.
+    virtual std::optional<bool> netIdle() { return std::nullopt; }
 };
 
 class ScriptRunner {
@@ -124,7 +127,10 @@ class ScriptRunner {
     // Frames ticked after a drag reaches its point, so the held body catches up.
     static constexpr int kDragSettleFrames = 3;
     static constexpr double kSettleLimitSeconds = 60.0;
-    static constexpr double kReadyLimitSeconds = 60.0;
+    // The loading screen's limit: the start-up gives up after 3 s of waiting for the
+    // configuration, so 10 s leaves room for the login and the fetch themselves.
+    static constexpr double kReadyLimitSeconds = 10.0;
+    static constexpr double kNetLimitSeconds = 10.0;
 
     ScriptRunner(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
 

@@ -37,11 +37,20 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     go.seed = options.seed;
     go.configDocument = options.configDocument;
     if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
+    go.backend = options.backend;
     auto game = std::make_unique<Game>(&store, std::move(go));
     if (!game->configError().empty())
         ch::Log::write("configuration not applied: " + game->configError());
-    game->startLevel(options.startLevel);
-    game->tapToPlay();
+    // The loading screen: the board starts once a configuration is applied (at once offline,
+    // within 3 s of the fetch online).
+    bool playing = false;
+    auto startWhenReady = [&] {
+        if (playing || !game->ready()) return;
+        game->startLevel(options.startLevel);
+        game->tapToPlay();
+        playing = true;
+    };
+    startWhenReady();
 
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -55,7 +64,9 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         last = now;
         if (options.offscreen) dt = Game::kFrame;
         game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
-        if (renderer.draw(game->engine()) == 0) renderer.drawTitle("Cube Harbor", "");
+        startWhenReady();
+        if (renderer.draw(game->engine()) == 0)
+            renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
         ++frame;
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
         if (lastFrame && !options.screenshot.empty()) {
@@ -74,6 +85,8 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
                 SDL_Delay(static_cast<Uint32>((kTargetFrameSeconds - spent) * 1000));
         }
     }
+    // Quitting sends the app to the background first: a running game pauses and reports.
+    game->background();
     game->commitStore();
     store.commit();
     return shotSaved ? 0 : 1;

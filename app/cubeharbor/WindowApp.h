@@ -9,6 +9,7 @@
 namespace ch {
 class KeyValueStore;
 }
+struct BackendContext;
 
 struct WindowRunOptions {
     uint64_t seed = 1;
@@ -17,7 +18,8 @@ struct WindowRunOptions {
     int64_t frames = -1;      // stop after this many frames (-1: until closed)
     std::string screenshot;   // BMP written from the last frame drawn
     bool systemClock = true;  // the local clock follows the machine's
-    int startLevel = 5;       // the board started at launch (there is no home screen yet)
+    int startLevel = 5;       // the board started once the game is ready (no home screen yet)
+    BackendContext* backend = nullptr;  // none: offline
 };
 
 // 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/cubeharbor/GameHost.h"
+#include "app/cubeharbor/ProgramBackend.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
@@ -17,6 +18,9 @@
 #include "storage/ProgramSetup.h"
 
 namespace {
+
+// Reports sent on quit get this long to arrive.
+constexpr double kQuitDrainSeconds = 2.0;
 
 std::atomic<bool> g_stop{false};
 void onSignal(int) {
@@ -104,20 +108,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    ProgramBackend backend(*data, CH_APP_VERSION);
     if (!headless || !screenshot.empty()) {
         WindowRunOptions wo;
+        wo.backend = backend.context();
         wo.seed = seed.value_or(headless ? 1 : std::random_device{}());
         wo.offscreen = headless;
         wo.frames = frames;
         wo.screenshot = screenshot;
         wo.systemClock = !headless;
-        return runWindow(*store, wo);
+        const int code = runWindow(*store, wo);
+        backend.drain(kQuitDrainSeconds);
+        return code;
     }
 
     GameHostOptions ho;
     ho.seed = seed.value_or(1);
     ho.realtime = realtime || (scriptPath.empty() && frames < 0);
+    ho.backend = backend.context();
     GameHost host(*store, std::move(ho));
-    if (!scriptPath.empty()) return runScript(host, scriptPath);
-    return runHeadless(host, frames);
+    const int code = scriptPath.empty() ? runHeadless(host, frames) : runScript(host, scriptPath);
+    backend.drain(kQuitDrainSeconds);
+    return code;
 }

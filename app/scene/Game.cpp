@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "app/scene/ServiceOutlets.h"
+#include "backend/AttributionManager.h"
+#include "backend/BackendContext.h"
+#include "backend/BackendStatus.h"
 #include "backend/NetInfoMgr.h"
+#include "backend/PostEventScript.h"
 #include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
@@ -48,28 +53,56 @@ void Game::build(GameOptions& options) {
     engine_->addFrameEndHook([store] { store->commit(); });
     MonoSingletonHost::setEngine(engine_.get());
 
+    backend_ = options.backend;
+    if (backend_) {
+        backend_->allTime = [this] { return cubeManager_ ? cubeManager_->allTime : 0.0f; };
+        BackendContext::set(backend_);
+    }
+
     recorded_ = std::make_unique<RecordingOutlets>(&engine_->tweens());
-    setOutlets(recorded_->all());
+    services_ = std::make_unique<ServiceOutlets>(recorded_.get());
+    BoardOutlets o = recorded_->all();
+    o.attribution = services_.get();
+    o.events = services_.get();
+    setOutlets(o);
 
     ch::Node& root = engine_->root();
     systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>();
+    root.addChild("AttributionManager")->addBehaviour<AttributionManager>();
+    root.addChild("PostEventScript")->addBehaviour<PostEventScript>();
 
+    // The play objects wait under "game" until a configuration is applied: nothing that
+    // reads it may run before.
+    play_ = root.addChild("game");
+    play_->setActive(false);
     NetInfoMgr* net = NetInfoMgr::GetInstance();
-    if (configDocument_) configError_ = net->applyDocumentText(*configDocument_);
-    if (!configDocument_ || !configError_.empty()) {
+    net->game = play_;
+    net->onReady.push_back([this] { buildPlay(); });
+
+    if (configDocument_) {
+        configError_ = net->applyDocumentText(*configDocument_);
         if (!configError_.empty())
             ch::Log::write("Game: configuration not applied: " + configError_);
-        net->applyPackagedDefault();
     }
+    // Offline the packaged default stands in at once; online NetInfoMgr decides on its start.
+    const bool online = backend_ && backend_->online();
+    if (!online && !net->ready) net->applyPackagedDefault();
+}
 
-    gameData_ = root.addChild("GameDataManager")->addBehaviour<GameDataManager>();
-    ch::Node* board = root.addChild("CubeManager");
+void Game::buildPlay() {
+    if (cubeManager_) return;
+    gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
     cubeTouch_ = board->addBehaviour<CubeTouch>();
     // The grid exists from the start, so programs can aim at cells before the first game.
     cubeCreate_->getSize();
     cubeCreate_->createCubeItemBg();
+}
+
+std::string Game::backendStatus() const {
+    return backendStatusLine();
 }
 
 Game::~Game() {
@@ -80,6 +113,10 @@ Game::~Game() {
     if (current) {
         MonoSingletonHost::setEngine(nullptr);
         ::setOutlets({});
+    }
+    if (current && backend_) {
+        backend_->allTime = nullptr;
+        if (&BackendContext::current() == backend_) BackendContext::set(nullptr);
     }
 }
 
@@ -102,51 +139,64 @@ bool Game::settle(double maxSeconds) {
 }
 
 void Game::startLevel(int startMax) {
+    if (!ready()) return;
     cubeManager_->nowMax = startMax;
     cubeManager_->init();
     gameData_->init();
 }
 
 void Game::tapToPlay() {
+    if (!ready()) return;
     cubeManager_->tapToPlay();
 }
 void Game::rise() {
+    if (!ready()) return;
     cubeCreate_->addNewCubeItem();
 }
 void Game::knife() {
+    if (!ready()) return;
     cubeManager_->KnifeSkill();
 }
 void Game::clock() {
+    if (!ready()) return;
     cubeManager_->timeInit();
 }
 void Game::bomb() {
+    if (!ready()) return;
     cubeManager_->boomSkill();
 }
 void Game::revive() {
+    if (!ready()) return;
     cubeManager_->revive();
 }
 void Game::background() {
+    if (!ready()) return;
     cubeManager_->onBackground();
 }
 void Game::foreground() {
+    if (!ready()) return;
     cubeManager_->onForeground();
 }
 
 void Game::openPopUp() {
+    if (!ready()) return;
     ++recorded_->openPopUps;
     cubeManager_->timePause();
 }
 
 void Game::closePopUp() {
+    if (!ready()) return;
     if (recorded_->openPopUps > 0) --recorded_->openPopUps;
     cubeManager_->timeResume();
 }
 
 ch::Vec2 Game::cellCenter(int col, int row) const {
+    if (!cubeCreate_) return {};
     return cubeCreate_->cellPosition(board::makeLocation(col, row)).xy();
 }
 
 float Game::cellPitch() const {
+    if (!cubeCreate_) return 0;
     return cubeCreate_->cube_x + cubeCreate_->space1;
 }
 
@@ -193,6 +243,7 @@ CubeView viewOf(CubeItem* c, bool held) {
 
 BoardView Game::board() const {
     BoardView b;
+    if (!cubeManager_) return b;
     for (auto& [loc, c] : cubeManager_->cubeItemList) {
         b.cubes.push_back(viewOf(c, false));
         for (CubeItem* p : c->connectList) {
@@ -219,6 +270,7 @@ BoardView Game::board() const {
 }
 
 bool Game::isSettled() const {
+    if (!cubeManager_) return true;
     if (cubeTouch_->selectCube) return false;
     for (CubeItem* c : cubeManager_->livingCubes)
         if (!c->gone && !c->canMove) return false;
@@ -239,6 +291,7 @@ void Game::restart(std::unique_ptr<Game>& game) {
     o.seed = game->seed_;
     o.configDocument = game->configDocument_;
     o.start = game->engine_->calendar().now();
+    o.backend = game->backend_;
     game->commitStore();
     game.reset();
     game = std::make_unique<Game>(store, std::move(o));

@@ -15,6 +15,7 @@
 namespace ch {
 class Engine;
 class KeyValueStore;
+class Node;
 }  // namespace ch
 class CubeManager;
 class CubeCreate;
@@ -22,7 +23,9 @@ class CubeTouch;
 class GameDataManager;
 class GetSystemData;
 class RecordingOutlets;
+class ServiceOutlets;
 struct BoardOutlets;
+struct BackendContext;
 
 // One cube as the `board` command shows it.
 struct CubeView {
@@ -52,6 +55,11 @@ struct GameOptions {
     // is given.
     ch::DateTime start{2024, 3, 1, 10, 0, 0};
     std::unique_ptr<ch::Calendar> calendar;
+    // The back end (settings, HTTP client, attribution service, device facts); it must
+    // outlive the game. Online, the play objects are made only once NetInfoMgr has applied
+    // a configuration (the reply, the stored copy or the packaged default, within 3 s of the
+    // fetch); offline, or without one, the configuration is applied at once.
+    BackendContext* backend = nullptr;
 };
 
 class Game {
@@ -70,6 +78,12 @@ class Game {
 
     // Empty when the given document was applied (or none was given).
     const std::string& configError() const { return configError_; }
+
+    // A configuration is applied and the board and the economy exist. Until then the board
+    // calls below do nothing and board() is empty.
+    bool ready() const { return cubeManager_ != nullptr; }
+    // The back end's state as one JSON line (see backendStatusLine()).
+    std::string backendStatus() const;
 
     ch::Engine& engine() { return *engine_; }
     ch::KeyValueStore& store() { return *store_; }
@@ -93,7 +107,8 @@ class Game {
     void bomb();    // the bomb's effect
     void revive();  // the revive's effect
 
-    // The app goes to the background and comes back.
+    // The app goes to the background and comes back. Going to the background during a
+    // running game pauses it and sends the progress report.
     void background();
     void foreground();
 
@@ -132,12 +147,14 @@ class Game {
     CubeTouch& cubeTouch();
     GameDataManager& gameData();
     // Every call out to screens, tasks, sound, ads, analytics and the guide is recorded here
-    // until the real classes are plugged in with setOutlets.
+    // until the real classes are plugged in with setOutlets; attribution and event-log calls
+    // also go on to AttributionManager and PostEventScript.
     RecordingOutlets& recorded();
     void setOutlets(const BoardOutlets& outlets);
 
   private:
     void build(GameOptions& options);
+    void buildPlay();
 
     ch::KeyValueStore* store_;
     uint64_t seed_ = 1;
@@ -146,6 +163,9 @@ class Game {
     std::string configError_;
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<RecordingOutlets> recorded_;
+    std::unique_ptr<ServiceOutlets> services_;
+    BackendContext* backend_ = nullptr;
+    ch::Node* play_ = nullptr;  // "game": the play objects, inactive until configured
     CubeManager* cubeManager_ = nullptr;
     CubeCreate* cubeCreate_ = nullptr;
     CubeTouch* cubeTouch_ = nullptr;
