@@ -1,0 +1,181 @@
+// cubeharbor against the real cubeharbor-server on 127.0.0.1: headless scripted runs paced to
+// the wall clock, each a whole program start (settings, store, libcurl, attribution log) and
+// quit. What arrived is read back with `cubeharbor-server report`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "backend/PackagedResources.h"
+#include "tests/server/ServerProcess.h"
+
+namespace {
+
+using ch::server::testing::runServerCommand;
+using ch::server::testing::ServerProcess;
+using ch::server::testing::TempDir;
+using Json = nlohmann::ordered_json;
+
+struct ProgramRun {
+    int code = -1;
+    std::vector<Json> lines;
+    std::string err;
+};
+
+class BackendRun : public ::testing::Test {
+  protected:
+    BackendRun() {
+        // The server answers a document of its own, so a stored reply is told from the
+        // packaged default.
+        Json doc = Json::parse(ch::readPackagedText("LocationData").value());
+        Json init = Json::parse(doc["data"]["init"].get<std::string>());
+        init["interval"] = "13";
+        doc["data"]["init"] = init.dump();
+        document = doc.dump();
+        std::ofstream(dir.file("doc.json")) << document;
+    }
+
+    std::unique_ptr<ServerProcess> startServer() {
+        auto s = std::make_unique<ServerProcess>(std::vector<std::string>{
+            "--db", dir.file("server.db"), "--config-doc", dir.file("doc.json")});
+        return s;
+    }
+    std::string settings(const std::string& url) {
+        const std::string path = dir.file("settings.json");
+        std::ofstream(path) << Json{{"backend_url", url}}.dump();
+        return path;
+    }
+    static std::string at(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+    ProgramRun play(const std::string& settingsPath, const std::string& script) {
+        std::ofstream(dir.file("script.txt")) << script;
+        const std::string cmd = std::string(CH_BINARY_DIR) +
+                                "/app/cubeharbor --headless --realtime --settings " + settingsPath +
+                                " --data-dir " + dir.file("data") + " --script " +
+                                dir.file("script.txt") + " 2>" + dir.file("stderr.txt");
+        ProgramRun r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) r.lines.push_back(Json::parse(line));
+        std::ifstream err(dir.file("stderr.txt"));
+        std::ostringstream text;
+        text << err.rdbuf();
+        r.err = text.str();
+        return r;
+    }
+    Json report() {
+        auto result = runServerCommand({"report", "--db", dir.file("server.db"), "--records"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return Json::parse(result.out, nullptr, false);
+    }
+    std::vector<Json> attributionLines() {
+        std::vector<Json> v;
+        std::ifstream in(dir.file("data") + "/attribution.jsonl");
+        for (std::string line; std::getline(in, line);) v.push_back(Json::parse(line));
+        return v;
+    }
+
+    TempDir dir;
+    std::string document;
+};
+
+constexpr const char* kStartUp = "wait-ready\nwait-net\nnet\n";
+
+TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
+    auto server = startServer();
+    ASSERT_TRUE(server->started()) << server->errText();
+    const std::string s = settings(at(server->port()));
+
+    ProgramRun first = play(s, std::string(kStartUp) + "store get online_data\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.lines.size(), 2u);
+    const Json& net = first.lines[0];
+    EXPECT_EQ(net["ready"], true);
+    EXPECT_EQ(net["configSource"], "reply");
+    EXPECT_EQ(net["registered"], true);
+    EXPECT_EQ(net["requests"], 0);
+    const std::string id = net["serverId"];
+    EXPECT_FALSE(id.empty());
+    EXPECT_EQ(first.lines[1]["value"], document);
+
+    ProgramRun second = play(s, kStartUp);
+    ASSERT_EQ(second.code, 0) << second.err;
+    ASSERT_EQ(second.lines.size(), 1u);
+    EXPECT_EQ(second.lines[0]["configSource"], "reply");
+    EXPECT_EQ(second.lines[0]["serverId"], id);
+    server->stop();
+
+    Json r = report();
+    ASSERT_EQ(r["players"].size(), 1u);
+    EXPECT_EQ(std::to_string(r["players"][0]["id"].get<int64_t>()), id);
+    EXPECT_EQ(r["players"][0]["logins"].size(), 1u);  // none at the second start
+    ASSERT_EQ(r["progressCount"], 2);                 // after registering, and at the second start
+    EXPECT_EQ(r["progress"][1]["fields"]["userId"], id);
+    EXPECT_EQ(r["eventCount"], 0);
+}
+
+TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
+    auto server = startServer();
+    ASSERT_TRUE(server->started()) << server->errText();
+    ProgramRun run =
+        play(settings(at(server->port())),
+             std::string(kStartUp) + "store set new_user true as bool\nstart 5\nwait 0.5\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string id = run.lines.at(0)["serverId"];
+    server->stop();
+
+    Json r = report();
+    const std::string version = r["players"][0]["logins"][0]["fields"]["version"];
+    ASSERT_EQ(r["events"].size(), 1u);
+    EXPECT_EQ(r["events"][0]["fields"].dump(),
+              R"({"gameCode":"21007","userId":")" + id + R"(","version":")" + version +
+                  R"(","channel":"GooglePlay","operateId":"1100","params1":"5","params2":"0",)"
+                  R"("params3":"0"})");
+    // Quitting during the game sent the app to the background, which reports the totals.
+    ASSERT_EQ(r["progressCount"], 2);
+    const Json& quit = r["progress"][1]["fields"];
+    EXPECT_EQ(quit["userId"], id);
+    EXPECT_EQ(quit["resource5"], "1");  // games started
+    EXPECT_EQ(quit.size(), 11u);
+
+    const std::vector<Json> attribution = attributionLines();
+    ASSERT_EQ(attribution.size(), 2u);
+    EXPECT_EQ(attribution[0].dump(),
+              R"({"kind":"set_player_id","token":"","params":{"player_id":")" + id + R"("}})");
+    EXPECT_EQ(attribution[1].dump(), R"({"kind":"stage_start","token":"","params":{"id":"1"}})");
+}
+
+TEST_F(BackendRun, WithoutAUsableBackEndThePackagedDefaultIsPlayed) {
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* script;
+    };
+    // Port 1 on the loopback refuses at once; offline the game is ready before any frame.
+    const Case cases[] = {
+        {"offline", "", "net\nstart 5\nboard\n"},
+        {"server down", at(1), "wait-ready\nnet\nstart 5\nboard\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("data"));
+        ProgramRun run = play(settings(c.url), c.script);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.lines.size(), 2u);
+        EXPECT_EQ(run.lines[0]["ready"], true);
+        EXPECT_EQ(run.lines[0]["configSource"], "packaged");
+        EXPECT_EQ(run.lines[0]["registered"], false);
+        EXPECT_FALSE(run.lines[1]["cubes"].empty());
+    }
+}
+
+}  // namespace
