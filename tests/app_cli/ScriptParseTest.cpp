@@ -36,7 +36,7 @@ TEST(ScriptParse, ArgumentsOfEachCommand) {
     EXPECT_EQ(only("seed 18446744073709551615").seed, 18446744073709551615ull);
     EXPECT_EQ(only("config \"my doc.json\"").path, "my doc.json");
     for (const char* name : {"rise", "knife", "clock", "bomb", "revive", "release", "settle",
-                             "board", "restart-app", "net", "wait-ready"})
+                             "board", "restart-app", "net", "wait-ready", "wait-net"})
         EXPECT_FALSE(parseScript(name).error) << name;
 }
 

@@ -19,6 +19,7 @@ class FakeHost : public ScriptHost {
     int settledAtFrame = -1;  // -1: never
     std::optional<bool> readyState;
     int readyAtFrame = 0;
+    std::optional<int> idleAtFrame;  // none: no back end to wait for
 
     ch::KeyValueStore& store() override { return memory; }
     std::optional<std::string> useConfig(const std::string& path) override {
@@ -58,6 +59,10 @@ class FakeHost : public ScriptHost {
     std::optional<bool> ready() override {
         if (!readyState) return std::nullopt;
         return frames >= readyAtFrame;
+    }
+    std::optional<bool> netIdle() override {
+        if (!idleAtFrame) return std::nullopt;
+        return frames >= *idleAtFrame;
     }
 
     static std::string fmt(const char* what, Vec2 s) {
@@ -189,6 +194,26 @@ TEST(ScriptRunner, NetAndWaitReadyNeedTheBackEndProbes) {
     r = play(late, "wait-ready");
     ASSERT_TRUE(r.error);
     EXPECT_NE(r.error->message.find("not ready"), std::string::npos);
+    EXPECT_EQ(late.frames, 600);  // 10 s, as the loading screen waits
+}
+
+TEST(ScriptRunner, WaitNetTicksUntilNoRequestIsInFlight) {
+    FakeHost none;
+    Played r = play(none, "wait-net");
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->message.find("not available"), std::string::npos);
+
+    FakeHost host;
+    host.idleAtFrame = 12;
+    ASSERT_FALSE(play(host, "wait-net").error);
+    EXPECT_EQ(host.frames, 12);
+
+    FakeHost stuck;
+    stuck.idleAtFrame = 1000000;
+    r = play(stuck, "wait-net");
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->message.find("still in flight"), std::string::npos);
+    EXPECT_EQ(stuck.frames, 600);
 }
 
 }  // namespace
