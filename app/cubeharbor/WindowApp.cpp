@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/scene/Game.h"
+#include "board/BoardOutlets.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -51,6 +52,16 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         playing = true;
     };
     startWhenReady();
+    // Until the game-over and revive screens exist, the end of a game shows a banner and a
+    // click starts the next one.
+    bool ended = false;
+    auto watchForTheEnd = [&] {
+        auto& calls = game->recorded().calls;
+        for (const std::string& c : calls)
+            if (c == "UIManager.showGameOverPanel" || c == "UIManager.showRevivePanel")
+                ended = true;
+        calls.clear();  // nothing else reads them here; a long session must not pile them up
+    };
 
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -65,8 +76,17 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         if (options.offscreen) dt = Game::kFrame;
         game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
         startWhenReady();
+        if (playing) {
+            if (ended && game->engine().input().pressedThisFrame()) {
+                ended = false;
+                game->startLevel(options.startLevel);
+                game->tapToPlay();
+            }
+            watchForTheEnd();
+        }
         if (renderer.draw(game->engine()) == 0)
             renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
+        if (ended) renderer.drawBanner("Game over", "Click to play again");
         ++frame;
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
         if (lastFrame && !options.screenshot.empty()) {

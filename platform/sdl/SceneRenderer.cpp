@@ -71,4 +71,16 @@ void SceneRenderer::drawTitle(const std::string& title, const std::string& subti
         text_->drawCentered(subtitle, w / 2.0f, h * 0.4f + 90, 32, {0.7f, 0.75f, 0.9f, 1});
 }
 
+void SceneRenderer::drawBanner(const std::string& title, const std::string& subtitle) {
+    int w = 720, h = 1280;
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
+    const SDL_FRect band{0, h * 0.36f, static_cast<float>(w), h * 0.16f};
+    SDL_RenderFillRectF(renderer_, &band);
+    text_->drawCentered(title, w / 2.0f, h * 0.41f, 64, {1, 1, 1, 1}, true);
+    if (!subtitle.empty())
+        text_->drawCentered(subtitle, w / 2.0f, h * 0.41f + 80, 32, {0.8f, 0.85f, 1, 1});
+}
+
 }  // namespace ch

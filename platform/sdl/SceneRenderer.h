@@ -22,6 +22,8 @@ class SceneRenderer {
     int draw(Engine& engine);
     // A plain title card, used while there is no scene to draw.
     void drawTitle(const std::string& title, const std::string& subtitle);
+    // A dimmed band across the middle of what is drawn already, with a title and a line.
+    void drawBanner(const std::string& title, const std::string& subtitle);
 
     TextRenderer& text() { return *text_; }
     GeneratedArt& art() { return *art_; }
