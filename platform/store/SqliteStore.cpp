@@ -108,9 +108,28 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     sqlite3_busy_timeout(db, 5000);
     std::string why;
+    // The first read of the file is here: a file that is not a database, or a database of
+    // something else, stops us before anything (the journal mode included) could touch it.
+    std::string foreign;
+    if (!queryText(db,
+                   "SELECT count(*) FROM sqlite_master WHERE name NOT IN ('slots',"
+                   " 'sqlite_autoindex_slots_1')",
+                   foreign, why)) {
+        error = fmt::format("{} is not a usable save store ({}); it was left untouched", path, why);
+        return nullptr;
+    }
+    std::string columns;
+    if (foreign != "0" ||
+        !queryText(db,
+                   "SELECT ifnull(group_concat(name, ','), '') FROM"
+                   " (SELECT name FROM pragma_table_info('slots') ORDER BY cid)",
+                   columns, why) ||
+        (!columns.empty() && columns != "key,kind,ival,fval,sval")) {
+        error = fmt::format(
+            "{} is not a usable save store (it holds other tables); it was left untouched", path);
+        return nullptr;
+    }
     std::string mode;
-    // The first read of the file is here: a file that is not a database stops us before any
-    // write could touch it.
     if (!queryText(db, "PRAGMA journal_mode=WAL", mode, why) || mode != "wal") {
         error = fmt::format("{} is not a usable save store ({}); it was left untouched", path,
                             why.empty() ? "journal mode " + mode : why);

@@ -100,17 +100,37 @@ TEST(SqliteStore, RefusesFilesItCannotUseAndLeavesThemAlone) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
-TEST(SqliteStore, RefusesADatabaseWithAnotherSlotsTable) {
+// Another program's database is not ours to change: not even its journal mode may move.
+TEST(SqliteStore, RefusesAnotherProgramsDatabaseByteForByte) {
     TempDir dir;
-    std::string path = dir.file("other.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE slots(a, b); INSERT INTO slots VALUES(1, 2);", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"notes.db", "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep me');"},
+        {"slots.db", "CREATE TABLE slots(a, b); INSERT INTO slots VALUES(1, 2);"},
+        {"extra.db",
+         "CREATE TABLE slots(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, ival INTEGER,"
+         " fval REAL, sval TEXT); CREATE TABLE scores(n INTEGER);"},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir.file(c.name);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string before = readAll(path);
+        std::string error;
+        EXPECT_FALSE(ch::SqliteStore::open(path, error)) << c.name;
+        EXPECT_NE(error.find("left untouched"), std::string::npos) << error;
+        EXPECT_TRUE(readAll(path) == before) << c.name << " was changed";
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+    }
+    // An empty file is a new store.
+    std::string path = dir.file("empty.db");
+    std::ofstream(path, std::ios::binary).flush();
     std::string error;
-    EXPECT_FALSE(ch::SqliteStore::open(path, error));
-    EXPECT_NE(error.find("cannot be used"), std::string::npos) << error;
+    EXPECT_TRUE(ch::SqliteStore::open(path, error)) << error;
 }
 
 TEST(SqliteStore, WriteBlockedByAnotherWriterIsLoggedNotLost) {
