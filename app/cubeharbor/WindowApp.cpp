@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/cubeharbor/GuideStandIn.h"
 #include "app/scene/Game.h"
 #include "board/BoardOutlets.h"
 #include "engine/Calendar.h"
@@ -83,6 +84,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
                 game->tapToPlay();
             }
             watchForTheEnd();
+            finishGuideWhenDone(*game);
         }
         if (renderer.draw(game->engine()) == 0)
             renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
