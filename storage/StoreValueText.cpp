@@ -75,6 +75,22 @@ bool parseFloats(const std::vector<std::string>& values, std::vector<float>& out
     return true;
 }
 
+// A number's text that fits no slot: an integer beyond 32 bits, an overflowing decimal, nan
+// or inf. Stored as text it would silently change kind, so a raw write refuses it.
+bool numberThatFitsNoSlot(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    int32_t i = 0;
+    float f = 0;
+    if (parseInt(text, i)) return false;
+    const size_t start = text.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos)
+        return true;  // an integer, but not a 32-bit one
+    if (parseFloat(text, f)) return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
 std::vector<std::string> floatTexts(const std::vector<float>& values) {
     std::vector<std::string> out;
     for (float f : values) out.push_back(formatFloat(f));
@@ -120,8 +136,9 @@ std::string formatFloat(float value) {
 }
 
 bool parseInt(std::string_view text, int32_t& out) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus) text.remove_prefix(1);
+    if (text.empty() || (plus && text.front() == '-')) return false;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
@@ -141,6 +158,10 @@ bool parseFloat(std::string_view text, float& out) {
 
 bool write(std::string_view key, ValueKind kind, const std::vector<std::string>& values,
            std::string& error) {
+    if (key.empty()) {
+        error = "the key is empty";
+        return false;
+    }
     const int want = valueCount(kind);
     if (want >= 0 && static_cast<int>(values.size()) != want) {
         if (values.empty())
@@ -162,6 +183,11 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
                                 : parseInt(v, i)   ? ch::SlotKind::Int
                                 : parseFloat(v, f) ? ch::SlotKind::Float
                                                    : ch::SlotKind::String;
+            if (!present && numberThatFitsNoSlot(v)) {
+                error = fmt::format(
+                    "\"{}\" fits neither a 32-bit integer nor a finite float; give --as KIND", v);
+                return false;
+            }
             if (slot == ch::SlotKind::Int) return write(key, ValueKind::Int, values, error);
             if (slot == ch::SlotKind::Float) return write(key, ValueKind::Float, values, error);
             return write(key, ValueKind::String, values, error);

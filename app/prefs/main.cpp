@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     if (get->parsed()) kind = kindOption(getKind, error);
     if (set->parsed()) kind = kindOption(setKind, error);
     if (!kind) return fail(error);
+    if ((get->parsed() && getKey.empty()) || (set->parsed() && setKey.empty()))
+        return fail("the key is empty");
     if (set->parsed() && *kind == ValueKind::Raw && setValues.size() != 1)
         return fail(setValues.empty() ? "a value is missing"
                                       : "several values need --as KIND (a raw slot holds one)");

@@ -144,6 +144,16 @@ TEST_F(PrefsTest, BadInputExitsNonZeroAndWritesNothing) {
         {"set", "k", "1", "2", "3", "--as", "vector2"},
         {"set", "k", "yes", "--as", "bool"},
         {"set", "keep", "1e40", "--as", "float"},
+        {"set", "k", "+-5", "--as", "int"},
+        {"set", "", "5"},
+        {"set", "", "5", "--as", "int"},
+        {"get", ""},
+        // Without --as, a number that fits no slot is refused rather than stored as another kind.
+        {"set", "k", "99999999999"},
+        {"set", "k", "-2147483649"},
+        {"set", "k", "1e40"},
+        {"set", "k", "nan"},
+        {"set", "k", "-inf"},
         {"get", "keep", "--as", "list"},
         {"frobnicate"},
     };
