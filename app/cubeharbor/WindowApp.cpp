@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/cubeharbor/GuideHint.h"
 #include "app/cubeharbor/GuideStandIn.h"
 #include "app/scene/Game.h"
 #include "board/BoardOutlets.h"
@@ -21,6 +22,20 @@ namespace {
 // A long stall (a dragged window, a debugger) must not become one giant step of the game.
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+
+void drawGuide(ch::SceneRenderer& renderer, Game& game) {
+    const GuideHint hint = currentGuideHint(game);
+    if (!hint.show) return;
+    const float half = hint.cellSize / 2;
+    const ch::Vec2 bottomLeft =
+        game.worldToScreen({hint.columnBottom.x - half, hint.columnBottom.y - half});
+    const ch::Vec2 topRight =
+        game.worldToScreen({hint.columnTop.x + half, hint.columnTop.y + half});
+    const ch::Vec2 ring = game.worldToScreen(hint.cube);
+    const float ringSize = game.worldToScreen({hint.cellSize, 0}).x - game.worldToScreen({0, 0}).x;
+    renderer.drawGuideHint(bottomLeft, topRight, hint.cubeShown, ring, ringSize,
+                           "Carry the marked cube into the lit column");
+}
 
 }  // namespace
 
@@ -88,6 +103,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         }
         if (renderer.draw(game->engine()) == 0)
             renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
+        if (playing) drawGuide(renderer, *game);
         if (ended) renderer.drawBanner("Game over", "Click to play again");
         ++frame;
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);

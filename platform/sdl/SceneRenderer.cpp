@@ -71,6 +71,28 @@ void SceneRenderer::drawTitle(const std::string& title, const std::string& subti
         text_->drawCentered(subtitle, w / 2.0f, h * 0.4f + 90, 32, {0.7f, 0.75f, 0.9f, 1});
 }
 
+void SceneRenderer::drawGuideHint(Vec2 columnBottomLeft, Vec2 columnTopRight, bool ringShown,
+                                  Vec2 ringCentre, float ringSize, const std::string& text) {
+    int w = 720, h = 1280;
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    const float H = static_cast<float>(h);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 40);
+    const SDL_FRect column{columnBottomLeft.x, H - columnTopRight.y,
+                           columnTopRight.x - columnBottomLeft.x,
+                           columnTopRight.y - columnBottomLeft.y};
+    SDL_RenderFillRectF(renderer_, &column);
+    if (ringShown) {
+        SDL_SetRenderDrawColor(renderer_, 255, 214, 64, 255);
+        for (int i = 0; i < 5; ++i) {
+            const float s = ringSize + 2.0f * static_cast<float>(i);
+            const SDL_FRect ring{ringCentre.x - s / 2, H - ringCentre.y - s / 2, s, s};
+            SDL_RenderDrawRectF(renderer_, &ring);
+        }
+    }
+    text_->drawCentered(text, w / 2.0f, H * 0.06f, 30, {1, 0.9f, 0.5f, 1});
+}
+
 void SceneRenderer::drawBanner(const std::string& title, const std::string& subtitle) {
     int w = 720, h = 1280;
     SDL_RenderGetLogicalSize(renderer_, &w, &h);

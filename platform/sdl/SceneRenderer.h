@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Math.h"
+
 struct SDL_Renderer;
 
 namespace ch {
@@ -24,6 +26,10 @@ class SceneRenderer {
     void drawTitle(const std::string& title, const std::string& subtitle);
     // A dimmed band across the middle of what is drawn already, with a title and a line.
     void drawBanner(const std::string& title, const std::string& subtitle);
+    // The guide's pointer: a lit column and a ring around the cube to take (screen pixels,
+    // origin bottom-left, like the engine's input), with a line of text at the top.
+    void drawGuideHint(Vec2 columnBottomLeft, Vec2 columnTopRight, bool ringShown, Vec2 ringCentre,
+                       float ringSize, const std::string& text);
 
     TextRenderer& text() { return *text_; }
     GeneratedArt& art() { return *art_; }

@@ -2,6 +2,7 @@
 // first game goes on as a normal one.
 #include <gtest/gtest.h>
 
+#include "app/cubeharbor/GuideHint.h"
 #include "app/cubeharbor/GuideStandIn.h"
 #include "board/CubeManager.h"
 #include "storage/Config.h"
@@ -50,6 +51,24 @@ TEST(GuideStandIn, TheSixthMoveEndsTheGuideAndPlayGoesOn) {
     const float running = h.board().nowTime;
     h.advance(2);
     EXPECT_LT(h.board().nowTime, running);  // and the countdown runs
+}
+
+TEST(GuideHint, PointsAtEachStepsCubeAndColumnUntilTheGuideEnds) {
+    Harness h(7, std::nullopt, false);
+    h.g().startLevel(5);
+    h.frames(1);
+    for (int i = 0; i < 6; ++i) {
+        const GuideHint hint = currentGuideHint(h.g());
+        ASSERT_TRUE(hint.show) << "step " << i;
+        ASSERT_TRUE(hint.cubeShown) << "step " << i;
+        EXPECT_EQ(hint.cube, h.cell(kMoves[i].x, kMoves[i].y)) << "step " << i;
+        EXPECT_EQ(hint.columnBottom, h.cell(kMoves[i].column, 0)) << "step " << i;
+        EXPECT_EQ(hint.columnTop, h.cell(kMoves[i].column, 8)) << "step " << i;
+        carry(h, kMoves[i]);
+    }
+    EXPECT_FALSE(currentGuideHint(h.g()).show);  // past the last step
+    finishGuideWhenDone(h.g());
+    EXPECT_FALSE(currentGuideHint(h.g()).show);
 }
 
 }  // namespace
