@@ -68,7 +68,7 @@ std::vector<Behaviour*> Engine::behaviours() const {
 
 void Engine::tick(double dt) {
     if (!(dt > 0)) dt = 0;
-    const auto dtMicros = static_cast<int64_t>(std::llround(dt * 1e6));
+    const auto dtMicros = static_cast<int64_t>(std::llround(std::min(dt * 1e6, 1e15)));
     ++frame_;
     timeMicros_ += dtMicros;
     deltaTime_ = static_cast<double>(dtMicros) / 1e6;

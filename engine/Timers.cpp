@@ -9,9 +9,13 @@
 namespace ch {
 
 namespace {
+// Delays past about 31 years (or endless) are held there: never due in a run, and no sum
+// of them overflows.
+constexpr double kMaxMicros = 1e15;
+
 int64_t toMicros(double seconds) {
     if (!(seconds > 0)) return 0;  // also NaN
-    return static_cast<int64_t>(std::llround(seconds * 1e6));
+    return static_cast<int64_t>(std::llround(std::min(seconds * 1e6, kMaxMicros)));
 }
 }  // namespace
 
@@ -106,7 +110,7 @@ void Timers::runDue(int64_t nowMicros) {
         Entry& e = entries_[d.index];
         if (!e.live) continue;
         if (e.interval > 0) {
-            while (e.due <= now_) e.due += e.interval;
+            e.due += ((now_ - e.due) / e.interval + 1) * e.interval;  // missed beats skipped
             auto fn = e.fn;  // the vector may reallocate while it runs
             fn();
         } else {

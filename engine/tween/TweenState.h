@@ -81,7 +81,12 @@ struct TweenState {
         return std::max(1, loops);
     }
 
-    int64_t total() const { return length() * loopCount(); }
+    // All loops; a very long one saturates instead of overflowing.
+    int64_t total() const {
+        const int64_t len = length(), n = loopCount();
+        constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 2;
+        return len > 0 && n > kMax / len ? kMax : len * n;
+    }
     bool endless() const { return loops < 0 && !parent && length() > 0; }
 };
 

@@ -1,6 +1,8 @@
 // Timed routines: when they run, in which order, and that stopped ones never run.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "tests/engine/Recorder.h"
@@ -120,6 +122,28 @@ TEST_F(Timers, StopAllOfOneOwnerLeavesOthers) {
     owner->stopAllTimers();
     e.tick(0.01);
     EXPECT_EQ(j.str(), "B.start b@2");
+}
+
+}  // namespace
+
+namespace {
+
+// Delays come from the configuration document too: a huge or endless one means "not in this
+// run", never "at once".
+TEST_F(Timers, HugeAndEndlessDelaysNeverFallDue) {
+    const double delays[] = {1e13, 1e20, 1e300, std::numeric_limits<double>::infinity()};
+    for (double d : delays) {
+        owner->after(d, say("after"));
+        owner->every(d, say("every"));
+    }
+    for (int i = 0; i < 3; ++i) e.tick(3600);
+    EXPECT_EQ(j.str(), "");
+    EXPECT_EQ(e.timers().count(), 8u);
+    // The other end: a one-microsecond beat over an hour-long frame runs once, at once.
+    owner->every(1e-6, say("beat"));
+    e.tick(3600);
+    e.tick(3600);
+    EXPECT_EQ(j.str(), "beat@5 beat@6");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Value tweens driven straight through TweenManager::advance (no engine needed).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -391,6 +393,30 @@ TEST(Callbacks, CompletionMayKillItselfAgainAndTheHandleIsInert) {
     none.kill();
     EXPECT_FALSE(none.active());
     EXPECT_EQ(none.duration(), 0);
+}
+
+}  // namespace
+}  // namespace ch
+
+namespace ch {
+namespace {
+
+TEST(ValueTween, HugeAndEndlessDurationsNeverComplete) {
+    const double lengths[] = {1e13, 1e20, 1e300, std::numeric_limits<double>::infinity()};
+    for (double seconds : lengths) {
+        Rig r;
+        bool done = false;
+        r.linear(0, 1, seconds).onComplete([&done] { done = true; });
+        r.m.advance(0);
+        r.m.advance(3600 * kSecond);
+        EXPECT_FALSE(done) << seconds;
+        EXPECT_LT(r.v, 0.01f) << seconds;
+        Rig d;
+        d.linear(0, 1, 1).setDelay(seconds).onComplete([&done] { done = true; });
+        d.m.advance(0);
+        d.m.advance(3600 * kSecond);
+        EXPECT_FALSE(done) << "delay " << seconds;
+    }
 }
 
 }  // namespace
