@@ -91,6 +91,11 @@ void CubeItem::update(float) {
         ch::Vec2 p = engine().physics().position(heldBody);
         node()->setWorldPosition({p.x, p.y, 0});
     }
+    // The material follows the grey-out and the dissolve every frame.
+    if (ch::SpritePart* sprite = node()->sprite()) {
+        sprite->floatParams["_Gary"] = shader_gray;
+        sprite->floatParams["_Clip"] = clip;
+    }
 }
 
 void CubeItem::fixedUpdate(float) {

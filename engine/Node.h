@@ -23,6 +23,8 @@ struct SpritePart {
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Vec2 size{1, 1};  // world units before the node's scale
+    // Material parameters by name ("_Gary" grey amount, "_Clip" dissolve), read when drawn.
+    std::map<std::string, float> floatParams;
 };
 
 // Interface picture; material parameters by name ("_Gary", "_Clip", ...).

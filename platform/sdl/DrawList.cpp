@@ -44,6 +44,12 @@ struct Walker {
             item.rotation = rotation;
             item.layerIndex = layerIndexOf(layers, s->sortingLayer);
             item.order = s->sortingOrder;
+            // Grey runs from -1 (none) to 1 and the dissolve from below 0 to past 1: only
+            // the part inside 0..1 shows.
+            if (auto it = s->floatParams.find("_Gary"); it != s->floatParams.end())
+                item.grey = std::clamp(it->second, 0.0f, 1.0f);
+            if (auto it = s->floatParams.find("_Clip"); it != s->floatParams.end())
+                item.clip = std::clamp(it->second, 0.0f, 1.0f);
             sprites.push_back(std::move(item));
         }
         if (const ImagePart* im = node.image()) {

@@ -24,6 +24,8 @@ struct DrawItem {
     float fontSize = 0;  // world units (texts)
     int layerIndex = 0;
     int order = 0;
+    float grey = 0;  // 0 plain .. 1 fully grey ("_Gary")
+    float clip = 0;  // 0 whole .. 1 dissolved away ("_Clip")
 };
 
 // Interface parts are sized in canvas units; the canvas node's scale turns them into world

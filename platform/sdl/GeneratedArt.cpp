@@ -180,6 +180,31 @@ SDL_Texture* GeneratedArt::texture(const std::string& picture) {
     return tex;
 }
 
+SDL_Texture* GeneratedArt::greyTexture(const std::string& picture) {
+    if (auto it = greyTextures_.find(picture); it != greyTextures_.end()) return it->second;
+    SDL_Surface* surface = makeSurface(picture);
+    SDL_Texture* tex = nullptr;
+    if (surface) {
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                  y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                const auto l = static_cast<Uint8>((r * 299 + g * 587 + b * 114) / 1000);
+                row[x] = SDL_MapRGBA(surface->format, l, l, l, a);
+            }
+        }
+        SDL_UnlockSurface(surface);
+        tex = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    greyTextures_[picture] = tex;
+    return tex;
+}
+
 SDL_Surface* GeneratedArt::makeCubeFace(int number, bool skin) {
     SDL_Surface* s = newSurface(kFacePixels, kFacePixels);
     if (!s) return nullptr;

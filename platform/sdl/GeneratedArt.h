@@ -31,6 +31,8 @@ class GeneratedArt {
     GeneratedArt& operator=(const GeneratedArt&) = delete;
 
     SDL_Texture* texture(const std::string& picture);
+    // The same picture in shades of grey (the game-over look).
+    SDL_Texture* greyTexture(const std::string& picture);
 
     static constexpr int kFacePixels = 128;
 
@@ -41,6 +43,7 @@ class GeneratedArt {
     SDL_Renderer* renderer_;
     TextRenderer* text_;
     std::map<std::string, SDL_Texture*> textures_;
+    std::map<std::string, SDL_Texture*> greyTextures_;
 };
 
 }  // namespace ch

@@ -48,14 +48,21 @@ int SceneRenderer::draw(Engine& engine) {
         if (!tex) continue;
         const float w = std::fabs(item.size.x) * pixelsPerUnit;
         const float h = std::fabs(item.size.y) * pixelsPerUnit;
-        SDL_SetTextureColorMod(tex, byte(item.color.r), byte(item.color.g), byte(item.color.b));
-        SDL_SetTextureAlphaMod(tex, byte(item.color.a));
+        // A dissolving cube fades out; a greyed one is overlaid with its grey variant.
+        const float alpha = item.color.a * (1 - item.clip);
         SDL_FRect dst{x - w / 2, y - h / 2, w, h};
         int flip = SDL_FLIP_NONE;
         if (item.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
         if (item.size.y < 0) flip |= SDL_FLIP_VERTICAL;
-        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -item.rotation, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        auto copy = [&](SDL_Texture* t, float a) {
+            SDL_SetTextureColorMod(t, byte(item.color.r), byte(item.color.g), byte(item.color.b));
+            SDL_SetTextureAlphaMod(t, byte(a));
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -item.rotation, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        };
+        copy(tex, alpha);
+        if (item.grey > 0)
+            if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
     }
     return drawn;
 }

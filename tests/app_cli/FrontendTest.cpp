@@ -91,3 +91,28 @@ TEST(DrawList, WorldPlacementFollowsTheParents) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grey-out and the dissolve reach the drawing only inside 0..1: a fresh cube (grey -1,
+// clip -0.3) draws plain, a finished dissolve (clip 1.3) draws nothing of the face.
+TEST(DrawList, MaterialGreyAndDissolveAreClampedIntoDrawing) {
+    ch::Engine engine;
+    struct Case {
+        float gary, clip, grey, drawnClip;
+    };
+    for (Case c : {Case{-1, -0.3f, 0, 0}, Case{0.5f, 0.25f, 0.5f, 0.25f}, Case{1, 1.3f, 1, 1}}) {
+        ch::Node* n = engine.root().addChild("cube");
+        ch::SpritePart& s = n->addSprite();
+        s.picture = "cube_3";
+        s.floatParams["_Gary"] = c.gary;
+        s.floatParams["_Clip"] = c.clip;
+        const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_FLOAT_EQ(items[0].grey, c.grey) << c.gary;
+        EXPECT_FLOAT_EQ(items[0].clip, c.drawnClip) << c.clip;
+        n->setActive(false);
+    }
+}
+
+}  // namespace
