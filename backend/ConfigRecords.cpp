@@ -297,12 +297,13 @@ const Band* bandFor(const std::vector<Band>& bands, int boardMax) {
 }
 
 std::string checkBands(const Init& init) {
-    for (int top = 1; top <= kHighestBoardMaxChecked; ++top) {
+    // The board maximum never goes below a game's starting level, so bands below it are
+    // optional.
+    for (int top = kLowestBoardMaxInPlay; top <= kHighestBoardMaxChecked; ++top) {
         const NumCreate* band = bandFor(init.numCreate, top);
         if (!band) return fmt::format("Init.numCreate: no band for board maximum {}", top);
         if (!bandFor(init.linkCreate, top))
             return fmt::format("Init.linkCreate: no band for board maximum {}", top);
-        if (top < kLowestBoardMaxInPlay) continue;
         int m = toInt(band->m), n = toInt(band->n);
         if (m < 1 || n < 0)
             return fmt::format("Init.numCreate: band {}..{} draws numbers below 1 or above 25",

@@ -143,9 +143,10 @@ struct ConfigDocument {
     bool operator==(const ConfigDocument&) const = default;
 };
 
-// Board maxima grow past 25 by one for every 25 made; bands must cover 1 up to this bound.
+// Board maxima grow past 25 by one for every 25 made; bands must cover the lowest starting
+// maximum up to this bound.
 inline constexpr int kHighestBoardMaxChecked = 25 + 1000;
-// A game starts with the board maximum at 5 at the least.
+// A game starts with the board maximum at 5 at the least, and it only rises.
 inline constexpr int kLowestBoardMaxInPlay = 5;
 
 // Number texts as consumers read them. Integers: optional sign and decimal digits, in 32 bits.

@@ -122,6 +122,15 @@ TEST(ConfigDocument, StrictReading) {
          "Init.numCreate: no band for board maximum 1001"},
         {"link bands stop early", [](Document& d) { d.init["linkCreate"][3]["max"] = "30"; },
          "Init.linkCreate: no band for board maximum 31"},
+        {"bands start at the lowest starting maximum",
+         [](Document& d) {
+             d.init["numCreate"][0]["min"] = "5";
+             d.init["linkCreate"][0]["min"] = "5";
+         },
+         nullptr},
+        {"no band for the lowest starting maximum",
+         [](Document& d) { d.init["numCreate"][0]["min"] = "6"; },
+         "Init.numCreate: no band for board maximum 5"},
         {"band with one number", [](Document& d) { d.init["numCreate"][0]["m"] = "4"; },
          "leaves fewer than two numbers at board maximum 5"},
         {"six check-in days", [](Document& d) { d.init["checkin"].erase(6); },
