@@ -50,6 +50,21 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
+    // A board holds at most 60 cubes (54 cells and the incoming row), and links join them in
+    // groups of four at most; a count past that is a damaged save, refused before its
+    // elements are read (a count in the billions would otherwise exhaust memory).
+    constexpr int32_t kMaxSavedCubes = 60, kMaxSavedLinks = 2 * kMaxSavedCubes;
+    const std::pair<std::string, int32_t> counts[] = {
+        {Config::Sg_location_list + "StringArray", kMaxSavedCubes},
+        {Config::Sg_number_list + "IntArray", kMaxSavedCubes},
+        {Config::Sg_isgold_list + "IntArray", kMaxSavedCubes},
+        {Config::Sg_ispuzzle_list + "IntArray", kMaxSavedCubes},
+        {Config::cash_iscash_list + "IntArray", kMaxSavedCubes},
+        {Config::case_iscase_list + "IntArray", kMaxSavedCubes},
+        {Config::Sg_connect_list + "StringArray", kMaxSavedLinks},
+    };
+    for (const auto& [key, most] : counts)
+        if (S::GetInt(key) > most) return fail("a list longer than any board: " + key);
     auto locations = S::GetStringArray(Config::Sg_location_list);
     auto numbers = S::GetIntArray(Config::Sg_number_list);
     auto golds = S::GetIntArray(Config::Sg_isgold_list);

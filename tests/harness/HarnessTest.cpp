@@ -428,6 +428,32 @@ TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
     }
 }
 
+// A damaged count (one slot of the save) is refused before its elements are read: a count in
+// the billions would otherwise exhaust memory on the way to the fresh board.
+TEST(Save, ACountNoBoardCanHoldStartsAFreshBoard) {
+    for (const std::string& key :
+         {Config::Sg_location_list + "StringArray", Config::Sg_number_list + "IntArray",
+          Config::Sg_isgold_list + "IntArray", Config::Sg_ispuzzle_list + "IntArray",
+          Config::cash_iscash_list + "IntArray", Config::case_iscase_list + "IntArray",
+          Config::Sg_connect_list + "StringArray"}) {
+        SCOPED_TRACE(key);
+        Harness h;
+        {
+            SaveDataManger::StoreScope scope(&h.store);
+            SaveDataManger::SetStringArray(Config::Sg_location_list, {"0,0"});
+            SaveDataManger::SetIntArray(Config::Sg_number_list, {3});
+            SaveDataManger::SetIntArray(Config::Sg_isgold_list, {0});
+            SaveDataManger::SetInt(key, 2000000000);
+            SaveDataManger::SetBool(Config::Sg_have_save, true);
+        }
+        ch::LogCapture log;
+        h.g().startLevel(5);
+        EXPECT_TRUE(log.contains("saved board dropped"));
+        EXPECT_FALSE(h.board().restoredBoard);
+        EXPECT_NE(h.at(0, 1), nullptr);  // three generated rows
+    }
+}
+
 // The bubble is made when offered, so the next one waits 30 seconds.
 TEST(Skills, BombBubbleOfferedAtMostOnceIn30Seconds) {
     Harness h;
