@@ -24,11 +24,15 @@ const char* kTimeoutRoutine = "config_timeout";
 int64_t unixNow() {
     const auto& clock = BackendContext::current().unixTime;
     if (clock) return clock();
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return unixSecondsRounded(std::chrono::system_clock::now());
 }
 
 }  // namespace
+
+int64_t unixSecondsRounded(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    return round<seconds>(when.time_since_epoch()).count();
+}
 
 void NetInfoMgr::awake() {
     MonoSingleton::awake();

@@ -3,6 +3,8 @@
 // per run (the reply, else the stored copy, else the packaged default) within 3 seconds of
 // the fetch. Nothing that reads the configuration runs before `ready`.
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +16,9 @@
 namespace ch {
 class Node;
 }
+
+// Seconds since 1970-01-01 00:00:00 UTC, rounded to the nearest whole second.
+int64_t unixSecondsRounded(std::chrono::system_clock::time_point when);
 
 class NetInfoMgr : public MonoSingleton<NetInfoMgr> {
   public:

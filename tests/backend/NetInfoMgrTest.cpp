@@ -232,6 +232,14 @@ TEST_F(NetInfoMgrTest, RandomKeyIsUnixTimeAndFourDigits) {
     EXPECT_EQ(store.getString("LocalUserId"), stored);
 }
 
+TEST(RandomKeyClock, UnixSecondsAreRoundedNotCut) {
+    using namespace std::chrono;
+    const system_clock::time_point base{seconds(1700000000)};
+    EXPECT_EQ(unixSecondsRounded(base + milliseconds(400)), 1700000000);
+    EXPECT_EQ(unixSecondsRounded(base + milliseconds(600)), 1700000001);
+    EXPECT_EQ(unixSecondsRounded(base + milliseconds(999)), 1700000001);
+}
+
 TEST_F(NetInfoMgrTest, QueryValuesAreEncoded) {
     store.setString("sg_country", "C&D x");
     ctx.settings.channel = "Google Play";
