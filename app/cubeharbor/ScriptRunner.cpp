@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "storage/KeyValueStore.h"
+#include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
 
 namespace {
@@ -83,20 +84,6 @@ bool parseDecimal(const std::string& s, double& out) {
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
-bool parseFloat32(const std::string& s, float& out) {
-    double d = 0;
-    if (!parseDecimal(s, d) || std::fabs(d) > 3.4e38) return false;
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool parseInt32(const std::string& s, int32_t& out) {
-    long long v = 0;
-    if (!parseInt(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 // The JSON number of a stored float: its shortest text, so 0.1f prints as 0.1.
 nlohmann::json floatJson(float f) {
     return std::stod(fmt::format("{}", f));
@@ -156,38 +143,12 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
             return std::nullopt;
         }
         c.values = std::move(rest);
-        const std::string& k = c.kind;
-        auto count = [&](size_t n) -> std::optional<std::string> {
-            if (c.values.size() == n) return std::nullopt;
-            return fmt::format("a {} takes {} value{}, got {}", k.empty() ? "value" : k, n,
-                               n == 1 ? "" : "s", c.values.size());
-        };
-        if (k.empty() || k == "int" || k == "float" || k == "bool") {
-            if (auto e = count(1)) return e;
-        } else if (k == "vector2") {
-            if (auto e = count(2)) return e;
-        } else if (k == "vector3") {
-            if (auto e = count(3)) return e;
-        } else if (k == "quaternion") {
-            if (auto e = count(4)) return e;
-        } else if (k == "string") {
-            if (auto e = count(1)) return e;
-        }
-        // Each value must read as its kind.
-        for (const std::string& v : c.values) {
-            int32_t i = 0;
-            float f = 0;
-            bool ok = true;
-            if (k == "int" || k == "intarray") {
-                ok = parseInt32(v, i);
-            } else if (k == "float" || k == "floatarray" || k == "vector2" || k == "vector3" ||
-                       k == "quaternion") {
-                ok = parseFloat32(v, f);
-            } else if (k == "bool") {
-                SaveDataManger::parseBoolText(v, &ok);
-            }
-            if (!ok) return fmt::format("\"{}\" does not read as {}", v, k);
-        }
+        // Checked now with the same writer the run uses, on a scratch store, so a bad value
+        // stops the script before anything is played.
+        ch::MemoryStore scratch;
+        SaveDataManger::StoreScope scope(&scratch);
+        std::string error;
+        if (!StoreValueText::write(c.key, storeKind(c.kind), c.values, error)) return error;
         return std::nullopt;
     }
     if (name == "config") {
@@ -261,6 +222,10 @@ const std::vector<std::string>& storeValueKinds() {
                                                 "intarray", "floatarray", "stringarray", "vector2",
                                                 "vector3",  "quaternion"};
     return kinds;
+}
+
+ValueKind storeKind(const std::string& name) {
+    return name.empty() ? ValueKind::Raw : StoreValueText::parseKind(name).value_or(ValueKind::Raw);
 }
 
 bool isArrayKind(std::string_view kind) {
@@ -417,50 +382,8 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
 
 std::optional<std::string> ScriptRunner::storeSet(const ScriptCommand& c) {
     SaveDataManger::StoreScope scope(&host_.store());
-    const std::string& k = c.kind;
-    const auto& v = c.values;
-    if (k.empty()) {
-        // No kind: a whole number is an int, another number a float, anything else text.
-        int32_t i = 0;
-        float f = 0;
-        if (parseInt32(v[0], i)) {
-            SaveDataManger::SetInt(c.key, i);
-        } else if (parseFloat32(v[0], f)) {
-            SaveDataManger::SetFloat(c.key, f);
-        } else {
-            SaveDataManger::SetString(c.key, v[0]);
-        }
-    } else if (k == "int") {
-        int32_t i = 0;
-        parseInt32(v[0], i);
-        SaveDataManger::SetInt(c.key, i);
-    } else if (k == "float") {
-        float f = 0;
-        parseFloat32(v[0], f);
-        SaveDataManger::SetFloat(c.key, f);
-    } else if (k == "string") {
-        SaveDataManger::SetString(c.key, v[0]);
-    } else if (k == "bool") {
-        SaveDataManger::SetBool(c.key, SaveDataManger::parseBoolText(v[0]));
-    } else if (k == "stringarray") {
-        SaveDataManger::SetStringArray(c.key, v);
-    } else if (k == "intarray") {
-        std::vector<int32_t> ints(v.size());
-        for (size_t i = 0; i < v.size(); ++i) parseInt32(v[i], ints[i]);
-        SaveDataManger::SetIntArray(c.key, ints);
-    } else {
-        std::vector<float> fs(v.size());
-        for (size_t i = 0; i < v.size(); ++i) parseFloat32(v[i], fs[i]);
-        if (k == "floatarray") {
-            SaveDataManger::SetFloatArray(c.key, fs);
-        } else if (k == "vector2") {
-            SaveDataManger::SetVector2(c.key, {fs[0], fs[1]});
-        } else if (k == "vector3") {
-            SaveDataManger::SetVector3(c.key, {fs[0], fs[1], fs[2]});
-        } else {
-            SaveDataManger::SetQuaternion(c.key, {fs[0], fs[1], fs[2], fs[3]});
-        }
-    }
+    std::string error;
+    if (!StoreValueText::write(c.key, storeKind(c.kind), c.values, error)) return error;
     return std::nullopt;
 }
 

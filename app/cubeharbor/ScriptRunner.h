@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "storage/StoreValueText.h"
 
 namespace ch {
 class KeyValueStore;
@@ -79,6 +80,8 @@ struct ParsedScript {
 // The value kinds of stored values, as the store inspector names them.
 const std::vector<std::string>& storeValueKinds();
 bool isArrayKind(std::string_view kind);
+// The stored-value kind of a script's "as KIND" (none: the raw slot).
+ValueKind storeKind(const std::string& name);
 
 ParsedScript parseScript(std::string_view text);
 

@@ -162,7 +162,7 @@ TEST_F(Programs, BadInputStopsWithExitCodeTwoAndAClearMessage) {
     const Case cases[] = {
         {"board\nfly 1 2\nboard\n", "line 2: unknown command \"fly\""},
         {"press 9 0\n", "line 1: the column \"9\" is not 0 to 5"},
-        {"store set k x as int\n", "line 1: \"x\" does not read as int"},
+        {"store set k x as int\n", "line 1: \"x\" is not a 32-bit integer"},
         {"start 5\nconfig /no/such/file.json\n", "line 2: the configuration document"},
     };
     for (const Case& c : cases) {
