@@ -1,6 +1,7 @@
 #include "backend/NetInfoMgr.h"
 
 #include <chrono>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -111,7 +112,12 @@ void NetInfoMgr::idfaFail(const std::string&) {
 }
 
 std::string NetInfoMgr::makeRandomKey() {
-    ch::Random& random = engine().random();
+    if (!keyRandomSeeded_) {
+        std::random_device device;
+        keyRandom_.reseed((uint64_t{device()} << 32) ^ device());
+        keyRandomSeeded_ = true;
+    }
+    ch::Random& random = keyRandom_;
     std::string key = std::to_string(unixNow());
     key += std::to_string(random.range(0, 10));
     for (int i = 0; i < 3; ++i) key += std::to_string(random.range(1, 10));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/ConfigRecords.h"
+#include "engine/Random.h"
 #include "storage/MonoSingleton.h"
 
 namespace ch {
@@ -71,7 +72,9 @@ class NetInfoMgr : public MonoSingleton<NetInfoMgr> {
     void awake() override;
     void start() override;
 
-    // The installation's random key: Unix seconds, one digit 0-9, three digits 1-9.
+    // The installation's random key: Unix seconds, one digit 0-9, three digits 1-9. Drawn
+    // from a source of its own, seeded by the device: the game's seeded source would give
+    // every installation of one seed the same digits and shift the game's draws.
     std::string makeRandomKey();
 
   private:
@@ -80,4 +83,6 @@ class NetInfoMgr : public MonoSingleton<NetInfoMgr> {
     void startUp();
     bool applied_ = false;
     bool started_ = false;
+    ch::Random keyRandom_;
+    bool keyRandomSeeded_ = false;
 };

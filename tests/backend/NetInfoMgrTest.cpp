@@ -225,6 +225,10 @@ TEST_F(NetInfoMgrTest, RandomKeyIsUnixTimeAndFourDigits) {
         firstDigitVaries |= key[10] != first[10];
     }
     EXPECT_TRUE(firstDigitVaries);
+    // The key leaves the game's seeded draws alone.
+    const auto before = engine->random().state();
+    mgr->makeRandomKey();
+    EXPECT_EQ(engine->random().state(), before);
     // Made once per installation and reused until a login succeeds.
     const std::string stored = store.getString("LocalUserId");
     EXPECT_TRUE(std::regex_match(stored, form));
