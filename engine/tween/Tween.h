@@ -47,7 +47,7 @@ enum class LoopType { Restart, Yoyo };
 // A light handle; all setters return the handle so calls chain. Setting a property of a
 // tween that has already been killed or has completed does nothing.
 class Tween {
-public:
+  public:
     Tween() = default;
     Tween& setDelay(double seconds);
     Tween& setEase(Ease ease, float overshoot = kDefaultOvershoot);
@@ -57,16 +57,16 @@ public:
     // After every finished lap of a free-running tween (the last one too, before onComplete).
     Tween& onLoopComplete(std::function<void()> fn);
     Tween& setTarget(const void* target);  // for kill / pause by target
-    Tween& from();  // play from the end value to the current one
+    Tween& from();                         // play from the end value to the current one
     Tween& playBackwards();
     Tween& pause();
     Tween& play();
     void kill(bool complete = false);
-    bool active() const;  // neither killed nor completed
+    bool active() const;      // neither killed nor completed
     double duration() const;  // one loop, without delay
     uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class TweenManager;
     friend class Sequence;
     Tween(TweenManager* m, uint64_t id) : manager_(m), id_(id) {}
@@ -76,7 +76,7 @@ private:
 
 // A sequence owns the tweens put into it; they no longer run on their own.
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
     Sequence& append(Tween t);
     Sequence& join(Tween t);  // starts with the last appended one
@@ -86,26 +86,26 @@ public:
     Sequence& appendCallback(std::function<void()> fn);
     Sequence& insertCallback(double atSeconds, std::function<void()> fn);
 
-private:
+  private:
     friend class TweenManager;
     Sequence(TweenManager* m, uint64_t id) : Tween(m, id) {}
 };
 
 class TweenManager {
-public:
+  public:
     TweenManager();
     ~TweenManager();
 
     // Node tweens (the node is the target). Start values are taken when the tween starts
     // (after its delay).
-    Tween move(Node* n, Vec3 to, double seconds);       // world position
+    Tween move(Node* n, Vec3 to, double seconds);  // world position
     Tween localMove(Node* n, Vec3 to, double seconds);
     Tween anchorMove(Node* n, Vec2 to, double seconds);  // interface position (local x, y)
     Tween scale(Node* n, Vec3 to, double seconds);
     Tween rotate(Node* n, float toDegrees, double seconds);  // local z, any value
-    Tween fade(Node* n, float toAlpha, double seconds);  // sprite, image or canvas group
-    Tween color(Node* n, Color to, double seconds);      // sprite or image
-    Tween fill(Node* n, float toFill, double seconds);   // image fill amount
+    Tween fade(Node* n, float toAlpha, double seconds);      // sprite, image or canvas group
+    Tween color(Node* n, Color to, double seconds);          // sprite or image
+    Tween fill(Node* n, float toFill, double seconds);       // image fill amount
     Tween jump(Node* n, Vec3 to, float power, int jumps, double seconds);
     Tween shakePosition(Node* n, double seconds, float strength, int vibrato = 10);
     Tween shakeRotation(Node* n, double seconds, float strength, int vibrato = 10);
@@ -127,7 +127,7 @@ public:
     size_t activeCount() const;
     bool isTweening(const void* target) const;
 
-private:
+  private:
     friend class Tween;
     friend class Sequence;
     struct Impl;
