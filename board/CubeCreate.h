@@ -22,8 +22,10 @@ class CubeCreate : public ch::Behaviour {
     int y_count = 9;
     float space1 = 0.1f;
     float space2 = 0.2f;
-    // The board background: centre and size in world units.
-    ch::Vec2 bgCentre{0, -0.3f};
+    // The board background: centre and size in world units. Raised a little above the
+    // screen's centre so the incoming row keeps a margin at the bottom and the title bar has
+    // room at the top.
+    ch::Vec2 bgCentre{0, 0.1f};
     ch::Vec2 bgSize{5.4f, 8.0f};
     float cellTextureSize = 1.0f;  // true width of the cell picture
     float cubeBG_w = 0;
