@@ -1,7 +1,6 @@
 #include "backend/PackagedResources.h"
 
-#include <fstream>
-#include <sstream>
+#include "storage/TextFile.h"
 
 #ifndef CH_RESOURCE_DIR
 #define CH_RESOURCE_DIR "resources"
@@ -31,15 +30,6 @@ bool plainName(std::string_view name) {
     return true;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 }  // namespace
 
 std::string packagedResourceDir() {
@@ -54,7 +44,7 @@ std::optional<std::string> readPackagedText(std::string_view name) {
     if (!plainName(name)) return std::nullopt;
     const std::string base = packagedResourceDir() + "/" + std::string(name);
     for (const char* ext : {".json", ".txt"})
-        if (auto text = readFile(base + ext)) return text;
+        if (auto text = readTextFile(base + ext)) return text;
     return std::nullopt;
 }
 

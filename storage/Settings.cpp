@@ -1,10 +1,9 @@
 #include "storage/Settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "storage/TextFile.h"
 
 namespace {
 
@@ -151,14 +150,12 @@ std::optional<Settings> Settings::fromJson(std::string_view text, std::string& e
 }
 
 std::optional<Settings> Settings::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = readTextFile(path);
+    if (!text) {
         error = fmt::format("the settings file {} cannot be read", path);
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto s = fromJson(ss.str(), error);
+    auto s = fromJson(*text, error);
     if (!s) error = fmt::format("{}: {}", path, error);
     return s;
 }

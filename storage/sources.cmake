@@ -10,5 +10,6 @@ set(STORAGE_SOURCES
   storage/SaveDataManger.cpp
   storage/Settings.cpp
   storage/StoreValueText.cpp
+  storage/TextFile.cpp
   storage/TextLayout.cpp
 )

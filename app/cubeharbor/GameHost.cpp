@@ -12,15 +12,6 @@
 #include "backend/BackendContext.h"
 #include "storage/KeyValueStore.h"
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 GameHost::GameHost(ch::KeyValueStore& store, GameHostOptions options)
     : store_(store), options_(std::move(options)), wallStart_(std::chrono::steady_clock::now()) {}
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cubeharbor/ScriptRunner.h"
+#include "storage/TextFile.h"
 
 class Game;
 struct BackendContext;
@@ -69,6 +70,3 @@ class GameHost : public ScriptHost {
     std::chrono::steady_clock::time_point wallStart_;
     int64_t frames_ = 0;
 };
-
-// Reads a whole file; none when it cannot be read.
-std::optional<std::string> readTextFile(const std::string& path);
