@@ -4,10 +4,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -21,6 +20,7 @@
 #include "storage/DataFolder.h"
 #include "storage/ProgramSetup.h"
 #include "storage/Settings.h"
+#include "storage/TextFile.h"
 
 namespace {
 
@@ -49,15 +49,6 @@ bool parseListen(const std::string& text, Listen* out) {
     out->host = host;
     out->port = value;
     return true;
-}
-
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return !in.bad();
 }
 
 // The database named by --db, else the one in the data folder.
@@ -108,10 +99,12 @@ int serve(const ServeOptions& options) {
             return 1;
         }
     }
-    if (!readFile(options.configDoc, &config.configDocument)) {
+    const std::optional<std::string> document = readTextFile(options.configDoc);
+    if (!document) {
         fmt::print(stderr, "cannot read configuration document {}\n", options.configDoc);
         return 1;
     }
+    config.configDocument = *document;
     if (!nlohmann::json::accept(config.configDocument)) {
         fmt::print(stderr, "configuration document {} is not valid JSON\n", options.configDoc);
         return 1;
@@ -141,18 +134,24 @@ int serve(const ServeOptions& options) {
         return 1;
     }
 
-    std::atomic<bool> signalled = false;
+    std::atomic<bool> signalled = false, finished = false;
     std::thread signalWaiter([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         signalled = true;
-        service.stop();
+        // A stop that lands before the listener is running is lost (the library only stops a
+        // running listener), so it is repeated until the listener has returned.
+        while (!finished) {
+            service.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
 
     bool ipv6 = listen.host.find(':') != std::string::npos;
     fmt::print("listening on {}{}{}:{}\n", ipv6 ? "[" : "", listen.host, ipv6 ? "]" : "", port);
     std::fflush(stdout);
     bool ok = service.run();
+    finished = true;
     if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
     fmt::print(stderr, "stopped\n");

@@ -103,8 +103,23 @@ ServerProcess::~ServerProcess() {
 int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
     kill(pid_, SIGTERM);
-    int status = 0;
-    int code = waitpid(pid_, &status, 0) == pid_ ? exitCodeOf(status) : -1;
+    // A server that does not stop is a failure of the test, not a hang of the whole run.
+    int status = 0, code = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            code = exitCodeOf(status);
+            break;
+        }
+        if (done < 0) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
     pid_ = -1;
     port_ = 0;
     return code;

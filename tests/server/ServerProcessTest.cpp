@@ -349,6 +349,15 @@ TEST_F(ServerProcessTest, StopsCleanlyAndLogsRequestsWithoutTheirQuery) {
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
 
+// A stop that arrives the moment the server says it listens (before its listener runs) must
+// still end it.
+TEST_F(ServerProcessTest, StopsEvenRightAfterItSaysItListens) {
+    for (int i = 0; i < 25; ++i) {
+        auto server = start();
+        EXPECT_EQ(server->stop(), 0) << "round " << i;
+    }
+}
+
 TEST_F(ServerProcessTest, ReportNeedsAnExistingDatabase) {
     auto result = runServerCommand({"report", "--db", dir.file("none.db")});
     EXPECT_EQ(result.exitCode, 1);
