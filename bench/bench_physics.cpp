@@ -16,14 +16,7 @@ constexpr float kHalf = 0.38f;  // half size of a cube
 
 FixtureDef box(Vec2 half, layers::Filter f, uint64_t userData, Vec2 offset = {},
                bool sensor = false) {
-    FixtureDef d;
-    d.halfSize = half;
-    d.offset = offset;
-    d.sensor = sensor;
-    d.category = f.category;
-    d.mask = f.mask;
-    d.userData = userData;
-    return d;
+    return boxFixture(half, f, userData, offset, sensor);
 }
 
 BodyDef staticAt(Vec2 p, uint64_t userData) {

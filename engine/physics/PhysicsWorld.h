@@ -71,6 +71,19 @@ struct FixtureDef {
     uint64_t userData = 0;
 };
 
+// A box fixture on the given contact layer filter.
+inline FixtureDef boxFixture(Vec2 half, layers::Filter filter, uint64_t userData, Vec2 offset = {},
+                             bool sensor = false) {
+    FixtureDef d;
+    d.halfSize = half;
+    d.offset = offset;
+    d.sensor = sensor;
+    d.category = filter.category;
+    d.mask = filter.mask;
+    d.userData = userData;
+    return d;
+}
+
 enum class NoticePhase { Enter, Stay, Exit };
 
 // One notice per fixture pair, seen from the listening body.

@@ -24,14 +24,7 @@ inline BodyDef bodyDef(BodyType type, Vec2 at, uint64_t userData = 0) {
 
 inline FixtureDef box(Vec2 half, layers::Filter f, uint64_t userData, Vec2 offset = {},
                       bool sensor = false) {
-    FixtureDef d;
-    d.halfSize = half;
-    d.offset = offset;
-    d.sensor = sensor;
-    d.category = f.category;
-    d.mask = f.mask;
-    d.userData = userData;
-    return d;
+    return boxFixture(half, f, userData, offset, sensor);
 }
 
 // Fixture user data: what a contact was with.
