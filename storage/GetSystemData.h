@@ -18,6 +18,12 @@ namespace ch {
 class Node;
 }
 
+// The two start-up switches that come with the scene (the settings' need_delete and is_test).
+struct SceneSwitches {
+    bool needDelete = false;
+    bool isTest = false;
+};
+
 // Keys and values in insertion order.
 using OrderedTextMap = std::vector<std::pair<std::string, std::string>>;
 
@@ -29,6 +35,7 @@ class GetSystemData : public ch::Behaviour {
     // The switches come with the scene, so they are given before the creation hook runs:
     // node->addBehaviour<GetSystemData>(settings.need_delete, settings.is_test).
     GetSystemData(bool needDelete, bool test) : NeedDelete(needDelete), isTest(test) {}
+    explicit GetSystemData(SceneSwitches s) : GetSystemData(s.needDelete, s.isTest) {}
 
     bool NeedDelete = false;  // wipe the whole store at start
     bool isTest = false;      // developer switch: every level reachable

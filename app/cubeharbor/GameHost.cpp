@@ -35,6 +35,7 @@ Game& GameHost::game() {
         o.seed = options_.seed;
         o.configDocument = options_.configDocument;
         o.backend = options_.backend;
+        o.switches = options_.switches;
         game_ = std::make_unique<Game>(&store_, std::move(o));
     }
     return *game_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cubeharbor/ScriptRunner.h"
+#include "storage/GetSystemData.h"
 #include "storage/TextFile.h"
 
 class Game;
@@ -21,6 +22,7 @@ struct GameHostOptions {
     std::optional<std::string> configDocument;
     bool realtime = false;
     BackendContext* backend = nullptr;  // outlives the host; none: offline
+    SceneSwitches switches;
 };
 
 class GameHost : public ScriptHost {

@@ -55,6 +55,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     go.configDocument = options.configDocument;
     if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
     go.backend = options.backend;
+    go.switches = options.switches;
     auto game = std::make_unique<Game>(&store, std::move(go));
     if (!game->configError().empty())
         ch::Log::write("configuration not applied: " + game->configError());

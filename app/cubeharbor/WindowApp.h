@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/GetSystemData.h"
+
 namespace ch {
 class KeyValueStore;
 }
@@ -20,6 +22,7 @@ struct WindowRunOptions {
     bool systemClock = true;  // the local clock follows the machine's
     int startLevel = 5;       // the board started once the game is ready (no home screen yet)
     BackendContext* backend = nullptr;  // none: offline
+    SceneSwitches switches;             // GetSystemData's need_delete and is_test
 };
 
 // 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).

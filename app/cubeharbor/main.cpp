@@ -109,9 +109,11 @@ int main(int argc, char** argv) {
     }
 
     ProgramBackend backend(*data, CH_APP_VERSION);
+    const SceneSwitches switches{data->settings.need_delete, data->settings.is_test};
     if (!headless || !screenshot.empty()) {
         WindowRunOptions wo;
         wo.backend = backend.context();
+        wo.switches = switches;
         wo.seed = seed.value_or(headless ? 1 : std::random_device{}());
         wo.offscreen = headless;
         wo.frames = frames;
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     ho.seed = seed.value_or(1);
     ho.realtime = realtime || (scriptPath.empty() && frames < 0);
     ho.backend = backend.context();
+    ho.switches = switches;
     GameHost host(*store, std::move(ho));
     const int code = scriptPath.empty() ? runHeadless(host, frames) : runScript(host, scriptPath);
     backend.drain(kQuitDrainSeconds);

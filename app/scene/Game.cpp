@@ -39,6 +39,7 @@ void Game::build(GameOptions& options) {
     seed_ = options.seed;
     configDocument_ = options.configDocument;
     start_ = options.start;
+    switches_ = options.switches;
     SaveDataManger::setStore(store_);
     ch::EngineOptions eo;
     eo.seed = seed_;
@@ -67,7 +68,7 @@ void Game::build(GameOptions& options) {
     setOutlets(o);
 
     ch::Node& root = engine_->root();
-    systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>();
+    systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>(switches_);
     root.addChild("AttributionManager")->addBehaviour<AttributionManager>();
     root.addChild("PostEventScript")->addBehaviour<PostEventScript>();
 
@@ -292,6 +293,7 @@ void Game::restart(std::unique_ptr<Game>& game) {
     o.configDocument = game->configDocument_;
     o.start = game->engine_->calendar().now();
     o.backend = game->backend_;
+    o.switches = game->switches_;
     game->commitStore();
     game.reset();
     game = std::make_unique<Game>(store, std::move(o));

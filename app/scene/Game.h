@@ -11,6 +11,7 @@
 
 #include "engine/Calendar.h"
 #include "engine/Math.h"
+#include "storage/GetSystemData.h"
 
 namespace ch {
 class Engine;
@@ -60,6 +61,8 @@ struct GameOptions {
     // a configuration (the reply, the stored copy or the packaged default, within 3 s of the
     // fetch); offline, or without one, the configuration is applied at once.
     BackendContext* backend = nullptr;
+    // GetSystemData's switches: wipe the store at start; every level reachable.
+    SceneSwitches switches;
 };
 
 class Game {
@@ -160,6 +163,7 @@ class Game {
     uint64_t seed_ = 1;
     std::optional<std::string> configDocument_;
     ch::DateTime start_;
+    SceneSwitches switches_;
     std::string configError_;
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<RecordingOutlets> recorded_;

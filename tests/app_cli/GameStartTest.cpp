@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "storage/Config.h"
+#include "storage/GetSystemData.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
 #include "tests/backend/FakeHttpClient.h"
@@ -112,6 +113,18 @@ TEST_F(GameStart, OfflineTheBoardIsThereAtOnceAndAttributionStillWorks) {
     EXPECT_EQ(attribution.events[0].kind, "stage_start");
     EXPECT_EQ(attribution.events[0].params,
               (std::vector<std::pair<std::string, std::string>>{{"id", "1"}}));
+}
+
+TEST_F(GameStart, TheSceneSwitchesReachGetSystemData) {
+    ctx.settings.backendUrl.clear();
+    store.setInt("gold", 999);
+    GameOptions o;
+    o.switches = {/*needDelete=*/true, /*isTest=*/true};
+    game = std::make_unique<Game>(&store, std::move(o));
+    ASSERT_NE(GetSystemData::instance, nullptr);
+    EXPECT_TRUE(GetSystemData::instance->NeedDelete);
+    EXPECT_TRUE(GetSystemData::instance->isTest);
+    EXPECT_NE(store.getInt("gold"), 999);
 }
 
 TEST_F(GameStart, BoardEventsAndProgressReportsReachTheBackEnd) {

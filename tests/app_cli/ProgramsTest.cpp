@@ -224,4 +224,17 @@ TEST_F(Programs, HeadlessScreenshotRendersTheBoard) {
     EXPECT_GT(fs::file_size(shot), 720u * 1280u * 3u);
 }
 
+TEST_F(Programs, TheSettingsSwitchesReachTheGame) {
+    ASSERT_EQ(script("store set probe 77 as int\nboard\n").code, 0);
+    const std::string keep = write("keep.json", R"({"need_delete": false, "is_test": true})");
+    Result kept = script("board\nstore get probe as int\n", "--settings " + keep);
+    ASSERT_EQ(kept.code, 0) << kept.err;
+    EXPECT_EQ(kept.lines()[1]["value"], 77);
+    // need_delete wipes the store at the start of the game, before anything reads it.
+    const std::string wipe = write("wipe.json", R"({"need_delete": true})");
+    Result wiped = script("board\nstore get probe as int\n", "--settings " + wipe);
+    ASSERT_EQ(wiped.code, 0) << wiped.err;
+    EXPECT_EQ(wiped.lines()[1]["value"], 0);
+}
+
 }  // namespace
