@@ -1,12 +1,13 @@
 #include "backend/PackagedResources.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "storage/TextFile.h"
 
-#ifndef CH_RESOURCE_DIR
-#define CH_RESOURCE_DIR "resources"
-#endif
-
 namespace ch {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,8 +33,31 @@ bool plainName(std::string_view name) {
 
 }  // namespace
 
+std::string executableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return ".";
+    return exe.parent_path().string();
+}
+
+std::string findPackagedResourceDir(const std::string& exeDir) {
+    const fs::path start = fs::path(exeDir).parent_path();
+    fs::path dir = start;
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+        const fs::path candidate = dir / "share" / "cubeharbor";
+        std::error_code ec;
+        if (fs::is_regular_file(candidate / "LocationData.json", ec))
+            return candidate.lexically_normal().string();
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
+    }
+    return (start / "share" / "cubeharbor").lexically_normal().string();
+}
+
 std::string packagedResourceDir() {
-    return overrideDir().empty() ? std::string(CH_RESOURCE_DIR) : overrideDir();
+    if (!overrideDir().empty()) return overrideDir();
+    static const std::string found = findPackagedResourceDir(executableDir());
+    return found;
 }
 
 void setPackagedResourceDir(std::string dir) {

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "backend/PackagedResources.h"
 #include "server/HttpService.h"
 #include "server/ServerCore.h"
 #include "server/ServerDatabase.h"
@@ -70,7 +71,7 @@ bool databasePath(const std::string& db, const std::string& dataFolder, std::str
 struct ServeOptions {
     std::string listen = "127.0.0.1:8080";
     std::string db;
-    std::string configDoc = CH_DEFAULT_CONFIG_DOC;
+    std::string configDoc = ch::packagedResourceDir() + "/LocationData.json";
     int delayMs = 0;
     std::vector<std::string> gameCodes;
     std::string settings;
