@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -98,6 +99,18 @@ class Reader {
             std::vector<T> items;
             if (list(*v, path(key), items, readItem)) out = std::move(items);
         }
+    }
+    // A field the game does not examine: kept when it has its type, passed over otherwise.
+    void unexaminedInteger(const char* key, std::optional<int64_t>& out) {
+        if (const Json* v = field(key, false); v && v->is_number_integer()) {
+            if (v->is_number_unsigned() &&
+                v->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                return;
+            out = v->get<int64_t>();
+        }
+    }
+    void unexaminedText(const char* key, std::optional<std::string>& out) {
+        if (const Json* v = field(key, false); v && v->is_string()) out = v->get<std::string>();
     }
     void optInteger(const char* key, std::optional<int64_t>& out) {
         if (const Json* v = field(key, false)) {
@@ -289,17 +302,24 @@ double toDecimal(const std::string& s) {
     return parseConfigDecimal(s).value_or(0);
 }
 
-template <typename Band>
-const Band* bandFor(const std::vector<Band>& bands, int boardMax) {
-    for (const Band& b : bands)
-        if (toInt(b.min) <= boardMax && boardMax <= toInt(b.max)) return &b;
-    return nullptr;
-}
-
 std::string checkBands(const Init& init) {
     // The board maximum never goes below a game's starting level, so bands below it are
-    // optional.
-    for (int top = kLowestBoardMaxInPlay; top <= kHighestBoardMaxChecked; ++top) {
+    // optional; past the last band the last band holds. The band in use changes only at a
+    // band's min or one past its max, and a band's draw stops changing past 25, so those
+    // maxima are the ones to check.
+    std::set<int64_t> tops;
+    for (int top = kLowestBoardMaxInPlay; top <= 26; ++top) tops.insert(top);
+    auto addEdges = [&](const auto& bands) {
+        for (const auto& b : bands) {
+            if (auto lo = parseConfigInt(b.min)) tops.insert(*lo);
+            if (auto hi = parseConfigInt(b.max)) tops.insert(int64_t{*hi} + 1);
+        }
+    };
+    addEdges(init.numCreate);
+    addEdges(init.linkCreate);
+    for (int64_t top64 : tops) {
+        if (top64 < kLowestBoardMaxInPlay || top64 > std::numeric_limits<int>::max()) continue;
+        const int top = static_cast<int>(top64);
         const NumCreate* band = bandFor(init.numCreate, top);
         if (!band) return fmt::format("Init.numCreate: no band for board maximum {}", top);
         if (!bandFor(init.linkCreate, top))
@@ -328,7 +348,18 @@ std::string checkBands(const Init& init) {
 
 }  // namespace
 
+namespace {
+// The number parse of the documents takes blanks around a number (not inside it).
+std::string_view trimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\n\r\v\f";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+}  // namespace
+
 std::optional<int> parseConfigInt(std::string_view text) {
+    text = trimBlanks(text);
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -348,6 +379,7 @@ std::optional<int> parseConfigInt(std::string_view text) {
 
 std::optional<double> parseConfigDecimal(std::string_view text) {
     // Grammar first: [+-] digits [. digits] | [+-] . digits, then [eE [+-] digits].
+    text = trimBlanks(text);
     size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t start = i;
@@ -379,8 +411,8 @@ ConfigResult<Init> readInit(std::string_view jsonText) {
 
 ConfigResult<RootData> readRootData(std::string_view jsonText) {
     return readObject<RootData>(jsonText, "RootData", [](Reader& r, RootData& root) {
-        r.optInteger("code", root.code);
-        r.optText("msg", root.msg);
+        r.unexaminedInteger("code", root.code);
+        r.unexaminedText("msg", root.msg);
         if (const Json* data = r.field("data", true)) {
             Reader d(*data, "ServerData");
             readServerDataFields(d, root.data);
@@ -410,8 +442,8 @@ ConfigResult<std::vector<DailyBonusData>> readDailyBonusList(std::string_view js
 
 ConfigResult<ServerUserData> readServerUserData(std::string_view jsonText) {
     return readObject<ServerUserData>(jsonText, "ServerUserData", [](Reader& r, ServerUserData& u) {
-        r.optInteger("code", u.code);
-        r.optText("msg", u.msg);
+        r.unexaminedInteger("code", u.code);
+        r.unexaminedText("msg", u.msg);
         std::optional<int64_t> data;
         r.optInteger("data", data);
         u.data = data.value_or(0);

@@ -4,7 +4,9 @@
 // stay text here; consumers convert at use with parseConfigInt / parseConfigDecimal.
 // Fields that no consumer converts may be absent (std::optional); every other field is required.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,17 +145,42 @@ struct ConfigDocument {
     bool operator==(const ConfigDocument&) const = default;
 };
 
-// Board maxima grow past 25 by one for every 25 made; bands must cover the lowest starting
-// maximum up to this bound.
-inline constexpr int kHighestBoardMaxChecked = 25 + 1000;
 // A game starts with the board maximum at 5 at the least, and it only rises.
 inline constexpr int kLowestBoardMaxInPlay = 5;
 
 // Number texts as consumers read them. Integers: optional sign and decimal digits, in 32 bits.
 // Decimals: optional sign, digits with an optional fraction and exponent; finite.
-// Surrounding spaces are not accepted.
+// Blanks around the number are allowed, blanks inside it are not.
 std::optional<int> parseConfigInt(std::string_view text);
 std::optional<double> parseConfigDecimal(std::string_view text);
+
+// The highest board maximum a band list names (its bands' largest `max`); INT_MIN when none
+// reads.
+template <typename Band>
+int bandsEnd(const std::vector<Band>& bands) {
+    int end = std::numeric_limits<int>::min();
+    for (const Band& b : bands)
+        if (auto hi = parseConfigInt(b.max)) end = std::max(end, *hi);
+    return end;
+}
+
+// The band of a board maximum (NumCreate or linkCreate), for row generation and for the
+// document check alike: the first band in list order whose min..max holds it. Board maxima
+// count on past 25 without bound, and a document need not name them all: a maximum past
+// every band's `max` takes the band that reaches highest (the first such in list order),
+// so the last band holds from there on. A maximum in a gap or below every band has none.
+template <typename Band>
+const Band* bandFor(const std::vector<Band>& bands, int boardMax) {
+    for (const Band& b : bands) {
+        auto lo = parseConfigInt(b.min), hi = parseConfigInt(b.max);
+        if (lo && hi && *lo <= boardMax && boardMax <= *hi) return &b;
+    }
+    const int end = bandsEnd(bands);
+    if (bands.empty() || boardMax <= end) return nullptr;
+    for (const Band& b : bands)
+        if (parseConfigInt(b.max) == end) return &b;
+    return nullptr;
+}
 
 // Strict readers: types as in the record tables, required fields present, numbers well formed.
 ConfigResult<Init> readInit(std::string_view jsonText);

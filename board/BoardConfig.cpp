@@ -37,19 +37,11 @@ double interval() {
 }
 
 const NumCreate* numBand(int nowMax) {
-    for (const NumCreate& b : init().numCreate) {
-        auto lo = parseConfigInt(b.min), hi = parseConfigInt(b.max);
-        if (lo && hi && *lo <= nowMax && nowMax <= *hi) return &b;
-    }
-    return nullptr;
+    return bandFor(init().numCreate, nowMax);
 }
 
 const linkCreate* linkBand(int nowMax) {
-    for (const linkCreate& b : init().linkCreate) {
-        auto lo = parseConfigInt(b.min), hi = parseConfigInt(b.max);
-        if (lo && hi && *lo <= nowMax && nowMax <= *hi) return &b;
-    }
-    return nullptr;
+    return bandFor(init().linkCreate, nowMax);
 }
 
 bool cashCubes() {

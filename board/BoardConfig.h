@@ -18,7 +18,7 @@ int toInt(const std::string& text, int fallback = 0);
 double toDecimal(const std::string& text, double fallback = 0);
 
 double interval();  // countdown length in seconds
-// The first band whose min..max holds the board maximum, in list order.
+// The band of the board maximum (bandFor: past the last band the last band holds).
 const NumCreate* numBand(int nowMax);
 const linkCreate* linkBand(int nowMax);
 bool cashCubes();   // apple_pie is "pie"

@@ -106,11 +106,23 @@ TEST(ConfigDocument, StrictReading) {
         {"unknown keys are ignored", [](Document& d) { d.init["new_feature"] = 3; }, nullptr},
         {"data missing", [](Document& d) { d.init = nullptr, d.root.erase("data"); },
          "RootData.data: missing"},
-        {"code as text", [](Document& d) { d.root["code"] = "0"; },
-         "RootData.code: not an integer"},
+        {"code and msg are not examined",
+         [](Document& d) {
+             d.root["code"] = "0";
+             d.root["msg"] = nullptr;
+         },
+         nullptr},
+        {"code as an object, msg as a number",
+         [](Document& d) {
+             d.root["code"] = Json::object();
+             d.root["msg"] = 7;
+         },
+         nullptr},
         {"integer with a fraction", [](Document& d) { d.init["saw_price"] = "1.5"; },
          "Init.saw_price: \"1.5\" is not an integer"},
-        {"integer with spaces", [](Document& d) { d.init["clock_price"] = " 80"; },
+        {"integer with blanks around it", [](Document& d) { d.init["clock_price"] = " 80\t"; },
+         nullptr},
+        {"integer with a blank inside", [](Document& d) { d.init["clock_price"] = "8 0"; },
          "is not an integer"},
         {"decimal not a number", [](Document& d) { d.root["data"]["inter_delay"] = "soon"; },
          "ServerData.inter_delay: \"soon\" is not a number"},
@@ -118,10 +130,22 @@ TEST(ConfigDocument, StrictReading) {
          "Init.linkCreate[1].weight[0]"},
         {"gap between number bands", [](Document& d) { d.init["numCreate"][1]["min"] = "8"; },
          "Init.numCreate: no band for board maximum 7"},
-        {"number bands stop early", [](Document& d) { d.init["numCreate"][6]["max"] = "1000"; },
-         "Init.numCreate: no band for board maximum 1001"},
-        {"link bands stop early", [](Document& d) { d.init["linkCreate"][3]["max"] = "30"; },
-         "Init.linkCreate: no band for board maximum 31"},
+        // Past the last band the last band holds.
+        {"number bands end early", [](Document& d) { d.init["numCreate"][6]["max"] = "1000"; },
+         nullptr},
+        {"link bands end early", [](Document& d) { d.init["linkCreate"][3]["max"] = "30"; },
+         nullptr},
+        {"bands end below 25",
+         [](Document& d) {
+             d.init["numCreate"].erase(6);
+             d.init["numCreate"].erase(5);
+         },
+         nullptr},
+        {"a band past the end lies beyond a gap",
+         [](Document& d) { d.init["numCreate"][6]["min"] = "100"; },
+         "Init.numCreate: no band for board maximum 26"},
+        {"no number bands", [](Document& d) { d.init["numCreate"] = Json::array(); },
+         "Init.numCreate: no band for board maximum 5"},
         {"bands start at the lowest starting maximum",
          [](Document& d) {
              d.init["numCreate"][0]["min"] = "5";
@@ -194,6 +218,21 @@ TEST(ConfigDocument, WrittenDocumentReadsBackEqual) {
     EXPECT_EQ(*readDailyBonusList(writeDailyBonusList(*tasks)), *tasks);
 }
 
+TEST(ConfigBands, TheFirstBandThatHoldsTheMaximumAndPastTheEndTheHighest) {
+    auto band = [](const char* lo, const char* hi) { return linkCreate{lo, hi, {}}; };
+    const std::vector<linkCreate> bands = {band("5", "10"), band("11", "40"), band("8", "20"),
+                                           band("41", "30"), band("x", "y")};
+    struct Case {
+        int boardMax;
+        int band;  // -1: none
+    };
+    for (Case c : {Case{4, -1}, {5, 0}, {10, 0}, {11, 1}, {40, 1}, {41, 1}, {100000, 1}}) {
+        const linkCreate* b = bandFor(bands, c.boardMax);
+        EXPECT_EQ(b ? b - bands.data() : -1, c.band) << c.boardMax;
+    }
+    EXPECT_EQ(bandFor(std::vector<linkCreate>{}, 9), nullptr);
+}
+
 TEST(ConfigNumbers, IntegerAndDecimalTexts) {
     struct N {
         const char* text;
@@ -212,8 +251,12 @@ TEST(ConfigNumbers, IntegerAndDecimalTexts) {
         {"-2.5E-1", {}, -0.25},
         {"", {}, {}},
         {"-", {}, {}},
-        {"1 ", {}, {}},
-        {" 1", {}, {}},
+        {"1 ", 1, 1.0},
+        {" \t1\r\n", 1, 1.0},
+        {" -2.5 ", {}, -2.5},
+        {"1 2", {}, {}},
+        {"- 1", {}, {}},
+        {" ", {}, {}},
         {"0x10", {}, {}},
         {"1e", {}, {}},
         {"nan", {}, {}},
@@ -234,6 +277,9 @@ TEST(LoginReply, DataIsThePlayerId) {
     EXPECT_EQ(readServerUserData(R"({"code":0,"msg":"ok","data":123456})")->data, 123456);
     EXPECT_EQ(readServerUserData(R"({"code":0,"msg":"no id"})")->data, 0);
     EXPECT_FALSE(readServerUserData(R"({"code":0,"data":"123"})"));
+    // code and msg are not examined, whatever they hold.
+    EXPECT_EQ(readServerUserData(R"({"code":0,"msg":null,"data":7})")->data, 7);
+    EXPECT_EQ(readServerUserData(R"({"code":"ok","msg":[1],"data":8})")->data, 8);
     EXPECT_FALSE(readServerUserData(R"({"data":1.5})"));
     EXPECT_FALSE(readServerUserData("<html>busy</html>"));
     auto reply = readServerUserData(R"({"code":200,"data":9007199254740993})");
