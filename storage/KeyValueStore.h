@@ -33,6 +33,8 @@ class KeyValueStore {
     virtual void deleteAll() = 0;
     // Every slot, sorted by key.
     virtual std::vector<Slot> slots() const = 0;
+    // How many slots the store holds.
+    virtual size_t slotCount() const { return slots().size(); }
     // The kind of the key's slot; none when the key was never written.
     virtual std::optional<SlotKind> kindOf(std::string_view key) const {
         for (const Slot& s : slots())

@@ -19,6 +19,7 @@ class MemoryStore : public KeyValueStore {
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
     std::vector<Slot> slots() const override;
+    size_t slotCount() const override { return slots_.size(); }
     std::optional<SlotKind> kindOf(std::string_view key) const override;
 
     // Number of commit() calls, so tests can see that the frame end reached the store.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include <fmt/format.h>
+
+#include "engine/Log.h"
 #include "storage/MemoryStore.h"
 
 namespace {
@@ -36,12 +39,27 @@ void writeArray(std::string_view key, std::string_view suffix, const std::vector
     s.setInt(join(key, suffix), static_cast<int32_t>(values.size()));
 }
 
+// Counts up to this are read as they stand (missing elements read as 0); above it the store
+// must hold at least that many slots, or the count is damage and the array reads as empty.
+constexpr int32_t kCountReadUnchecked = 1024;
+
 template <class T, class Get>
 std::vector<T> readArray(std::string_view key, std::string_view suffix, Get get) {
     ch::KeyValueStore& s = SaveDataManger::store();
-    int32_t count = s.getInt(join(key, suffix));
+    const std::string countKey = join(key, suffix);
+    int32_t count = s.getInt(countKey);
     std::vector<T> out;
     if (count <= 0) return out;
+    if (count > kCountReadUnchecked) {
+        const size_t held = s.slotCount();
+        if (static_cast<size_t>(count) > held) {
+            ch::Log::write(fmt::format(
+                "save store: the stored list {} counts {} elements, more than the store's {} "
+                "values; it reads as empty",
+                countKey, count, held));
+            return out;
+        }
+    }
     out.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) out.push_back(get(s, element(key, suffix, i)));
     return out;

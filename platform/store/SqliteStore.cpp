@@ -85,8 +85,9 @@ struct SqliteStore::Statements {
     sqlite3_stmt* removeOne = nullptr;
     sqlite3_stmt* removeAll = nullptr;
     sqlite3_stmt* all = nullptr;
+    sqlite3_stmt* count = nullptr;
     ~Statements() {
-        for (sqlite3_stmt* s : {upsert, select, exists, removeOne, removeAll, all})
+        for (sqlite3_stmt* s : {upsert, select, exists, removeOne, removeAll, all, count})
             sqlite3_finalize(s);
     }
 };
@@ -166,6 +167,7 @@ bool SqliteStore::prepare(std::string& error) {
         {&st_->removeOne, "DELETE FROM slots WHERE key = ?1"},
         {&st_->removeAll, "DELETE FROM slots"},
         {&st_->all, "SELECT key, kind, ival, fval, sval FROM slots ORDER BY key"},
+        {&st_->count, "SELECT count(*) FROM slots"},
     };
     for (const Item& it : items) {
         if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.st, nullptr) !=
@@ -302,6 +304,13 @@ std::vector<Slot> SqliteStore::slots() const {
         out.push_back(std::move(s));
     }
     return out;
+}
+
+size_t SqliteStore::slotCount() const {
+    sqlite3_stmt* st = st_->count;
+    StepGuard guard{st};
+    if (sqlite3_step(st) != SQLITE_ROW) return 0;
+    return static_cast<size_t>(sqlite3_column_int64(st, 0));
 }
 
 void SqliteStore::commit() {

@@ -38,6 +38,7 @@ class SqliteStore : public KeyValueStore {
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
     std::vector<Slot> slots() const override;
+    size_t slotCount() const override;
     std::optional<SlotKind> kindOf(std::string_view key) const override;
     void commit() override;
 

@@ -237,4 +237,17 @@ TEST_F(Programs, TheSettingsSwitchesReachTheGame) {
     EXPECT_EQ(wiped.lines()[1]["value"], 0);
 }
 
+TEST_F(Programs, AStoredListCountNoBoardHoldsDoesNotHangTheStart) {
+    // Stored before the launch, as a damaged or hostile store would hold it.
+    Result r = script(
+        "store set bl_unlock_listIntArray 2147483647 as int\n"
+        "store set number_listIntArray 2147483647 as int\n"
+        "store set have_save true as bool\n"
+        "store set new_user true as bool\n"
+        "start 5\n"
+        "store get bl_unlock_list as intarray\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.lines().back()["value"], json::array());
+}
+
 }  // namespace

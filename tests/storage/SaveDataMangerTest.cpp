@@ -1,6 +1,7 @@
 // The stored encodings: which slots each operation writes, and how reads fall back.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
 
@@ -97,6 +98,23 @@ TEST_F(SaveDataMangerTest, ArrayReadsFollowTheCount) {
     EXPECT_EQ(SaveDataManger::GetStringArray("s"), (std::vector<std::string>{"", "b", ""}));
     store.setInt("fFloatArray", -4);
     EXPECT_TRUE(SaveDataManger::GetFloatArray("f").empty());
+}
+
+TEST_F(SaveDataMangerTest, ACountNoStoreCouldHoldReadsAsDamagedAndEmpty) {
+    ch::LogCapture log;
+    store.setInt("bl_unlock_listIntArray", 2147483647);
+    store.setInt("bl_unlock_listIntArray0", 4);
+    EXPECT_TRUE(SaveDataManger::GetIntArray("bl_unlock_list").empty());
+    EXPECT_TRUE(log.contains("bl_unlock_listIntArray counts 2147483647 elements"));
+    store.setInt("location_listStringArray", 5000);
+    EXPECT_TRUE(SaveDataManger::GetStringArray("location_list").empty());
+    store.setInt("fFloatArray", 1025);
+    EXPECT_TRUE(SaveDataManger::GetFloatArray("f").empty());
+    // A long array the store does hold reads whole.
+    std::vector<int32_t> many(3000);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = static_cast<int32_t>(i);
+    SaveDataManger::SetIntArray("many", many);
+    EXPECT_EQ(SaveDataManger::GetIntArray("many"), many);
 }
 
 TEST_F(SaveDataMangerTest, ArrayKindsUseTheirOwnSuffixAndSlotKind) {
