@@ -103,6 +103,12 @@ void RecordingOutlets::showBoomBubble() {
 void RecordingOutlets::mergeNumber(int number) {
     rec(fmt::format("TaskDataManager.mergeNumber {}", number));
 }
+void RecordingOutlets::TipEffect(const std::string& des) {
+    rec("UIManager.TipEffect " + des);
+}
+void RecordingOutlets::playRewardVideo() {
+    rec("TaskDataManager.playRewardVideo");
+}
 void RecordingOutlets::addRewardCount() {
     rec("TaskDataManager.addRewardCount");
 }

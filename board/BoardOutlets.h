@@ -27,6 +27,8 @@ struct UIOutlet {
     virtual void showGameOverPanel() = 0;
     virtual void showRevivePanel() = 0;
     virtual void showBoomBubble() = 0;
+    // The floating tip (a second one while the first still rises is ignored).
+    virtual void TipEffect(const std::string& des) = 0;
     // Some child of the pop-up layer (WindowGroup) is active.
     virtual bool anyPopUpActive() const = 0;
 };
@@ -36,6 +38,7 @@ struct TaskOutlet {
     virtual void mergeNumber(int number) = 0;
     virtual void addRewardCount() = 0;
     virtual void useSkill(const std::string& name) = 0;
+    virtual void playRewardVideo() = 0;  // one rewarded video watched
 };
 
 struct SoundOutlet {
@@ -142,10 +145,12 @@ class RecordingOutlets : public UIOutlet,
     void showGameOverPanel() override;
     void showRevivePanel() override;
     void showBoomBubble() override;
+    void TipEffect(const std::string& des) override;
     bool anyPopUpActive() const override { return openPopUps > 0; }
     void mergeNumber(int number) override;
     void addRewardCount() override;
     void useSkill(const std::string& name) override;
+    void playRewardVideo() override;
     void play(const std::string& clip) override;
     void playMergeSound() override;
     void playGoldSound() override;

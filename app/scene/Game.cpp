@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ads/ADManager.h"
+#include "ads/AdService.h"
 #include "app/scene/ServiceOutlets.h"
 #include "backend/AttributionManager.h"
 #include "backend/BackendContext.h"
@@ -40,6 +42,8 @@ void Game::build(GameOptions& options) {
     configDocument_ = options.configDocument;
     start_ = options.start;
     switches_ = options.switches;
+    makeAdService_ = options.makeAdService;
+    adSettings_ = options.ads;
     SaveDataManger::setStore(store_);
     ch::EngineOptions eo;
     eo.seed = seed_;
@@ -92,6 +96,17 @@ void Game::build(GameOptions& options) {
 
 void Game::buildPlay() {
     if (cubeManager_) return;
+    // The ad gateway is configured before it is switched on: it starts the service then.
+    ch::Node* ads = play_->addChild("ADManager");
+    ads->setActive(false);
+    adManager_ = ads->addBehaviour<ADManager>();
+    if (makeAdService_) adService_ = makeAdService_(*engine_);
+    adManager_->settings = adSettings_;
+    adManager_->service = adService_.get();
+    ads->setActive(true);
+    BoardOutlets o = outlets();
+    o.ads = adManager_;
+    ::setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
@@ -110,6 +125,13 @@ Game::~Game() {
     if (store_) store_->commit();
     // Another game may have been built since; the shared hooks stay with it then.
     bool current = MonoSingletonHost::engine() == engine_.get();
+    if (adManager_) adManager_->service = nullptr;
+    if (current && outlets().ads == adManager_) {
+        BoardOutlets o = outlets();
+        o.ads = recorded_.get();
+        ::setOutlets(o);
+    }
+    adService_.reset();
     engine_.reset();
     if (current) {
         MonoSingletonHost::setEngine(nullptr);
@@ -173,10 +195,12 @@ void Game::revive() {
 void Game::background() {
     if (!ready()) return;
     cubeManager_->onBackground();
+    adManager_->OnApplicationPause(true);
 }
 void Game::foreground() {
     if (!ready()) return;
     cubeManager_->onForeground();
+    adManager_->OnApplicationPause(false);
 }
 
 void Game::openPopUp() {
@@ -294,6 +318,8 @@ void Game::restart(std::unique_ptr<Game>& game) {
     o.start = game->engine_->calendar().now();
     o.backend = game->backend_;
     o.switches = game->switches_;
+    o.makeAdService = game->makeAdService_;
+    o.ads = game->adSettings_;
     game->commitStore();
     game.reset();
     game = std::make_unique<Game>(store, std::move(o));
@@ -310,6 +336,9 @@ CubeTouch& Game::cubeTouch() {
 }
 GameDataManager& Game::gameData() {
     return *gameData_;
+}
+ADManager& Game::adManager() {
+    return *adManager_;
 }
 RecordingOutlets& Game::recorded() {
     return *recorded_;

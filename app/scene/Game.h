@@ -4,20 +4,24 @@
 // world points, and time advanced with tick().
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ads/AdSettings.h"
 #include "engine/Calendar.h"
 #include "engine/Math.h"
 #include "storage/GetSystemData.h"
 
 namespace ch {
+class AdService;
 class Engine;
 class KeyValueStore;
 class Node;
 }  // namespace ch
+class ADManager;
 class CubeManager;
 class CubeCreate;
 class CubeTouch;
@@ -63,6 +67,10 @@ struct GameOptions {
     BackendContext* backend = nullptr;
     // GetSystemData's switches: wipe the store at start; every level reachable.
     SceneSwitches switches;
+    // The advertising service, made for the game's engine when the play objects are made
+    // (none: no ads are ever ready), and the ad settings.
+    std::function<std::unique_ptr<ch::AdService>(ch::Engine&)> makeAdService;
+    AdSettings ads;
 };
 
 class Game {
@@ -149,6 +157,8 @@ class Game {
     CubeCreate& cubeCreate();
     CubeTouch& cubeTouch();
     GameDataManager& gameData();
+    ADManager& adManager();
+    ch::AdService* adService() { return adService_.get(); }
     // Every call out to screens, tasks, sound, ads, analytics and the guide is recorded here
     // until the real classes are plugged in with setOutlets; attribution and event-log calls
     // also go on to AttributionManager and PostEventScript.
@@ -165,7 +175,10 @@ class Game {
     ch::DateTime start_;
     SceneSwitches switches_;
     std::string configError_;
+    std::function<std::unique_ptr<ch::AdService>(ch::Engine&)> makeAdService_;
+    AdSettings adSettings_;
     std::unique_ptr<ch::Engine> engine_;
+    std::unique_ptr<ch::AdService> adService_;
     std::unique_ptr<RecordingOutlets> recorded_;
     std::unique_ptr<ServiceOutlets> services_;
     BackendContext* backend_ = nullptr;
@@ -174,6 +187,7 @@ class Game {
     CubeCreate* cubeCreate_ = nullptr;
     CubeTouch* cubeTouch_ = nullptr;
     GameDataManager* gameData_ = nullptr;
+    ADManager* adManager_ = nullptr;
     GetSystemData* systemData_ = nullptr;
     int openPopUps_ = 0;
 };

@@ -1,0 +1,4 @@
+# Sources of ads/, paths from the project root.
+set(ADS_SOURCES
+  ads/ADManager.cpp
+)
