@@ -13,6 +13,8 @@
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
 #include "app/sim/Invariants.h"
+#include "app/sim/Stats.h"
+#include "app/sim/Workers.h"
 #include "board/BoardOutlets.h"
 #include "board/CubeManager.h"
 #include "storage/MemoryStore.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr size_t kViolationsShown = 10;
+constexpr size_t kFiguresBeforeEndings = 9;
 constexpr int kFramesPerSecond = 60;
 constexpr int kSettleFrames = 60 * kFramesPerSecond;
 constexpr int kIdleFrames = kFramesPerSecond / 2;  // time let pass when the bot sees no move
@@ -122,6 +125,7 @@ class GameRun {
         figures_.topCubes = last.maxNumberCount;
         figures_.score = last.score;
         figures_.gold = SaveDataManger::GetInt("gold");
+        figures_.seed = seed_;
         return figures_;
     }
 
@@ -258,18 +262,104 @@ class GameRun {
     int gameOverWaits_ = 0;
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const double rank = p * static_cast<double>(v.size() - 1);
-    const size_t lo = static_cast<size_t>(std::floor(rank));
-    const size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
-}
-
 // Three decimals: enough for the figures, and the same text on every machine.
 double rounded(double x) {
     return std::round(x * 1000.0) / 1000.0;
+}
+
+using nlohmann::ordered_json;
+
+// A game's figures and the rules it saw broken, as its child process answers them.
+std::string encodeGame(const GameFigures& g, const SimResult& seen) {
+    ordered_json j;
+    j["f"] = {g.virtualSeconds, g.moves, g.merges, g.rises,    g.nowMax,
+              g.topCubes,       g.score, g.gold,   g.cashCubes};
+    j["ended"] = g.ended;
+    j["seed"] = g.seed;
+    j["violations"] = seen.violations;
+    j["first"] = seen.firstViolations;
+    return j.dump();
+}
+
+bool decodeGame(const std::string& text, GameFigures& g, SimResult& seen) {
+    const ordered_json j = ordered_json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.contains("f") || j["f"].size() != 9) return false;
+    const auto& f = j["f"];
+    g.virtualSeconds = f[0].get<double>();
+    g.moves = f[1].get<int>();
+    g.merges = f[2].get<int>();
+    g.rises = f[3].get<int>();
+    g.nowMax = f[4].get<int>();
+    g.topCubes = f[5].get<int>();
+    g.score = f[6].get<int>();
+    g.gold = f[7].get<int>();
+    g.cashCubes = f[8].get<int>();
+    g.ended = j["ended"].get<std::string>();
+    g.seed = j["seed"].get<uint64_t>();
+    seen.violations = j["violations"].get<int>();
+    seen.firstViolations = j["first"].get<std::vector<std::string>>();
+    return true;
+}
+
+ordered_json gameJson(const GameFigures& g) {
+    ordered_json one;
+    one["virtual_seconds"] = rounded(g.virtualSeconds);
+    one["moves"] = g.moves;
+    one["merges"] = g.merges;
+    one["rises"] = g.rises;
+    one["now_max"] = g.nowMax;
+    one["top_cubes"] = g.topCubes;
+    one["score"] = g.score;
+    one["gold"] = g.gold;
+    one["cash_cubes"] = g.cashCubes;
+    one["ended"] = g.ended;
+    one["seed"] = g.seed;
+    one["rises_per_minute"] = rounded(g.risesPerMinute());
+    one["merges_per_move"] = rounded(g.mergesPerMove());
+    return one;
+}
+
+// games, summary and invariant_violations of one run, in that order.
+void addRunJson(ordered_json& doc, const SimResult& result) {
+    ordered_json games = ordered_json::array();
+    for (const GameFigures& g : result.games) games.push_back(gameJson(g));
+    doc["games"] = games;
+
+    int overs = 0, limits = 0;
+    for (const GameFigures& g : result.games) {
+        overs += g.ended == "game_over" ? 1 : 0;
+        limits += g.ended == "time_limit" ? 1 : 0;
+    }
+    ordered_json summary;
+    const std::vector<Figure>& figures = summaryFigures();
+    for (size_t i = 0; i < figures.size(); ++i) {
+        // The figures added later follow the endings, so earlier readers find theirs in place.
+        if (i == kFiguresBeforeEndings) {
+            summary["game_over"] = overs;
+            summary["time_limit"] = limits;
+        }
+        const std::vector<double> v = values(result, figures[i]);
+        ordered_json s;
+        s["mean"] = rounded(mean(v));
+        s["median"] = rounded(percentile(v, 0.5));
+        s["p10"] = rounded(percentile(v, 0.1));
+        s["p90"] = rounded(percentile(v, 0.9));
+        summary[figures[i].key] = s;
+    }
+    const int crashed = static_cast<int>(result.games.size()) - overs - limits;
+    if (crashed > 0) summary["crashed"] = crashed;
+    doc["summary"] = summary;
+
+    ordered_json violations;
+    violations["count"] = result.violations;
+    violations["first"] = result.firstViolations;
+    doc["invariant_violations"] = violations;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string s;
+    for (const std::string& p : parts) s += (s.empty() ? "" : ",") + p;
+    return s;
 }
 
 }  // namespace
@@ -284,31 +374,8 @@ GameFigures playGame(const SimOptions& options, int index, SimResult& result) {
     return run.play();
 }
 
-SimResult simulate(const SimOptions& options) {
-    SimResult result;
-    for (int i = 0; i < options.games; ++i) result.games.push_back(playGame(options, i, result));
-    return result;
-}
-
-std::string reportJson(const SimOptions& options, const SimResult& result) {
-    using nlohmann::ordered_json;
-    ordered_json doc;
-    ordered_json inputs;
-    inputs["games"] = options.games;
-    inputs["seed"] = options.seed;
-    inputs["config"] = options.configPath ? ordered_json(*options.configPath) : ordered_json();
-    inputs["bot"] = options.bot;
-    inputs["max_minutes"] = options.maxMinutes;
-    inputs["resume_every"] = options.resumeEvery;
-    inputs["skills"] = options.skills;
-    inputs["level"] = options.level;
-    doc["inputs"] = inputs;
-
-    struct Figure {
-        const char* name;
-        double (*get)(const GameFigures&);
-    };
-    static const Figure figures[] = {
+const std::vector<Figure>& summaryFigures() {
+    static const std::vector<Figure> figures = {
         {"virtual_seconds", [](const GameFigures& g) { return g.virtualSeconds; }},
         {"moves", [](const GameFigures& g) { return double(g.moves); }},
         {"merges", [](const GameFigures& g) { return double(g.merges); }},
@@ -318,47 +385,160 @@ std::string reportJson(const SimOptions& options, const SimResult& result) {
         {"score", [](const GameFigures& g) { return double(g.score); }},
         {"gold", [](const GameFigures& g) { return double(g.gold); }},
         {"cash_cubes", [](const GameFigures& g) { return double(g.cashCubes); }},
+        {"rises_per_minute", [](const GameFigures& g) { return g.risesPerMinute(); }},
+        {"merges_per_move", [](const GameFigures& g) { return g.mergesPerMove(); }},
     };
+    return figures;
+}
 
-    ordered_json games = ordered_json::array();
-    for (const GameFigures& g : result.games) {
+std::vector<double> values(const SimResult& result, const Figure& figure) {
+    std::vector<double> v;
+    v.reserve(result.games.size());
+    for (const GameFigures& g : result.games) v.push_back(figure.get(g));
+    return v;
+}
+
+std::vector<SimRun> planRuns(const SimPlan& plan) {
+    std::vector<SimRun> runs;
+    for (char side : {'A', 'B'}) {
+        if (side == 'B' && !plan.versusDocument) break;
+        for (const std::string& bot : plan.bots) {
+            SimRun run;
+            run.side = side;
+            run.options = plan.options;
+            run.options.bot = bot;
+            if (side == 'B') {
+                run.options.configPath = plan.versusPath;
+                run.options.configDocument = plan.versusDocument;
+            }
+            if (!runs.empty()) run.options.traceGame = -1;
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
+std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>& progress) {
+    std::vector<SimRun> runs = planRuns(plan);
+    const int perRun = plan.options.games;
+    const int count = static_cast<int>(runs.size()) * perRun;
+    // Game-major: the runs advance together, so the time left is guessed from all of them.
+    auto runOf = [&](int task) { return task % static_cast<int>(runs.size()); };
+    auto gameOf = [&](int task) { return task / static_cast<int>(runs.size()); };
+    const std::vector<TaskOutcome> outcomes = runInChildren(
+        count, plan.jobs,
+        [&](int task) {
+            SimResult seen;
+            const GameFigures g = playGame(runs[size_t(runOf(task))].options, gameOf(task), seen);
+            return encodeGame(g, seen);
+        },
+        progress);
+    for (int task = 0; task < count; ++task) {
+        SimRun& run = runs[static_cast<size_t>(runOf(task))];
+        SimResult& result = run.result;
+        const int index = gameOf(task);
+        const TaskOutcome& outcome = outcomes[static_cast<size_t>(task)];
+        GameFigures g;
+        SimResult seen;
+        if (!outcome.answer || !decodeGame(*outcome.answer, g, seen)) {
+            // A game whose process died is a fault to replay, not a reason to lose the run.
+            g = GameFigures{};
+            g.ended = "crashed";
+            g.seed = gameSeed(run.options.seed, index);
+            seen = SimResult{};
+            seen.violations = 1;
+            seen.firstViolations.push_back(fmt::format(
+                "game {} (seed {}): its process {}; replay it with --trace-game {}", index, g.seed,
+                outcome.answer ? "answered nothing readable" : outcome.failure, index));
+        }
+        result.games.push_back(g);
+        result.violations += seen.violations;
+        for (const std::string& v : seen.firstViolations)
+            if (result.firstViolations.size() < kViolationsShown)
+                result.firstViolations.push_back(v);
+    }
+    return runs;
+}
+
+std::string comparisonMethod() {
+    return fmt::format(
+        "paired bootstrap: the games are resampled with their pairs kept together (the same "
+        "seed under A and B), {} times; the {:g}% interval is between the percentiles {:g} and "
+        "{:g} of the resampled mean difference B - A",
+        kBootstrapResamples, kIntervalLevel * 100, (1 - kIntervalLevel) / 2 * 100,
+        (1 + kIntervalLevel) / 2 * 100);
+}
+
+std::vector<Comparison> compareRuns(const SimRun& a, const SimRun& b, uint64_t seed) {
+    std::vector<Comparison> out;
+    auto add = [&](const std::string& key, const std::vector<double>& va,
+                   const std::vector<double>& vb) {
+        Comparison c;
+        c.key = key;
+        c.a = mean(va);
+        c.b = mean(vb);
+        const PairedDifference d = pairedBootstrap(va, vb, seed);
+        c.difference = d.difference;
+        c.low = d.low;
+        c.high = d.high;
+        out.push_back(c);
+    };
+    for (const Figure& f : summaryFigures()) add(f.key, values(a.result, f), values(b.result, f));
+    const Figure over{"game_over_share",
+                      [](const GameFigures& g) { return g.ended == "game_over" ? 1.0 : 0.0; }};
+    add(over.key, values(a.result, over), values(b.result, over));
+    return out;
+}
+
+std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs) {
+    const SimOptions& options = plan.options;
+    ordered_json doc;
+    ordered_json inputs;
+    inputs["games"] = options.games;
+    inputs["seed"] = options.seed;
+    inputs["config"] = options.configPath ? ordered_json(*options.configPath) : ordered_json();
+    inputs["bot"] = joined(plan.bots);
+    inputs["max_minutes"] = options.maxMinutes;
+    inputs["resume_every"] = options.resumeEvery;
+    inputs["skills"] = options.skills;
+    inputs["level"] = options.level;
+    inputs["versus"] = plan.versusPath ? ordered_json(*plan.versusPath) : ordered_json();
+    doc["inputs"] = inputs;
+
+    if (runs.size() == 1) {
+        addRunJson(doc, runs.front().result);
+        return doc.dump(2) + "\n";
+    }
+    ordered_json list = ordered_json::array();
+    for (const SimRun& run : runs) {
         ordered_json one;
-        one["virtual_seconds"] = rounded(g.virtualSeconds);
-        one["moves"] = g.moves;
-        one["merges"] = g.merges;
-        one["rises"] = g.rises;
-        one["now_max"] = g.nowMax;
-        one["top_cubes"] = g.topCubes;
-        one["score"] = g.score;
-        one["gold"] = g.gold;
-        one["cash_cubes"] = g.cashCubes;
-        one["ended"] = g.ended;
-        games.push_back(one);
+        one["side"] = std::string(1, run.side);
+        one["config"] =
+            run.options.configPath ? ordered_json(*run.options.configPath) : ordered_json();
+        one["bot"] = run.options.bot;
+        addRunJson(one, run.result);
+        list.push_back(one);
     }
-    doc["games"] = games;
-
-    ordered_json summary;
-    for (const Figure& f : figures) {
-        std::vector<double> v;
-        for (const GameFigures& g : result.games) v.push_back(f.get(g));
-        double sum = 0;
-        for (double x : v) sum += x;
-        ordered_json s;
-        s["mean"] = rounded(v.empty() ? 0 : sum / static_cast<double>(v.size()));
-        s["median"] = rounded(percentile(v, 0.5));
-        s["p10"] = rounded(percentile(v, 0.1));
-        s["p90"] = rounded(percentile(v, 0.9));
-        summary[f.name] = s;
+    doc["runs"] = list;
+    if (plan.versusDocument) {
+        ordered_json versus;
+        versus["method"] = comparisonMethod();
+        ordered_json bots;
+        for (size_t i = 0; i < plan.bots.size(); ++i) {
+            ordered_json figures;
+            for (const Comparison& c :
+                 compareRuns(runs[i], runs[i + plan.bots.size()], comparisonSeed(plan))) {
+                ordered_json f;
+                f["a"] = rounded(c.a);
+                f["b"] = rounded(c.b);
+                f["difference"] = rounded(c.difference);
+                f["ci95"] = {rounded(c.low), rounded(c.high)};
+                figures[c.key] = f;
+            }
+            bots[plan.bots[i]] = figures;
+        }
+        versus["bots"] = bots;
+        doc["versus"] = versus;
     }
-    int overs = 0;
-    for (const GameFigures& g : result.games) overs += g.ended == "game_over" ? 1 : 0;
-    summary["game_over"] = overs;
-    summary["time_limit"] = static_cast<int>(result.games.size()) - overs;
-    doc["summary"] = summary;
-
-    ordered_json violations;
-    violations["count"] = result.violations;
-    violations["first"] = result.firstViolations;
-    doc["invariant_violations"] = violations;
     return doc.dump(2) + "\n";
 }

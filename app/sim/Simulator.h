@@ -2,6 +2,7 @@
 // board's rules checked after every rest, and the figures of every game.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,12 @@ struct GameFigures {
     double virtualSeconds = 0;
     int moves = 0, merges = 0, rises = 0, nowMax = 0, topCubes = 0, score = 0, gold = 0,
         cashCubes = 0;
-    std::string ended;  // "game_over" or "time_limit"
+    std::string ended;  // "game_over" or "time_limit"; "crashed" when its process died
+    uint64_t seed = 0;
+
+    double minutes() const { return virtualSeconds / 60; }
+    double risesPerMinute() const { return virtualSeconds > 0 ? rises / minutes() : 0; }
+    double mergesPerMove() const { return moves > 0 ? double(merges) / moves : 0; }
 };
 
 struct SimResult {
@@ -36,6 +42,55 @@ struct SimResult {
 uint64_t gameSeed(uint64_t seed, int index);
 
 GameFigures playGame(const SimOptions& options, int index, SimResult& result);
-SimResult simulate(const SimOptions& options);
-// The report: inputs, games, summary and invariant violations, as one JSON document.
-std::string reportJson(const SimOptions& options, const SimResult& result);
+
+// A run of the program: every bot under the configuration and, given a versus document,
+// under that one too, with the same game seeds everywhere.
+struct SimPlan {
+    SimOptions options;  // the configuration and the first bot
+    std::vector<std::string> bots{"greedy"};
+    std::optional<std::string> versusPath, versusDocument;
+    int jobs = 1;  // games played at once; never changes what is reported
+};
+
+// One configuration with one bot, and its games.
+struct SimRun {
+    char side = 'A';  // 'A': the configuration, 'B': the versus document
+    SimOptions options;
+    SimResult result;
+};
+
+// The runs of a plan, A's bots first, then B's; results still empty. Only the first run
+// traces.
+std::vector<SimRun> planRuns(const SimPlan& plan);
+// Plays every game of every run, each in a fresh child process, `plan.jobs` at once.
+std::vector<SimRun> simulate(const SimPlan& plan,
+                             const std::function<void(int done)>& progress = {});
+inline int totalGames(const SimPlan& plan) {
+    return static_cast<int>(planRuns(plan).size()) * plan.options.games;
+}
+
+// A figure of every game, as the summaries and comparisons list them.
+struct Figure {
+    const char* key;
+    double (*get)(const GameFigures&);
+};
+const std::vector<Figure>& summaryFigures();
+std::vector<double> values(const SimResult& result, const Figure& figure);
+
+// A run against the same bot's run under the versus document, figure by figure (and the
+// share of games that ended in a game over), B minus A with its interval.
+struct Comparison {
+    std::string key;
+    double a = 0, b = 0;  // the means
+    double difference = 0, low = 0, high = 0;
+};
+std::vector<Comparison> compareRuns(const SimRun& a, const SimRun& b, uint64_t seed);
+// The interval's resampling draws from the run's seed: the same run, the same interval.
+inline uint64_t comparisonSeed(const SimPlan& plan) {
+    return plan.options.seed ^ 0xB0075712A9ull;
+}
+std::string comparisonMethod();
+
+// The report as one JSON document. One run: inputs, games, summary and invariant
+// violations. Several: inputs, the runs (each with those three) and the comparisons.
+std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs);

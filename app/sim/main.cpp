@@ -1,26 +1,60 @@
-// cubeharbor-sim: bots play whole games headless and report the figures as one JSON document.
+// cubeharbor-sim: bots play whole games headless and report the figures as one JSON document,
+// and as a page of charts when asked.
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
+#include "app/sim/Progress.h"
 #include "app/sim/Simulator.h"
+#include "app/sim/Workers.h"
 #include "storage/MemoryStore.h"
 #include "storage/Settings.h"
 
+namespace {
+
+// The document's text, refused when it does not read: the game would silently fall back to
+// the packaged default, and the figures would be of the wrong configuration.
+std::optional<std::string> readConfig(const std::string& path) {
+    std::optional<std::string> text = readTextFile(path);
+    if (!text) {
+        fmt::print(stderr, "cubeharbor-sim: the configuration document {} cannot be read\n", path);
+        return std::nullopt;
+    }
+    ch::MemoryStore probeStore;
+    Game probe(&probeStore, 1, text);
+    if (!probe.configError().empty()) {
+        fmt::print(stderr, "cubeharbor-sim: the configuration document {} does not read: {}\n",
+                   path, probe.configError());
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor balance simulator: bots play whole games and report figures"};
-    SimOptions o;
-    std::string config, dataDir, settings;
+    SimPlan plan;
+    SimOptions& o = plan.options;
+    std::string config, versus, dataDir, settings;
+    plan.jobs = availableCores();
     app.add_option("--games", o.games, "Games to play")->check(CLI::Range(0, 1000000));
     app.add_option("--seed", o.seed, "Seed of the run (each game's seed derives from it)");
     app.add_option("--config", config, "Configuration document to play with")
         ->check(CLI::ExistingFile);
-    app.add_option("--bot", o.bot, "The player: random or greedy")
+    app.add_option("--versus", versus,
+                   "A second configuration document: the same games under both, compared")
+        ->check(CLI::ExistingFile);
+    app.add_option("--bot", plan.bots, "The player: random or greedy, or both (greedy,random)")
+        ->delimiter(',')
         ->check(CLI::IsMember(botNames()));
     app.add_option("--max-minutes", o.maxMinutes, "Virtual minutes per game at most")
         ->check(CLI::Range(0.0, 100000.0));
@@ -31,7 +65,10 @@ int main(int argc, char** argv) {
     app.add_option("--level", o.level, "Starting board maximum (5, 10 or 15)")
         ->check(CLI::IsMember({5, 10, 15}));
     app.add_option("--trace-game", o.traceGame,
-                   "Write game I's replay script (for cubeharbor --script) to stderr");
+                   "Write game I's replay script (for cubeharbor --script) to stderr "
+                   "(of the first configuration and bot)");
+    app.add_option("--jobs", plan.jobs, "Games played at once (default: the cores there are)")
+        ->check(CLI::Range(1, 4096));
     // Every program takes these; games run on an in-memory store, so nothing is written.
     app.add_option("--data-dir", dataDir, "Accepted for symmetry; games use an in-memory store");
     app.add_option("--settings", settings, "Settings file (JSON)");
@@ -50,24 +87,25 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Each bot once, in the order given.
+    std::vector<std::string> bots;
+    for (const std::string& b : plan.bots)
+        if (std::find(bots.begin(), bots.end(), b) == bots.end()) bots.push_back(b);
+    plan.bots = bots;
+    o.bot = plan.bots.front();
     if (!config.empty()) {
         o.configPath = config;
-        o.configDocument = readTextFile(config);
-        if (!o.configDocument) {
-            fmt::print(stderr, "cubeharbor-sim: the configuration document {} cannot be read\n",
-                       config);
-            return 2;
-        }
-        // A document that does not read would silently fall back to the default: refuse it.
-        ch::MemoryStore probeStore;
-        Game probe(&probeStore, 1, o.configDocument);
-        if (!probe.configError().empty()) {
-            fmt::print(stderr, "cubeharbor-sim: the configuration document {} does not read: {}\n",
-                       config, probe.configError());
-            return 2;
-        }
+        o.configDocument = readConfig(config);
+        if (!o.configDocument) return 2;
     }
-    const SimResult result = simulate(o);
-    std::cout << reportJson(o, result);
+    if (!versus.empty()) {
+        plan.versusPath = versus;
+        plan.versusDocument = readConfig(versus);
+        if (!plan.versusDocument) return 2;
+    }
+    ProgressLine progress(totalGames(plan), ::isatty(STDERR_FILENO) && o.traceGame < 0);
+    const std::vector<SimRun> runs = simulate(plan, [&](int done) { progress.update(done); });
+    progress.finish();
+    std::cout << reportJson(plan, runs);
     return 0;
 }

@@ -197,9 +197,12 @@ TEST_F(Programs, TheSimulatorReportsEveryGameIdenticallyForASeed) {
     EXPECT_EQ(doc["inputs"]["games"], 3);
     ASSERT_EQ(doc["games"].size(), 3u);
     for (const json& g : doc["games"]) {
-        for (const char* key : {"virtual_seconds", "moves", "merges", "rises", "now_max",
-                                "top_cubes", "score", "gold", "cash_cubes"})
+        for (const char* key :
+             {"virtual_seconds", "moves", "merges", "rises", "now_max", "top_cubes", "score",
+              "gold", "cash_cubes", "seed", "rises_per_minute", "merges_per_move"})
             EXPECT_TRUE(g[key].is_number()) << key;
+        EXPECT_NEAR(g["rises_per_minute"].get<double>(),
+                    g["rises"].get<double>() * 60 / g["virtual_seconds"].get<double>(), 0.01);
         EXPECT_TRUE(g["ended"] == "game_over" || g["ended"] == "time_limit");
         EXPECT_LE(g["virtual_seconds"].get<double>(), 2 * 60 + 70);
     }
@@ -210,6 +213,69 @@ TEST_F(Programs, TheSimulatorReportsEveryGameIdenticallyForASeed) {
     Result bad = run("cubeharbor-sim", "--bot lucky");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("lucky"), std::string::npos);
+}
+
+// A copy of the packaged configuration with its countdown doubled.
+std::string doubledInterval() {
+    std::ifstream in(std::string(CH_SOURCE_DIR) + "/resources/LocationData.json");
+    json doc = json::parse(in);
+    json init = json::parse(doc["data"]["init"].get<std::string>());
+    init["interval"] = std::to_string(std::stod(init["interval"].get<std::string>()) * 2);
+    doc["data"]["init"] = init.dump();
+    return doc.dump();
+}
+
+TEST_F(Programs, TheSimulatorComparesTwoConfigurationsOnTheSameSeedsWhateverTheJobs) {
+    const std::string a = std::string(CH_SOURCE_DIR) + "/resources/LocationData.json";
+    const std::string b = write("slow.json", doubledInterval());
+    const std::string args =
+        "--games 3 --seed 2 --max-minutes 1.5 --bot random,greedy --config " + a + " --versus " + b;
+    Result one = run("cubeharbor-sim", args + " --jobs 1");
+    Result three = run("cubeharbor-sim", args + " --jobs 3");
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(three.code, 0) << three.err;
+    EXPECT_EQ(one.out, three.out);
+    // Not a terminal: no progress line.
+    EXPECT_EQ(one.err, "");
+
+    const json doc = json::parse(one.out);
+    EXPECT_EQ(doc["inputs"]["versus"], b);
+    EXPECT_EQ(doc["inputs"]["bot"], "random,greedy");
+    ASSERT_EQ(doc["runs"].size(), 4u);
+    const char* sides[] = {"A", "A", "B", "B"};
+    const char* bots[] = {"random", "greedy", "random", "greedy"};
+    for (size_t r = 0; r < 4; ++r) {
+        const json& run = doc["runs"][r];
+        EXPECT_EQ(run["side"], sides[r]);
+        EXPECT_EQ(run["bot"], bots[r]);
+        EXPECT_EQ(run["config"], r < 2 ? a : b);
+        ASSERT_EQ(run["games"].size(), 3u);
+        // Game i has the same seed in every run.
+        for (size_t g = 0; g < 3; ++g)
+            EXPECT_EQ(run["games"][g]["seed"], doc["runs"][0]["games"][g]["seed"]);
+        EXPECT_EQ(run["invariant_violations"]["count"], 0) << run["invariant_violations"];
+    }
+    EXPECT_NE(doc["runs"][0]["games"][0]["seed"], doc["runs"][0]["games"][1]["seed"]);
+
+    const json& versus = doc["versus"];
+    EXPECT_NE(versus["method"].get<std::string>().find("paired bootstrap"), std::string::npos);
+    for (const char* bot : {"random", "greedy"}) {
+        const json& secs = versus["bots"][bot]["virtual_seconds"];
+        const double mA =
+            doc["runs"][bot == std::string("random") ? 0 : 1]["summary"]["virtual_seconds"]["mean"];
+        EXPECT_DOUBLE_EQ(secs["a"].get<double>(), mA);
+        EXPECT_NEAR(secs["difference"].get<double>(),
+                    secs["b"].get<double>() - secs["a"].get<double>(), 0.002);
+        EXPECT_LE(secs["ci95"][0].get<double>(), secs["difference"].get<double>());
+        EXPECT_GE(secs["ci95"][1].get<double>(), secs["difference"].get<double>());
+        EXPECT_TRUE(versus["bots"][bot]["game_over_share"]["a"].is_number());
+    }
+
+    // A versus document that does not read is refused before any game is played.
+    Result bad = run("cubeharbor-sim", "--games 1 --versus " + write("bad.json", "{ not json"));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("does not read"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
 }
 
 TEST_F(Programs, HeadlessScreenshotRendersTheBoard) {

@@ -1,0 +1,23 @@
+// Runs tasks in child processes, a fresh child for each task forked from the caller, so that
+// no task sees what another left in the process (statics, registered instances, the store
+// scope) and the answers are the same whatever the number of children at once.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TaskOutcome {
+    std::optional<std::string> answer;  // the text the task returned
+    std::string failure;                // why there is none: "killed by signal 11", ...
+};
+
+// Tasks 0..count-1, at most `jobs` at once (at least one); `task` runs in the child and its
+// text comes back through a pipe. `onDone(done)` runs in the caller after each task ends.
+// The outcomes are in task order.
+std::vector<TaskOutcome> runInChildren(int count, int jobs,
+                                       const std::function<std::string(int task)>& task,
+                                       const std::function<void(int done)>& onDone = {});
+
+// The processors this process may run on.
+int availableCores();
