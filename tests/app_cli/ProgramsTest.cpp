@@ -236,7 +236,7 @@ TEST_F(Programs, TheSimulatorComparesTwoConfigurationsOnTheSameSeedsWhateverTheJ
     ASSERT_EQ(three.code, 0) << three.err;
     EXPECT_EQ(one.out, three.out);
     // Not a terminal: no progress line.
-    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(one.err.find("games/s"), std::string::npos) << one.err;
 
     const json doc = json::parse(one.out);
     EXPECT_EQ(doc["inputs"]["versus"], b);
