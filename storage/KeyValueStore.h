@@ -44,6 +44,8 @@ class KeyValueStore {
     // Makes the writes so far durable (a no-op in memory). Called at the end of every frame,
     // on quit and when the program goes to the background.
     virtual void commit() {}
+    // Writes that could not be made durable yet (their commit failed and is retried).
+    virtual bool unsaved() const { return false; }
 };
 
 }  // namespace ch

@@ -59,6 +59,18 @@ int runHeadless(GameHost& host, int64_t frames) {
     return 0;
 }
 
+// The exit code of a run whose last values could not be saved.
+constexpr int kUnsavedExit = 1;
+
+// One last attempt to save; false (and said on stderr) when values are left unsaved.
+bool savedAtEnd(ch::SqliteStore& store) {
+    store.flush();
+    if (!store.unsaved()) return true;
+    fmt::print(stderr, "cubeharbor: the last values could not be saved to {}: {}\n", store.path(),
+               store.lastError());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +113,9 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
         return kScriptErrorExit;
     }
-    std::unique_ptr<ch::SqliteStore> store = ch::SqliteStore::open(data->storePath, error);
+    // A damaged store is put aside (the open logs where) and the game starts on a fresh one.
+    std::unique_ptr<ch::SqliteStore> store =
+        ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);
     if (!store) {
         fmt::print(stderr, "cubeharbor: the save store {} cannot be opened: {}\n", data->storePath,
                    error);
@@ -121,7 +135,7 @@ int main(int argc, char** argv) {
         wo.systemClock = !headless;
         const int code = runWindow(*store, wo);
         backend.drain(kQuitDrainSeconds);
-        return code;
+        return savedAtEnd(*store) ? code : (code ? code : kUnsavedExit);
     }
 
     GameHostOptions ho;
@@ -132,5 +146,5 @@ int main(int argc, char** argv) {
     GameHost host(*store, std::move(ho));
     const int code = scriptPath.empty() ? runHeadless(host, frames) : runScript(host, scriptPath);
     backend.drain(kQuitDrainSeconds);
-    return code;
+    return savedAtEnd(*store) ? code : (code ? code : kUnsavedExit);
 }

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "engine/Log.h"
@@ -95,7 +98,31 @@ struct SqliteStore::Statements {
 SqliteStore::SqliteStore(sqlite3* db, std::string path)
     : db_(db), path_(std::move(path)), st_(std::make_unique<Statements>()) {}
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error) {
+namespace {
+
+// A free name beside path for a damaged store: path + ".damaged-YYYYMMDD-HHMMSS" (+ "-N").
+std::string asideName(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = fmt::format("{}.damaged-{}", path, stamp);
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(name, ec); ++n) name = fmt::format("{}-{}", base, n);
+    return name;
+}
+
+bool isDamage(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error,
+                                               OnDamage onDamage, std::string* movedAside) {
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -107,8 +134,37 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         return nullptr;
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     std::string why;
+    // A damaged file is the player's own store gone bad: refused, or put aside with its
+    // journal files (never deleted) so that play can go on with a fresh store.
+    auto damaged = [&](const std::string& reason) -> std::unique_ptr<SqliteStore> {
+        if (onDamage == OnDamage::Refuse) {
+            error = fmt::format("the save store {} is damaged ({}); it was left untouched", path,
+                                reason);
+            return nullptr;
+        }
+        store.reset();
+        const std::string aside = asideName(path);
+        std::error_code ec;
+        std::filesystem::rename(path, aside, ec);
+        if (ec) {
+            error = fmt::format("the save store {} is damaged ({}) and cannot be moved aside: {}",
+                                path, reason, ec.message());
+            return nullptr;
+        }
+        for (const char* journal : {"-wal", "-shm", "-journal"}) {
+            std::error_code jec;
+            if (std::filesystem::exists(path + journal, jec))
+                std::filesystem::rename(path + journal, aside + journal, jec);
+        }
+        Log::write(fmt::format(
+            "the save store {} was damaged ({}); it was moved aside to {} and a fresh store "
+            "begun",
+            path, reason, aside));
+        if (movedAside) *movedAside = aside;
+        return open(path, error, OnDamage::Refuse);
+    };
     // The first read of the file is here: a file that is not a database, or a database of
     // something else, stops us before anything (the journal mode included) could touch it.
     std::string foreign;
@@ -116,6 +172,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
                    "SELECT count(*) FROM sqlite_master WHERE name NOT IN ('slots',"
                    " 'sqlite_autoindex_slots_1')",
                    foreign, why)) {
+        if (isDamage(db)) return damaged(why);
         error = fmt::format("{} is not a usable save store ({}); it was left untouched", path, why);
         return nullptr;
     }
@@ -126,28 +183,28 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
                    " (SELECT name FROM pragma_table_info('slots') ORDER BY cid)",
                    columns, why) ||
         (!columns.empty() && columns != "key,kind,ival,fval,sval")) {
+        if (foreign == "0" && !why.empty() && isDamage(db)) return damaged(why);
         error = fmt::format(
             "{} is not a usable save store (it holds other tables); it was left untouched", path);
         return nullptr;
     }
     std::string mode;
     if (!queryText(db, "PRAGMA journal_mode=WAL", mode, why) || mode != "wal") {
+        if (!why.empty() && isDamage(db)) return damaged(why);
         error = fmt::format("{} is not a usable save store ({}); it was left untouched", path,
                             why.empty() ? "journal mode " + mode : why);
         return nullptr;
     }
     std::string check;
-    if (!queryText(db, "PRAGMA quick_check", check, why) || check != "ok") {
-        error = fmt::format("the save store {} is damaged ({}); it was left untouched", path,
-                            why.empty() ? check : why);
-        return nullptr;
-    }
+    if (!queryText(db, "PRAGMA quick_check", check, why) || check != "ok")
+        return damaged(why.empty() ? check : why);
     if (!exec(db, "PRAGMA synchronous=NORMAL", why) ||
         !exec(db,
               "CREATE TABLE IF NOT EXISTS slots(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
               " ival INTEGER, fval REAL, sval TEXT)",
               why) ||
         !store->prepare(why)) {
+        if (isDamage(db)) return damaged(why);
         error = fmt::format("the save store {} cannot be used: {}", path, why);
         return nullptr;
     }
@@ -180,39 +237,89 @@ bool SqliteStore::prepare(std::string& error) {
 }
 
 SqliteStore::~SqliteStore() {
-    commit();
+    flush();
     st_.reset();
     sqlite3_close(db_);
 }
 
 void SqliteStore::fail(const char* what) {
     lastError_ = fmt::format("save store {}: {} failed: {}", path_, what, sqlite3_errmsg(db_));
-    Log::write(lastError_);
+    if (failing_) return;
+    failing_ = true;
+    Log::write(
+        fmt::format("{}; saving fails, the game keeps its values and saves them again when it can",
+                    lastError_));
 }
 
-void SqliteStore::beginIfNeeded() {
-    if (inTransaction_) return;
+void SqliteStore::saved() {
+    pending_.clear();
+    pendingDeleteAll_ = false;
+    if (!failing_) return;
+    failing_ = false;
+    lastError_.clear();
+    Log::write(fmt::format("save store {}: saving works again", path_));
+}
+
+bool SqliteStore::beginIfNeeded() {
+    if (inTransaction_) return true;
     std::string why;
     // IMMEDIATE takes the write lock now, so the frame's commit cannot meet a busy upgrade.
     if (!exec(db_, "BEGIN IMMEDIATE", why)) {
         fail("begin");
-        return;
+        return false;
     }
     inTransaction_ = true;
+    return true;
+}
+
+bool SqliteStore::step(sqlite3_stmt* st, const char* what) {
+    if (sqlite3_step(st) == SQLITE_DONE) return true;
+    fail(what);
+    inTransaction_ = !sqlite3_get_autocommit(db_);
+    return false;
+}
+
+bool SqliteStore::apply(std::string_view key, const std::optional<Slot>& slot) {
+    if (!slot) {
+        sqlite3_stmt* st = st_->removeOne;
+        StepGuard guard{st};
+        bindKey(st, 1, key);
+        return step(st, "delete");
+    }
+    sqlite3_stmt* st = st_->upsert;
+    StepGuard guard{st};
+    bindKey(st, 1, key);
+    sqlite3_bind_text(st, 2, kindName(slot->kind), -1, SQLITE_STATIC);
+    if (slot->kind == SlotKind::Int) sqlite3_bind_int(st, 3, slot->i);
+    if (slot->kind == SlotKind::Float) sqlite3_bind_double(st, 4, slot->f);
+    if (slot->kind == SlotKind::String)
+        sqlite3_bind_text(st, 5, slot->s.data(), static_cast<int>(slot->s.size()),
+                          SQLITE_TRANSIENT);
+    return step(st, "write");
+}
+
+// Writes every kept write again into a transaction (they are whole values, so writing one
+// twice does no harm).
+bool SqliteStore::replay() {
+    if (!beginIfNeeded()) return false;
+    if (pendingDeleteAll_) {
+        sqlite3_stmt* st = st_->removeAll;
+        StepGuard guard{st};
+        if (!step(st, "delete all")) return false;
+    }
+    for (const auto& [key, slot] : pending_)
+        if (!apply(key, slot)) return false;
+    return true;
 }
 
 void SqliteStore::write(std::string_view key, SlotKind kind, int32_t i, float f,
                         std::string_view s) {
-    beginIfNeeded();
-    sqlite3_stmt* st = st_->upsert;
-    StepGuard guard{st};
-    bindKey(st, 1, key);
-    sqlite3_bind_text(st, 2, kindName(kind), -1, SQLITE_STATIC);
-    if (kind == SlotKind::Int) sqlite3_bind_int(st, 3, i);
-    if (kind == SlotKind::Float) sqlite3_bind_double(st, 4, f);
-    if (kind == SlotKind::String)
-        sqlite3_bind_text(st, 5, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_DONE) fail("write");
+    Slot slot{std::string(key), kind, i, f, std::string(s)};
+    auto it = pending_.find(key);
+    if (it == pending_.end()) it = pending_.emplace(std::string(key), std::nullopt).first;
+    it->second = slot;
+    // While saving fails the write waits in pending_ for the next attempt.
+    if (!failing_ && beginIfNeeded()) apply(key, slot);
 }
 
 void SqliteStore::setInt(std::string_view key, int32_t value) {
@@ -227,19 +334,32 @@ void SqliteStore::setString(std::string_view key, std::string_view value) {
     write(key, SlotKind::String, 0, 0, value);
 }
 
-bool SqliteStore::readSlot(std::string_view key, Slot& out) const {
+bool SqliteStore::fileSlot(std::string_view key, Slot& out) const {
     sqlite3_stmt* st = st_->select;
     StepGuard guard{st};
     bindKey(st, 1, key);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
     const unsigned char* kind = sqlite3_column_text(st, 0);
     if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), out.kind)) return false;
+    out.key.assign(key);
     out.i = static_cast<int32_t>(sqlite3_column_int64(st, 1));
     out.f = static_cast<float>(sqlite3_column_double(st, 2));
     const unsigned char* text = sqlite3_column_text(st, 3);
     out.s.assign(text ? reinterpret_cast<const char*>(text) : "",
                  static_cast<size_t>(sqlite3_column_bytes(st, 3)));
     return true;
+}
+
+bool SqliteStore::readSlot(std::string_view key, Slot& out) const {
+    if (failing_) {
+        if (auto it = pending_.find(key); it != pending_.end()) {
+            if (!it->second) return false;
+            out = *it->second;
+            return true;
+        }
+        if (pendingDeleteAll_) return false;
+    }
+    return fileSlot(key, out);
 }
 
 int32_t SqliteStore::getInt(std::string_view key) const {
@@ -264,49 +384,65 @@ std::optional<SlotKind> SqliteStore::kindOf(std::string_view key) const {
 }
 
 bool SqliteStore::hasKey(std::string_view key) const {
-    sqlite3_stmt* st = st_->exists;
-    StepGuard guard{st};
-    bindKey(st, 1, key);
-    return sqlite3_step(st) == SQLITE_ROW;
+    Slot s;
+    return readSlot(key, s);
 }
 
 void SqliteStore::deleteKey(std::string_view key) {
-    beginIfNeeded();
-    sqlite3_stmt* st = st_->removeOne;
-    StepGuard guard{st};
-    bindKey(st, 1, key);
-    if (sqlite3_step(st) != SQLITE_DONE) fail("delete");
+    auto it = pending_.find(key);
+    if (it == pending_.end())
+        pending_.emplace(std::string(key), std::nullopt);
+    else
+        it->second.reset();
+    if (!failing_ && beginIfNeeded()) apply(key, std::nullopt);
 }
 
 void SqliteStore::deleteAll() {
-    beginIfNeeded();
+    pending_.clear();
+    pendingDeleteAll_ = true;
+    if (failing_ || !beginIfNeeded()) return;
     sqlite3_stmt* st = st_->removeAll;
     StepGuard guard{st};
-    if (sqlite3_step(st) != SQLITE_DONE) fail("delete all");
+    step(st, "delete all");
 }
 
 std::vector<Slot> SqliteStore::slots() const {
     std::vector<Slot> out;
-    sqlite3_stmt* st = st_->all;
-    StepGuard guard{st};
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        Slot s;
-        const unsigned char* key = sqlite3_column_text(st, 0);
-        s.key.assign(key ? reinterpret_cast<const char*>(key) : "",
-                     static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-        const unsigned char* kind = sqlite3_column_text(st, 1);
-        if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), s.kind)) continue;
-        s.i = static_cast<int32_t>(sqlite3_column_int64(st, 2));
-        s.f = static_cast<float>(sqlite3_column_double(st, 3));
-        const unsigned char* text = sqlite3_column_text(st, 4);
-        s.s.assign(text ? reinterpret_cast<const char*>(text) : "",
-                   static_cast<size_t>(sqlite3_column_bytes(st, 4)));
-        out.push_back(std::move(s));
+    {
+        sqlite3_stmt* st = st_->all;
+        StepGuard guard{st};
+        while (!(failing_ && pendingDeleteAll_) && sqlite3_step(st) == SQLITE_ROW) {
+            Slot s;
+            const unsigned char* key = sqlite3_column_text(st, 0);
+            s.key.assign(key ? reinterpret_cast<const char*>(key) : "",
+                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            const unsigned char* kind = sqlite3_column_text(st, 1);
+            if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), s.kind)) continue;
+            s.i = static_cast<int32_t>(sqlite3_column_int64(st, 2));
+            s.f = static_cast<float>(sqlite3_column_double(st, 3));
+            const unsigned char* text = sqlite3_column_text(st, 4);
+            s.s.assign(text ? reinterpret_cast<const char*>(text) : "",
+                       static_cast<size_t>(sqlite3_column_bytes(st, 4)));
+            out.push_back(std::move(s));
+        }
     }
+    if (!failing_) return out;
+    // The kept writes over the file's slots, still sorted by key.
+    std::map<std::string, Slot> merged;
+    for (Slot& s : out) merged.emplace(s.key, std::move(s));
+    for (const auto& [key, slot] : pending_) {
+        if (slot)
+            merged[key] = *slot;
+        else
+            merged.erase(key);
+    }
+    out.clear();
+    for (auto& [key, slot] : merged) out.push_back(std::move(slot));
     return out;
 }
 
 size_t SqliteStore::slotCount() const {
+    if (failing_) return slots().size();
     sqlite3_stmt* st = st_->count;
     StepGuard guard{st};
     if (sqlite3_step(st) != SQLITE_ROW) return 0;
@@ -314,15 +450,35 @@ size_t SqliteStore::slotCount() const {
 }
 
 void SqliteStore::commit() {
-    if (!inTransaction_) return;
+    if (!inTransaction_ && !unsaved()) return;
+    if (failing_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextTry_) return;
+        nextTry_ = now + kRetryEvery;
+        if (!replay()) return;
+    }
     std::string why;
-    if (!exec(db_, "COMMIT", why)) fail("commit");
-    // A failed COMMIT may leave the transaction open (busy: retried at the next commit) or
-    // rolled back (disk full, I/O error): follow what SQLite says.
+    if (!exec(db_, "COMMIT", why)) {
+        // A failed COMMIT may leave the transaction open (busy) or rolled back (disk full,
+        // I/O error); either way the writes stay in pending_ for the next attempt.
+        fail("commit");
+        inTransaction_ = !sqlite3_get_autocommit(db_);
+        nextTry_ = std::chrono::steady_clock::now() + kRetryEvery;
+        return;
+    }
     inTransaction_ = !sqlite3_get_autocommit(db_);
+    saved();
+}
+
+void SqliteStore::flush() {
+    nextTry_ = {};
+    commit();
 }
 
 void SqliteStore::rollback() {
+    pending_.clear();
+    pendingDeleteAll_ = false;
+    failing_ = false;
     if (!inTransaction_) return;
     std::string why;
     if (!exec(db_, "ROLLBACK", why)) fail("rollback");

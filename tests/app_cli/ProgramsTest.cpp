@@ -1,6 +1,7 @@
 // End-to-end runs of the built programs: scripts played by `cubeharbor --headless` on a real
 // store in a fresh data folder, and `cubeharbor-sim` reports.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -314,6 +315,47 @@ TEST_F(Programs, AStoredListCountNoBoardHoldsDoesNotHangTheStart) {
         "store get bl_unlock_list as intarray\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.lines().back()["value"], json::array());
+}
+
+TEST_F(Programs, ADamagedStoreIsPutAsideAndTheGameStartsFresh) {
+    fs::create_directories(dir_ / "data");
+    const std::string damaged = "SQLite format 3" + std::string(200, '\x01');
+    std::ofstream(dir_ / "data" / "store.sqlite", std::ios::binary) << damaged;
+    Result r = script(kFreshGame);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("moved aside"), std::string::npos) << r.err;
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "data")) {
+        if (e.path().filename().string().rfind("store.sqlite.damaged-", 0) != 0) continue;
+        ++aside;
+        std::ifstream in(e.path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    }
+    EXPECT_EQ(aside, 1);
+    // The inspector reads; it moves nothing.
+    std::ofstream(dir_ / "data" / "store.sqlite", std::ios::binary | std::ios::trunc) << damaged;
+    Result dump = run("cubeharbor-prefs", "--data-dir " + (dir_ / "data").string() + " dump");
+    EXPECT_NE(dump.code, 0);
+    EXPECT_NE(dump.err.find("damaged"), std::string::npos) << dump.err;
+}
+
+TEST_F(Programs, AStoreLockedByAnotherProgramFailsTheRunAndSaysSoOnce) {
+    ASSERT_EQ(script("store set probe 1 as int\nboard\n").code, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "data" / "store.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Result r = script("store set probe 2 as int\nstart 5\nwait 2\nstore get probe as int\n");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NE(r.code, 0);
+    size_t says = 0;
+    for (size_t at = r.err.find("saving fails"); at != std::string::npos;
+         at = r.err.find("saving fails", at + 1))
+        ++says;
+    EXPECT_EQ(says, 1u) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+    // The game played on with its own values.
+    EXPECT_EQ(r.lines().back()["value"], 2);
 }
 
 }  // namespace

@@ -120,11 +120,15 @@ TEST(SqliteStore, RefusesAnotherProgramsDatabaseByteForByte) {
         ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         const std::string before = readAll(path);
-        std::string error;
-        EXPECT_FALSE(ch::SqliteStore::open(path, error)) << c.name;
-        EXPECT_NE(error.find("left untouched"), std::string::npos) << error;
-        EXPECT_TRUE(readAll(path) == before) << c.name << " was changed";
-        EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+        // Not even the game, which puts damaged stores aside, touches it.
+        for (auto onDamage :
+             {ch::SqliteStore::OnDamage::Refuse, ch::SqliteStore::OnDamage::MoveAside}) {
+            std::string error;
+            EXPECT_FALSE(ch::SqliteStore::open(path, error, onDamage)) << c.name;
+            EXPECT_NE(error.find("left untouched"), std::string::npos) << error;
+            EXPECT_TRUE(readAll(path) == before) << c.name << " was changed";
+            EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+        }
     }
     // An empty file is a new store.
     std::string path = dir.file("empty.db");
@@ -152,6 +156,89 @@ TEST(SqliteStore, WriteBlockedByAnotherWriterIsLoggedNotLost) {
     EXPECT_EQ(a->getInt("x"), 5);
     EXPECT_EQ(a->getInt("k"), 1);
     EXPECT_EQ(a->lastError(), "");
+}
+
+TEST(SqliteStore, ADamagedStoreIsMovedAsideAndAFreshOneBegun) {
+    TempDir dir;
+    std::string header("SQLite format 3\0", 16);
+    const std::string contents[] = {
+        "player notes, not a database\n",
+        header + std::string(84, '\x7f') + std::string(3996, 'x'),
+    };
+    for (const std::string& content : contents) {
+        const std::string path = dir.file("store.sqlite");
+        std::filesystem::remove(path);
+        std::ofstream(path, std::ios::binary) << content;
+        ch::LogCapture log;
+        std::string error, aside;
+        auto s = ch::SqliteStore::open(path, error, ch::SqliteStore::OnDamage::MoveAside, &aside);
+        ASSERT_TRUE(s) << error;
+        EXPECT_NE(aside.find("store.sqlite.damaged-"), std::string::npos) << aside;
+        EXPECT_EQ(readAll(aside), content);
+        EXPECT_TRUE(log.contains("was damaged")) << aside;
+        EXPECT_TRUE(log.contains("moved aside to " + aside));
+        EXPECT_TRUE(s->slots().empty());
+        s->setInt("gold", 150);
+        s.reset();
+        EXPECT_EQ(openOk(path)->getInt("gold"), 150);
+        std::filesystem::remove(aside);
+    }
+}
+
+// Another connection holds the write lock (another program with the file open for writing).
+struct Locker {
+    sqlite3* db = nullptr;
+    explicit Locker(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void release() {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~Locker() {
+        if (db) release();
+    }
+};
+
+TEST(SqliteStore, FramesThatCannotBeSavedAreKeptAndSavedWholeLater) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    auto s = openOk(path);
+    s->setInt("now_score", 100);
+    s->setInt("now_max", 8);
+    s->commit();
+    ch::LogCapture log;
+    Locker other(path);
+    // Frame 1: the write cannot even begin; frame 2 comes before the next attempt is due.
+    s->setInt("now_score", 136);
+    s->setString("location_listStringArray0", "0,0");
+    s->commit();
+    EXPECT_TRUE(s->unsaved());
+    s->setInt("now_score", 148);
+    s->deleteKey("now_max");
+    s->commit();
+    // Reads see what the game wrote, not the file.
+    EXPECT_EQ(s->getInt("now_score"), 148);
+    EXPECT_FALSE(s->hasKey("now_max"));
+    EXPECT_EQ(s->slotCount(), 2u);
+    other.release();
+    s->flush();
+    EXPECT_FALSE(s->unsaved());
+    EXPECT_EQ(s->lastError(), "");
+    s.reset();
+    auto again = openOk(path);
+    EXPECT_EQ(again->getInt("now_score"), 148);
+    EXPECT_FALSE(again->hasKey("now_max"));
+    EXPECT_EQ(again->getString("location_listStringArray0"), "0,0");
+    int fails = 0, works = 0;
+    for (const std::string& line : log.lines()) {
+        fails += line.find("saving fails") != std::string::npos;
+        works += line.find("saving works again") != std::string::npos;
+    }
+    EXPECT_EQ(fails, 1);
+    EXPECT_EQ(works, 1);
 }
 
 }  // namespace
