@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "storage/TextFile.h"
 
@@ -27,7 +28,22 @@ bool validBackendUrl(const std::string& url) {
         if (c <= ' ' || c == '/' || c == '?' || c == '#' || c == '@' || c == '\\' || c >= 0x7f)
             return false;
     }
-    return true;
+    // An optional port after the host (after the brackets of an IPv6 address): 1 to 65535.
+    const std::string_view host = std::string_view(url).substr(hostStart);
+    const size_t bracket = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (host.front() == '[' && bracket == std::string_view::npos) return false;
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
+        return true;
+    if (colon == 0) return false;
+    const std::string_view port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    int value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
 }
 
 // Reads one key into its field, or says why it cannot.
@@ -53,7 +69,8 @@ bool readKey(Settings& s, const std::string& key, const json& v, std::string& er
         if (!s.backend_url.empty() && !validBackendUrl(s.backend_url)) {
             error = fmt::format(
                 "setting \"backend_url\" must be empty or a scheme and host such as "
-                "\"https://api.example.com\" (no path, no trailing slash), not \"{}\"",
+                "\"https://api.example.com\" or \"http://127.0.0.1:8080\" (a port from 1 to "
+                "65535, no path, no trailing slash), not \"{}\"",
                 s.backend_url);
             return false;
         }
@@ -134,9 +151,37 @@ std::string secret(const std::string& value) {
 }  // namespace
 
 std::optional<Settings> Settings::fromJson(std::string_view text, std::string& error) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    // The reader ends at a NUL byte; nothing may follow the document unseen.
+    if (text.find('\0') != std::string_view::npos) {
+        error = "the settings hold bytes after the JSON document (a NUL byte)";
+        return std::nullopt;
+    }
+    // A key given twice would leave one of its values unread without a word.
+    std::vector<std::set<std::string>> objects;
+    std::string twice;
+    std::string twiceIn;
+    std::vector<std::string> keyPath;
+    auto noteKeys = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) objects.emplace_back();
+        if (event == json::parse_event_t::object_end && !objects.empty()) objects.pop_back();
+        if (event == json::parse_event_t::key && !objects.empty()) {
+            const std::string key = parsed.get<std::string>();
+            if (!objects.back().insert(key).second && twice.empty()) {
+                twice = key;
+                if (objects.size() > 1) twiceIn = "attribution_tokens";
+            }
+        }
+        return true;
+    };
+    json doc = json::parse(text.begin(), text.end(), noteKeys, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         error = "the settings are not valid JSON";
+        return std::nullopt;
+    }
+    if (!twice.empty()) {
+        error = twiceIn.empty()
+                    ? fmt::format("setting \"{}\" is given twice", twice)
+                    : fmt::format("setting \"{}\": \"{}\" is given twice", twiceIn, twice);
         return std::nullopt;
     }
     if (!doc.is_object()) {

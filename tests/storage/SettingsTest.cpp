@@ -1,6 +1,8 @@
 // The settings file and the program's data folder.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,11 +46,21 @@ TEST(Settings, DefaultsAndAFullFile) {
     EXPECT_NE(shown.find("ad=(set)"), std::string::npos) << shown;
 }
 
+TEST(Settings, BackEndAddressesWithAPortAreAccepted) {
+    for (const char* url : {"http://127.0.0.1:8080", "https://api.example.com", "http://h:1",
+                            "http://h:65535", "http://[::1]:8080", "http://[::1]"}) {
+        std::string error;
+        auto s = Settings::fromJson(fmt::format(R"({{"backend_url": "{}"}})", url), error);
+        EXPECT_TRUE(s) << url << ": " << error;
+    }
+}
+
 TEST(Settings, BadFilesAreRefusedWithTheReason) {
     struct Case {
-        const char* json;
+        std::string_view json;
         const char* reason;
     };
+    using namespace std::string_view_literals;
     const Case cases[] = {
         {"{", "not valid JSON"},
         {"[1]", "must be a JSON object"},
@@ -64,6 +76,17 @@ TEST(Settings, BadFilesAreRefusedWithTheReason) {
         {R"({"backend_url": "http://host/api"})", "backend_url"},
         {R"({"backend_url": "ftp://host"})", "backend_url"},
         {R"({"backend_url": "https://"})", "backend_url"},
+        {R"({"backend_url": "http://host:abc"})", "setting \"backend_url\""},
+        {R"({"backend_url": "http://host:99999"})", "setting \"backend_url\""},
+        {R"({"backend_url": "http://host:0"})", "setting \"backend_url\""},
+        {R"({"backend_url": "http://host:"})", "setting \"backend_url\""},
+        {R"({"backend_url": "http://:8080"})", "setting \"backend_url\""},
+        {R"({"backend_url": "http://[::1"})", "setting \"backend_url\""},
+        {R"({"channel": "a", "channel": "b"})", "setting \"channel\" is given twice"},
+        {R"({"attribution_tokens": {"ad": "x", "ad": "y"}})",
+         "setting \"attribution_tokens\": \"ad\" is given twice"},
+        {R"({"channel": "a"} {"channel": "b"})", "not valid JSON"},
+        {"{\"channel\": \"a\"}\0{\"channel\": \"b\"}"sv, "bytes after the JSON document"},
     };
     for (const auto& c : cases) {
         std::string error;
