@@ -7,8 +7,10 @@
 namespace fs = std::filesystem;
 
 std::optional<ProgramSetup> setUpProgram(const std::string& dataDir,
-                                         const std::string& settingsFile, std::string& error) {
-    auto folder = DataFolder::prepare(dataDir, error);
+                                         const std::string& settingsFile, std::string& error,
+                                         bool makeFolder) {
+    auto folder =
+        makeFolder ? DataFolder::prepare(dataDir, error) : DataFolder::resolve(dataDir, error);
     if (!folder) return std::nullopt;
     ProgramSetup setup;
     setup.dataFolder = *folder;

@@ -15,5 +15,8 @@ struct ProgramSetup {
 
 // Settings: the --settings file when given (it must exist), else settings.json in the data
 // folder when present, else the defaults. No setup, and a message, when anything fails.
+// The data folder is made when missing, unless makeFolder is false (a program that only
+// reads creates nothing).
 std::optional<ProgramSetup> setUpProgram(const std::string& dataDir,
-                                         const std::string& settingsFile, std::string& error);
+                                         const std::string& settingsFile, std::string& error,
+                                         bool makeFolder = true);

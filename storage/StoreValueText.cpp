@@ -296,6 +296,38 @@ std::optional<std::vector<std::string>> read(std::string_view key, ValueKind kin
     return std::nullopt;
 }
 
+bool isStored(std::string_view key, ValueKind kind) {
+    const ch::KeyValueStore& store = SaveDataManger::store();
+    auto has = [&](std::string_view suffix) {
+        std::string k(key);
+        k += suffix;
+        return store.hasKey(k);
+    };
+    auto any = [&](std::initializer_list<std::string_view> suffixes) {
+        for (std::string_view s : suffixes)
+            if (has(s)) return true;
+        return false;
+    };
+    switch (kind) {
+        case ValueKind::Bool:
+            return has("Bool");
+        case ValueKind::IntArray:
+            return has("IntArray");
+        case ValueKind::FloatArray:
+            return has("FloatArray");
+        case ValueKind::StringArray:
+            return has("StringArray");
+        case ValueKind::Vector2:
+            return any({"Vector2X", "Vector2Y"});
+        case ValueKind::Vector3:
+            return any({"Vector3X", "Vector3Y", "Vector3Z"});
+        case ValueKind::Quaternion:
+            return any({"QuaternionX", "QuaternionY", "QuaternionZ", "QuaternionW"});
+        default:
+            return has("");
+    }
+}
+
 std::string slotValueLine(const ch::Slot& slot) {
     switch (slot.kind) {
         case ch::SlotKind::Int:

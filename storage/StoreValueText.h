@@ -51,6 +51,10 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
 std::optional<std::vector<std::string>> read(std::string_view key, ValueKind kind,
                                              std::string& error);
 
+// Whether key holds a value of kind: its slot (Raw and the scalars), its "Bool" slot, its
+// count slot (arrays) or any of its component slots (vectors, rotations).
+bool isStored(std::string_view key, ValueKind kind);
+
 // A slot's value as one line: text with '\\', tab, CR and LF escaped as \\ \t \r \n.
 std::string slotValueLine(const ch::Slot& slot);
 

@@ -2,8 +2,13 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,35 @@ std::optional<ValueKind> kindOption(const std::string& name, std::string& error)
     if (!kind)
         error = fmt::format("unknown kind \"{}\"; kinds: {}", name, StoreValueText::kindList());
     return kind;
+}
+
+// The first word that is not an option (or an option's value) must name a subcommand; CLI11
+// alone would only say that one is required.
+std::optional<std::string> unknownSubcommand(int argc, char** argv,
+                                             const std::vector<std::string>& known) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") return std::nullopt;
+        if (a == "--data-dir" || a == "--settings") {
+            ++i;
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') continue;
+        for (const auto& k : known)
+            if (a == k) return std::nullopt;
+        return a;
+    }
+    return std::nullopt;
+}
+
+// A yes on the terminal; false when stdin is not one (then --yes is needed).
+bool confirmed(const std::string& storePath) {
+    if (!::isatty(STDIN_FILENO)) return false;
+    fmt::print(stderr, "Delete every value in {}? [y/N] ", storePath);
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes";
 }
 
 }  // namespace
@@ -61,8 +95,16 @@ int main(int argc, char** argv) {
     set->add_option("VALUE", setValues, "Values");
     set->add_option("--as", setKind, "Write through an encoding: " + kinds);
 
-    auto* wipe = app.add_subcommand("delete-all", "Delete every slot");
+    bool yes = false;
+    auto* wipe = app.add_subcommand(
+        "delete-all", "Delete every slot (asks first on a terminal; elsewhere give --yes)");
+    wipe->add_flag("--yes", yes, "Do not ask");
 
+    if (auto word = unknownSubcommand(argc, argv, {"dump", "get", "set", "delete-all"}))
+        return fail(
+            fmt::format("unknown subcommand \"{}\"; subcommands: dump, get, set, "
+                        "delete-all (--help for more)",
+                        *word));
     CLI11_PARSE(app, argc, argv);
 
     // Check what can be checked before the store is touched.
@@ -77,8 +119,19 @@ int main(int argc, char** argv) {
         return fail(setValues.empty() ? "a value is missing"
                                       : "several values need --as KIND (a raw slot holds one)");
 
-    auto setup = setUpProgram(dataDir, settingsFile, error);
+    // A read creates nothing: neither the data folder nor the store.
+    const bool reading = dump->parsed() || get->parsed();
+    auto setup = setUpProgram(dataDir, settingsFile, error, /*makeFolder=*/!reading);
     if (!setup) return fail(error);
+    std::error_code ec;
+    if (reading && !std::filesystem::exists(setup->storePath, ec)) {
+        if (get->parsed())
+            return fail(fmt::format("\"{}\" is not stored (there is no save store at {})", getKey,
+                                    setup->storePath));
+        return fail(fmt::format("there is no save store at {}", setup->storePath));
+    }
+    if (wipe->parsed() && !yes && !confirmed(setup->storePath))
+        return fail("delete-all deletes every stored value: give --yes to confirm");
     auto store = ch::SqliteStore::open(setup->storePath, error);
     if (!store) return fail(error);
     SaveDataManger::StoreScope scope(store.get());
@@ -90,6 +143,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (get->parsed()) {
+        if (*kind != ValueKind::Raw && !StoreValueText::isStored(getKey, *kind))
+            return fail(
+                fmt::format("\"{}\" is not stored as {}", getKey, StoreValueText::kindName(*kind)));
         auto values = StoreValueText::read(getKey, *kind, error);
         if (!values) return fail(error);
         for (const auto& v : *values) fmt::print("{}\n", v);

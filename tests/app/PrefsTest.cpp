@@ -118,7 +118,29 @@ TEST_F(PrefsTest, RawSetInfersAKindAndKeepsAnExistingOne) {
     Outcome missing = prefs({"get", "nothing"});
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.err.find("nothing"), std::string::npos);
-    EXPECT_EQ(prefs({"get", "nothing", "--as", "intarray"}).out, "");
+    // Absent through an encoding too, whatever the kind.
+    for (const char* kind : {"int", "bool", "intarray", "stringarray", "vector2", "quaternion"}) {
+        Outcome absent = prefs({"get", "nothing", "--as", kind});
+        EXPECT_EQ(absent.status, 1) << kind;
+        EXPECT_EQ(absent.out, "") << kind;
+        EXPECT_NE(absent.err.find("\"nothing\" is not stored"), std::string::npos) << absent.err;
+    }
+    // An empty array is stored, and reads as no lines.
+    ASSERT_EQ(prefs({"set", "none", "--as", "intarray"}).status, 0);
+    EXPECT_EQ(prefs({"get", "none", "--as", "intarray"}).status, 0);
+}
+
+TEST_F(PrefsTest, ReadsCreateNothingAndUnknownSubcommandsAreNamed) {
+    for (auto args :
+         {std::vector<std::string>{"dump"}, {"get", "gold"}, {"get", "gold", "--as", "int"}}) {
+        Outcome r = prefs(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("no save store"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data")) << args[0];
+    }
+    Outcome r = prefs({"frobnicate"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown subcommand \"frobnicate\""), std::string::npos) << r.err;
 }
 
 TEST_F(PrefsTest, DumpEscapesTextsToOneLine) {
@@ -169,7 +191,12 @@ TEST_F(PrefsTest, BadInputExitsNonZeroAndWritesNothing) {
 
 TEST_F(PrefsTest, DeleteAllAndBadFiles) {
     ASSERT_EQ(prefs({"set", "a", "1"}).status, 0);
-    ASSERT_EQ(prefs({"delete-all"}).status, 0);
+    // Not on a terminal, delete-all wants --yes.
+    Outcome unasked = prefs({"delete-all"});
+    EXPECT_NE(unasked.status, 0);
+    EXPECT_NE(unasked.err.find("--yes"), std::string::npos) << unasked.err;
+    EXPECT_EQ(dump(), "a\tint\t1\n");
+    ASSERT_EQ(prefs({"delete-all", "--yes"}).status, 0);
     EXPECT_EQ(dump(), "");
     // A store file that is not a database is reported and left alone.
     std::ofstream(dir / "data" / "store.sqlite", std::ios::trunc) << "not a database";
