@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/cubeharbor/FrameStats.h"
 #include "app/cubeharbor/GuideHint.h"
 #include "app/cubeharbor/GuideStandIn.h"
+#include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
 #include "board/BoardOutlets.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "storage/KeyValueStore.h"
@@ -23,8 +27,15 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 
-void drawGuide(ch::SceneRenderer& renderer, Game& game) {
-    const GuideHint hint = currentGuideHint(game);
+// What the guide's stand-in draws, as text: a frame is redrawn when this changes.
+std::string describe(const GuideHint& hint) {
+    if (!hint.show) return "";
+    return fmt::format("guide {} {} {} {} {} {} {} {}", hint.cubeShown, hint.cube.x, hint.cube.y,
+                       hint.columnBottom.x, hint.columnBottom.y, hint.columnTop.x, hint.columnTop.y,
+                       hint.cellSize);
+}
+
+void drawGuide(ch::SceneRenderer& renderer, Game& game, const GuideHint& hint) {
     if (!hint.show) return;
     const float half = hint.cellSize / 2;
     const ch::Vec2 bottomLeft =
@@ -49,6 +60,10 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         return 1;
     }
     ch::SceneRenderer renderer(window.renderer());
+    ch::RedrawTracker redraw;
+    FrameStats stats;
+    std::unique_ptr<WindowBot> bot;
+    if (!options.bot.empty()) bot = std::make_unique<WindowBot>(makeBot(options.bot), options.seed);
 
     GameOptions go;
     go.seed = options.seed;
@@ -86,15 +101,18 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     bool open = true;
     bool shotSaved = options.screenshot.empty();
     while (open) {
+        stats.beginFrame();
         open = window.pump(game->engine().input());
+        if (window.takeExposed()) redraw.invalidate();
         const uint64_t now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
         last = now;
         if (options.offscreen) dt = Game::kFrame;
+        if (bot && playing && !ended) bot->step(*game);
         game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
         startWhenReady();
         if (playing) {
-            if (ended && game->engine().input().pressedThisFrame()) {
+            if (ended && (bot || game->engine().input().pressedThisFrame())) {
                 ended = false;
                 game->startLevel(options.startLevel);
                 game->tapToPlay();
@@ -102,19 +120,29 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
             watchForTheEnd();
             finishGuideWhenDone(*game);
         }
-        if (renderer.draw(game->engine()) == 0)
-            renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
-        if (playing) drawGuide(renderer, *game);
-        if (ended) renderer.drawBanner("Game over", "Click to play again");
         ++frame;
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
-        if (lastFrame && !options.screenshot.empty()) {
+        const bool shot = lastFrame && !options.screenshot.empty();
+        const std::vector<ch::DrawItem> items =
+            ch::collectDrawList(game->engine().root(), game->engine().sortingLayers);
+        const GuideHint hint = playing ? currentGuideHint(*game) : GuideHint{};
+        const std::string overlay = fmt::format("{} {} {}", playing, ended, describe(hint));
+        if (shot) redraw.invalidate();
+        const bool drawn = redraw.needsRedraw(items, overlay);
+        if (drawn) {
+            if (renderer.draw(game->engine(), items) == 0)
+                renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
+            drawGuide(renderer, *game, hint);
+            if (ended) renderer.drawBanner("Game over", "Click to play again");
+        }
+        if (shot) {
             shotSaved = window.saveScreenshot(options.screenshot);
             if (!shotSaved)
                 fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
                            options.screenshot, SDL_GetError());
         }
-        window.present();
+        if (drawn) window.present();
+        stats.endFrame(drawn);
         if (lastFrame) break;
         if (!options.offscreen) {
             // Pace to about 60 frames a second without relying on vsync.
@@ -128,5 +156,8 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     game->background();
     game->commitStore();
     store.commit();
+    if (!options.statsPath.empty() && !stats.write(options.statsPath))
+        fmt::print(stderr, "cubeharbor: the figures could not be written to {}\n",
+                   options.statsPath);
     return shotSaved ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The game in a window: the SDL front end around one Game, ticking the measured frame time
-// (capped) and drawing the scene each frame. Also the offscreen variant that renders
-// frames of the virtual clock for screenshots.
+// (capped) about 60 times a second and drawing a frame only when it differs from the last
+// one drawn. Also the offscreen variant that renders frames of the virtual clock for
+// screenshots.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,9 @@ struct WindowRunOptions {
     bool systemClock = true;  // the local clock follows the machine's
     int startLevel = 5;       // the board started once the game is ready (no home screen yet)
     BackendContext* backend = nullptr;  // none: offline
-    SceneSwitches switches;             // GetSystemData's need_delete and is_test
+    std::string bot;                    // a bot plays (one of botNames()); empty: the player
+    std::string statsPath;   // frame figures written here when the window closes (FrameStats)
+    SceneSwitches switches;  // GetSystemData's need_delete and is_test
 };
 
 // 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).

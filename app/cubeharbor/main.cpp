@@ -14,6 +14,7 @@
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
+#include "app/sim/Bots.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 
@@ -51,7 +52,18 @@ int runScript(GameHost& host, const std::string& path) {
 
 // Headless with no script: the game runs on until stopped (SIGINT / SIGTERM) or for the
 // frames asked; without a frame count it keeps pace with the wall clock.
-int runHeadless(GameHost& host, int64_t frames) {
+int runHeadless(GameHost& host, int64_t frames, bool realtime) {
+    // Nothing shows on its own here, so say what is going on.
+    if (frames < 0)
+        fmt::print(stderr,
+                   "cubeharbor: headless with no script: the game runs with no window or sound{}"
+                   " until stopped (Ctrl+C); --script FILE plays a script\n",
+                   realtime ? ", paced to the wall clock," : "");
+    else
+        fmt::print(stderr,
+                   "cubeharbor: headless with no script: {} frames of the game with no window "
+                   "or sound, then the game stops\n",
+                   frames);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     for (int64_t i = 0; (frames < 0 || i < frames) && !g_stop; ++i) host.tick();
@@ -75,7 +87,7 @@ bool savedAtEnd(ch::SqliteStore& store) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor, the merge board game"};
-    std::string dataDir, settingsPath, scriptPath, screenshot;
+    std::string dataDir, settingsPath, scriptPath, screenshot, botName, statsPath;
     bool headless = false, realtime = false;
     std::optional<uint64_t> seed;
     int64_t frames = -1;
@@ -90,6 +102,10 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot, "Write the last frame drawn as a BMP file");
     app.add_option("--frames", frames, "Stop after this many frames")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--bot", botName, "Let a bot play in the window (watch, or measure)")
+        ->check(CLI::IsMember(botNames()));
+    app.add_option("--stats", statsPath,
+                   "Write the window's frame figures (JSON) to this file when it closes");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -132,6 +148,8 @@ int main(int argc, char** argv) {
         wo.offscreen = headless;
         wo.frames = frames;
         wo.screenshot = screenshot;
+        wo.bot = botName;
+        wo.statsPath = statsPath;
         wo.systemClock = !headless;
         const int code = runWindow(*store, wo);
         backend.drain(kQuitDrainSeconds);
@@ -144,7 +162,8 @@ int main(int argc, char** argv) {
     ho.backend = backend.context();
     ho.switches = switches;
     GameHost host(*store, std::move(ho));
-    const int code = scriptPath.empty() ? runHeadless(host, frames) : runScript(host, scriptPath);
+    const int code =
+        scriptPath.empty() ? runHeadless(host, frames, ho.realtime) : runScript(host, scriptPath);
     backend.drain(kQuitDrainSeconds);
     return savedAtEnd(*store) ? code : (code ? code : kUnsavedExit);
 }

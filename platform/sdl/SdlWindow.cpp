@@ -16,16 +16,25 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::open(const WindowOptions& options) {
     logical_ = options.logicalSize;
-    if (options.offscreen) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    }
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The software renderer writes straight into the window's framebuffer: no OpenGL
+    // context behind it (that costs a texture upload per frame and a driver's memory).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = std::string("SDL video could not start: ") + SDL_GetError();
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to its offscreen driver: a window nobody can see.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.offscreen && (driver == "offscreen" || driver == "dummy")) {
+        error_ =
+            "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY leads "
+            "to one); --headless runs the game without a window";
+        return false;
+    }
 
     // Scale the phone-shaped window to fit the display (keeping room for the desktop's bars).
     int width = static_cast<int>(logical_.x), height = static_cast<int>(logical_.y);
@@ -43,8 +52,7 @@ bool SdlWindow::open(const WindowOptions& options) {
         error_ = std::string("the window could not be made: ") + SDL_GetError();
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, options.offscreen ? SDL_RENDERER_SOFTWARE : 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = std::string("no renderer: ") + SDL_GetError();
         return false;
@@ -65,6 +73,13 @@ bool SdlWindow::pump(Input& input) {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    exposed_ = true;
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
@@ -89,6 +104,12 @@ bool SdlWindow::pump(Input& input) {
         }
     }
     return open;
+}
+
+bool SdlWindow::takeExposed() {
+    const bool was = exposed_;
+    exposed_ = false;
+    return was;
 }
 
 void SdlWindow::present() {

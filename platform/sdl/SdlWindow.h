@@ -26,7 +26,8 @@ class SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // False (with the reason in error()) when SDL or the window cannot be set up.
+    // False (with the reason in error()) when SDL or the window cannot be set up, also when
+    // a visible window is asked for and there is no display to show it on.
     bool open(const WindowOptions& options);
     const std::string& error() const { return error_; }
 
@@ -37,6 +38,10 @@ class SdlWindow {
     // closed or Escape is pressed.
     bool pump(Input& input);
 
+    // The window lost its pixels since the last call (shown, exposed, resized): the next
+    // frame must be drawn even if nothing in it changed.
+    bool takeExposed();
+
     void present();
     // Writes the current frame (before present) as a BMP file.
     bool saveScreenshot(const std::string& path);
@@ -46,6 +51,7 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logical_{};
     bool pointerDown_ = false;
+    bool exposed_ = true;
     std::string error_;
     bool sdlStarted_ = false;
 };

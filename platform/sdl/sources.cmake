@@ -2,6 +2,7 @@
 set(PLATFORM_SDL_SOURCES
   platform/sdl/CubePalette.cpp
   platform/sdl/DrawList.cpp
+  platform/sdl/RedrawTracker.cpp
   platform/sdl/GeneratedArt.cpp
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SdlWindow.cpp

@@ -1,12 +1,19 @@
-// The window front end's headless parts: face colours, picture names and drawing order.
+// The window front end: face colours, picture names, drawing order, redraws and the cache
+// of the background layers (on SDL's offscreen driver).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <memory>
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
+#include "platform/sdl/RedrawTracker.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace {
 
@@ -113,6 +120,97 @@ TEST(DrawList, MaterialGreyAndDissolveAreClampedIntoDrawing) {
         EXPECT_FLOAT_EQ(items[0].clip, c.drawnClip) << c.clip;
         n->setActive(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame is drawn only when what it shows changed: a moved sprite, a new text, a changed
+// overlay or a window that lost its pixels. An unchanged frame is skipped.
+TEST(RedrawTracker, OnlyAChangedFrameIsDrawn) {
+    ch::Engine engine;
+    ch::Node* cube = engine.root().addChild("cube");
+    cube->addSprite().picture = "cube_3";
+    ch::Node* label = engine.root().addChild("label");
+    label->addText().text = "12";
+    ch::RedrawTracker tracker;
+    auto frame = [&](const std::string& overlay = "") {
+        return tracker.needsRedraw(ch::collectDrawList(engine.root(), engine.sortingLayers),
+                                   overlay);
+    };
+    EXPECT_TRUE(frame()) << "the first frame";
+    EXPECT_FALSE(frame()) << "nothing changed";
+    cube->localPosition.y += 0.01f;
+    EXPECT_TRUE(frame()) << "a sprite moved";
+    EXPECT_FALSE(frame());
+    label->text()->text = "13";
+    EXPECT_TRUE(frame()) << "a text changed";
+    cube->sprite()->color.a = 0.5f;
+    EXPECT_TRUE(frame()) << "a fade";
+    EXPECT_TRUE(frame("banner")) << "an overlay appeared";
+    EXPECT_FALSE(frame("banner"));
+    tracker.invalidate();
+    EXPECT_TRUE(frame("banner")) << "the window was exposed";
+    label->setActive(false);
+    EXPECT_TRUE(frame("banner")) << "a node was hidden";
+}
+
+// The background layers are drawn once into a cache; the frame still shows every change of
+// them and of what moves above them.
+class StaticLayers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ch::WindowOptions options;
+        options.offscreen = true;
+        options.logicalSize = {72, 128};
+        ASSERT_TRUE(window_.open(options)) << window_.error();
+        engine_.camera().setScreenSize({72, 128});
+        renderer_ = std::make_unique<ch::SceneRenderer>(window_.renderer());
+        ch::Node* bg = engine_.root().addChild("bg");
+        bgSprite_ = &bg->addSprite();
+        bgSprite_->picture = "no such picture";  // a plain white square, tinted
+        bgSprite_->sortingLayer = "bg";
+        bgSprite_->size = {10, 10};
+        bgSprite_->color = {1, 0, 0, 1};
+        cube_ = engine_.root().addChild("cube");
+        ch::SpritePart& c = cube_->addSprite();
+        c.picture = "no such picture";
+        c.sortingLayer = "cube";
+        c.size = {1, 1};
+        c.color = {0, 0, 1, 1};
+    }
+
+    // The colour at a logical pixel of the frame just drawn, as 0xRRGGBB.
+    uint32_t pixel(int x, int y) {
+        renderer_->draw(engine_);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(window_.renderer(), &sx, &sy);
+        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>(y * sy), 1, 1};
+        SDL_RenderSetLogicalSize(window_.renderer(), 0, 0);
+        uint32_t v = 0;
+        SDL_RenderReadPixels(window_.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
+        SDL_RenderSetLogicalSize(window_.renderer(), 72, 128);
+        return v & 0xFFFFFF;
+    }
+
+    ch::SdlWindow window_;
+    ch::Engine engine_;
+    std::unique_ptr<ch::SceneRenderer> renderer_;
+    ch::SpritePart* bgSprite_ = nullptr;
+    ch::Node* cube_ = nullptr;
+};
+
+TEST_F(StaticLayers, TheCacheFollowsTheBackgroundAndTheCubesMoveAboveIt) {
+    EXPECT_EQ(pixel(36, 64), 0x0000FFu) << "the cube in the middle";
+    EXPECT_EQ(pixel(5, 5), 0xFF0000u) << "the background";
+    EXPECT_EQ(renderer_->staticRedraws(), 1) << "drawn once for both frames";
+    cube_->localPosition = {2, 3, 0};
+    EXPECT_EQ(pixel(36, 64), 0xFF0000u) << "the background shows where the cube was";
+    EXPECT_EQ(renderer_->staticRedraws(), 1) << "a moving cube does not redraw the background";
+    bgSprite_->color = {0, 1, 0, 1};
+    EXPECT_EQ(pixel(5, 5), 0x00FF00u) << "a changed background is redrawn";
+    EXPECT_EQ(renderer_->staticRedraws(), 2);
 }
 
 }  // namespace

@@ -359,3 +359,26 @@ TEST_F(Programs, AStoreLockedByAnotherProgramFailsTheRunAndSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display the window cannot be seen: the program says so, points at --headless and
+// stops at once instead of running an invisible game. Headless with no script says what it
+// is doing, since nothing else shows.
+TEST_F(Programs, NoDisplayStopsAtOnceAndHeadlessWithoutAScriptSaysWhatItDoes) {
+    Result r = run("cubeharbor", "--data-dir " + (dir_ / "data").string(),
+                   "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                   "ASAN_OPTIONS=detect_leaks=0 timeout 30");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.code, 124) << "still running after 30 s";
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+
+    Result headless =
+        run("cubeharbor", "--headless --frames 3 --data-dir " + (dir_ / "data").string());
+    EXPECT_EQ(headless.code, 0) << headless.err;
+    EXPECT_NE(headless.err.find("headless with no script: 3 frames"), std::string::npos)
+        << headless.err;
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "app/cubeharbor/WindowBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/scene/Game.h"
+
+namespace {
+constexpr float kStepPixels = 24;  // how far the finger moves in a frame
+constexpr int kThinkFrames = 12;   // pause between moves, so a person can follow
+constexpr int kNothingToDoFrames = 30;
+}  // namespace
+
+void WindowBot::step(Game& game) {
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    if (!game.ready()) return;
+    if (carrying_) {
+        const ch::Vec2 target = path_.front();
+        const ch::Vec2 d = target - pointer_;
+        const float distance = d.length();
+        if (distance <= kStepPixels) {
+            pointer_ = target;
+            path_.erase(path_.begin());
+        } else {
+            pointer_ = pointer_ + d * (kStepPixels / distance);
+        }
+        if (path_.empty()) {
+            game.pointerUpScreen(pointer_);
+            carrying_ = false;
+            waitFrames_ = kThinkFrames;
+        } else {
+            game.pointerMoveScreen(pointer_);
+        }
+        return;
+    }
+    const BoardView board = game.board();
+    if (board.gameOver || !game.isSettled()) return;
+    BoardGeometry geo;
+    geo.cellCenter = [&game](int col, int row) {
+        if (row <= 8) return game.cellCenter(col, row);
+        const ch::Vec2 top = game.cellCenter(col, 8);
+        return ch::Vec2{top.x, top.y + game.cellPitch() * static_cast<float>(row - 8)};
+    };
+    const std::optional<BotMove> move = bot_->choose(board, geo, random_);
+    if (!move || move->path.empty()) {
+        waitFrames_ = kNothingToDoFrames;
+        return;
+    }
+    pointer_ = game.worldToScreen(game.cellCenter(move->col, move->row));
+    path_.clear();
+    for (const ch::Vec2& p : move->path) path_.push_back(game.worldToScreen(p));
+    game.pointerDownScreen(pointer_);
+    carrying_ = true;
+}

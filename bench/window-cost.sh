@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# What the game's window costs, at 450x800 on a private X server (Xvfb), against its budgets:
+#   first drawn frame after exec <= 150 ms, CPU per frame in play <= 2 ms,
+#   idle window <= 5 % of a core, resident memory after ten minutes of play <= 60 MB.
+# Usage: bench/window-cost.sh [BUILD] (default build). SOAK_SECONDS=600 sets the length of
+# the memory run (shorter runs are reported as such). Runs on at most 4 cores.
+set -euo pipefail
+build=${1:-build}
+soak=${SOAK_SECONDS:-600}
+game=$build/app/cubeharbor
+prefs=$build/app/cubeharbor-prefs
+[ -x "$game" ] || { echo "window-cost: $game is not built" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "window-cost: needs Xvfb (scripts/install-deps)" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+display=:$((100 + RANDOM % 800))
+# The window takes 90 % of the usable height: 889 rows make it 450 x 800.
+Xvfb "$display" -screen 0 1000x889x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"; }
+trap cleanup EXIT
+sleep 1
+export DISPLAY=$display
+run=(taskset -c 0-3 "$game")
+
+field() { grep -o "\"$2\":[0-9.]*" <<<"$1" | head -1 | cut -d: -f2; }
+section() { grep -o "\"$2\":{[^}]*}" <<<"$1"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+# A played-in data folder: the guided first game is done, so a game starts straight away.
+played=$tmp/played
+mkdir -p "$played"
+"$prefs" --data-dir "$played" set --as bool new_user true >/dev/null
+
+# 1. First drawn frame: from just before exec to the first present; median of five starts.
+firsts=()
+for i in 1 2 3 4 5; do
+  t0=$(date +%s%N)
+  "${run[@]}" --data-dir "$played" --frames 1 --stats "$tmp/first.json" 2>/dev/null
+  t1=$(field "$(cat "$tmp/first.json")" first_frame_unix_ns)
+  firsts+=($(((t1 - t0) / 1000000)))
+done
+first_ms=$(printf '%s\n' "${firsts[@]}" | sort -n | sed -n 3p)
+
+# 2. Play: a bot plays for 30 s; the mean CPU of a drawn frame (tick, drawing and present).
+"${run[@]}" --data-dir "$played" --bot greedy --frames 1800 --stats "$tmp/play.json" 2>/dev/null
+play=$(cat "$tmp/play.json")
+drawn=$(section "$play" drawn)
+play_ms=$(field "$drawn" cpu_ms_mean)
+play_p95=$(field "$drawn" cpu_ms_p95)
+play_frames=$(field "$drawn" frames)
+
+# 3. Idle: the window left alone (a fresh folder: the guided first game waits for its first
+# move; a played-in folder: the board waits for the player), CPU over 10 s after 3 s.
+idle() {
+  "${run[@]}" --data-dir "$1" 2>/dev/null &
+  local pid=$!
+  sleep 3
+  local a b
+  a=$(cpu_ticks $pid)
+  sleep 10
+  b=$(cpu_ticks $pid)
+  kill -TERM $pid
+  wait $pid || true
+  awk -v d=$((b - a)) -v hz="$hz" 'BEGIN { printf "%.1f", d * 100 / hz / 10 }'
+}
+idle_fresh=$(idle "$tmp/fresh")
+idle_played=$(idle "$played")
+
+# 4. Memory: a bot plays for SOAK_SECONDS; resident memory at the end (and its peak).
+"${run[@]}" --data-dir "$played" --bot greedy 2>/dev/null &
+pid=$!
+peak=0
+end=$((SECONDS + soak))
+while [ $SECONDS -lt $end ]; do
+  sleep 5
+  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  [ "$rss" -gt "$peak" ] && peak=$rss
+done
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+kill -TERM $pid
+wait $pid || true
+
+verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b) ? "ok" : "OVER" }'; }
+printf '%-34s %10s %10s  %s\n' "figure (450x800)" measured budget verdict
+printf '%-34s %10s %10s  %s\n' "first drawn frame after exec (ms)" "$first_ms" 150 "$(verdict "$first_ms" 150)"
+printf '%-34s %10s %10s  %s\n' "CPU per drawn frame in play (ms)" "$play_ms" 2 "$(verdict "$play_ms" 2)"
+printf '%-34s %10s %10s  %s\n' "  p95, frames drawn of 1800" "$play_p95" "" "$play_frames"
+printf '%-34s %10s %10s  %s\n' "idle, guided game waiting (%)" "$idle_fresh" 5 "$(verdict "$idle_fresh" 5)"
+printf '%-34s %10s %10s  %s\n' "idle, board waiting (%)" "$idle_played" 5 "$(verdict "$idle_played" 5)"
+printf '%-34s %10s %10s  %s\n' "RSS after ${soak}s of play (MB)" "$((rss / 1024))" 60 "$(verdict $((rss / 1024)) 60)"
+printf '%-34s %10s\n' "  peak RSS (MB)" "$((peak / 1024))"
+echo "first starts (ms): ${firsts[*]}"
