@@ -8,6 +8,7 @@ set(BACKEND_SOURCES
   backend/MessageCenterLogic.cpp
   backend/NetInfoMgr.cpp
   backend/NetWorkManager.cpp
+  backend/PackagedCheck.cpp
   backend/PackagedResources.cpp
   backend/PostEventScript.cpp
 )

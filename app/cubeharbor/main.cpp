@@ -15,6 +15,7 @@
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
+#include "backend/PackagedCheck.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 
@@ -123,6 +124,14 @@ int main(int argc, char** argv) {
         return kScriptErrorExit;
     }
 
+    // Without its packaged documents the game could never become ready.
+    if (const std::string broken = ch::checkPackagedResources(); !broken.empty()) {
+        fmt::print(stderr,
+                   "cubeharbor: a packaged document of the game does not read ({}); "
+                   "the installation is broken\n",
+                   broken);
+        return 1;
+    }
     std::string error;
     const std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
     if (!data) {

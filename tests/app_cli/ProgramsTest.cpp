@@ -358,6 +358,25 @@ TEST_F(Programs, AStoreLockedByAnotherProgramFailsTheRunAndSaysSoOnce) {
     EXPECT_EQ(r.lines().back()["value"], 2);
 }
 
+TEST_F(Programs, ABrokenPackagedDefaultStopsTheGameAtOnce) {
+    // An installation of its own: the program and its documents beside it, one of them broken.
+    const fs::path bin = dir_ / "inst" / "bin", share = dir_ / "inst" / "share" / "cubeharbor";
+    fs::create_directories(bin);
+    fs::create_directories(share.parent_path());
+    fs::copy(fs::path(CH_BINARY_DIR) / "share" / "cubeharbor", share, fs::copy_options::recursive);
+    fs::copy_file(fs::path(CH_BINARY_DIR) / "app" / "cubeharbor", bin / "cubeharbor");
+    std::ofstream(share / "LocationData.json", std::ios::trunc) << R"({"code": 0, "data": {})";
+    const std::string cmd = (bin / "cubeharbor").string() + " --headless --data-dir " +
+                            (dir_ / "data").string() + " --script " + write("s.txt", "start 5\n") +
+                            " 2>" + (dir_ / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir_ / "err.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("LocationData.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("the installation is broken"), std::string::npos) << err;
+}
+
 }  // namespace
 
 namespace {

@@ -1,10 +1,14 @@
 // Reading the configuration document, the package and task lists and the login reply.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "backend/ConfigRecords.h"
+#include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
 
 namespace {
@@ -33,6 +37,28 @@ TEST(PackagedResources, EveryPackagedDocumentIsReadable) {
             EXPECT_TRUE(found) << name << " has no task of family " << family;
         }
     }
+}
+
+// Each document in the folder with its own reader, the language variants included.
+TEST(PackagedResources, EveryFileInTheFolderReads) {
+    EXPECT_EQ(ch::checkPackagedResources(), "");
+    const auto tmp =
+        std::filesystem::temp_directory_path() / ("chres-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(tmp);
+    std::filesystem::copy(ch::packagedResourceDir(), tmp, std::filesystem::copy_options::recursive);
+    ch::setPackagedResourceDir(tmp.string());
+    EXPECT_EQ(ch::checkPackagedResources(), "");
+    std::ofstream(tmp / "DailyRewardData_Klingon.json") << R"([{"id": 1}])";
+    EXPECT_NE(ch::checkPackagedResources().find("DailyRewardData_Klingon.json: DailyBonusData"),
+              std::string::npos);
+    std::filesystem::remove(tmp / "DailyRewardData_Klingon.json");
+    std::ofstream(tmp / "LocationData.json", std::ios::trunc) << R"({"code": 0})";
+    EXPECT_NE(ch::checkPackagedResources().find("LocationData.json: RootData.data: missing"),
+              std::string::npos);
+    std::filesystem::remove(tmp / "LocationData.json");
+    EXPECT_NE(ch::checkPackagedResources().find("LocationData.json: missing"), std::string::npos);
+    ch::setPackagedResourceDir("");
+    std::filesystem::remove_all(tmp);
 }
 
 TEST(PackagedResources, NamesStayInsideTheFolder) {
