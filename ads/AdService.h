@@ -3,6 +3,8 @@
 // Everything it has to tell comes back through the listener, and only from poll(), which the
 // game calls once per frame on the main thread.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace ch {
@@ -55,5 +57,16 @@ class AdService {
     // Delivers the callbacks that are due.
     virtual void poll() = 0;
 };
+
+class Engine;
+
+// What a service is made with: the game's engine (its clock and scene, for services that
+// draw their ads over the game) and the host app's lifecycle, for full-screen ads that take
+// the player away from the app and bring them back (true: the app goes to the background).
+struct AdHost {
+    Engine* engine = nullptr;
+    std::function<void(bool away)> appAway;
+};
+using AdServiceMaker = std::function<std::unique_ptr<AdService>(const AdHost& host)>;
 
 }  // namespace ch

@@ -8,3 +8,7 @@ struct AdSettings {
     std::string interUnitId;
     bool isTest = false;  // no interstitials; rewarded videos reward at once
 };
+
+struct Settings;
+// The ad part of the program settings.
+AdSettings adSettingsFrom(const Settings& settings);

@@ -46,6 +46,20 @@ bool validBackendUrl(const std::string& url) {
     return value >= 1 && value <= 65535;
 }
 
+// The mediation service's SDK key: 86 letters, digits, '-' and '_'.
+bool validAdKey(const std::string& key) {
+    return key.size() == 86 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+               return std::isalnum(c) || c == '-' || c == '_';
+           });
+}
+
+// An ad-unit identifier: 16 lowercase hexadecimal digits.
+bool validAdUnitId(const std::string& id) {
+    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
 // Reads one key into its field, or says why it cannot.
 bool readKey(Settings& s, const std::string& key, const json& v, std::string& error) {
     auto text = [&](std::string& field) {
@@ -79,9 +93,27 @@ bool readKey(Settings& s, const std::string& key, const json& v, std::string& er
     if (key == "game_code") return text(s.game_code);
     if (key == "channel") return text(s.channel);
     if (key == "package_name") return text(s.package_name);
-    if (key == "ad_service_key") return text(s.ad_service_key);
-    if (key == "reward_unit_id") return text(s.reward_unit_id);
-    if (key == "inter_unit_id") return text(s.inter_unit_id);
+    if (key == "ad_service_key") {
+        if (!text(s.ad_service_key)) return false;
+        // The key is a secret: the message never repeats it.
+        if (!s.ad_service_key.empty() && !validAdKey(s.ad_service_key)) {
+            error =
+                "setting \"ad_service_key\" must be empty or 86 letters, digits, \"-\" or \"_\"";
+            return false;
+        }
+        return true;
+    }
+    if (key == "reward_unit_id" || key == "inter_unit_id") {
+        std::string& field = key == "reward_unit_id" ? s.reward_unit_id : s.inter_unit_id;
+        if (!text(field)) return false;
+        if (!field.empty() && !validAdUnitId(field)) {
+            error = fmt::format(
+                "setting \"{}\" must be empty or 16 lowercase hexadecimal digits, not \"{}\"", key,
+                field);
+            return false;
+        }
+        return true;
+    }
     if (key == "support_email") return text(s.support_email);
     if (key == "display_name") return text(s.display_name);
     if (key == "country") return text(s.country);

@@ -36,6 +36,8 @@ Game& GameHost::game() {
         o.configDocument = options_.configDocument;
         o.backend = options_.backend;
         o.switches = options_.switches;
+        o.makeAdService = options_.makeAdService;
+        o.ads = options_.ads;
         game_ = std::make_unique<Game>(&store_, std::move(o));
     }
     return *game_;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "ads/AdService.h"
+#include "ads/AdSettings.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "storage/GetSystemData.h"
 #include "storage/TextFile.h"
@@ -22,6 +24,8 @@ struct GameHostOptions {
     std::optional<std::string> configDocument;
     bool realtime = false;
     BackendContext* backend = nullptr;  // outlives the host; none: offline
+    ch::AdServiceMaker makeAdService;   // none: no ads are ever ready
+    AdSettings ads;
     SceneSwitches switches;
 };
 

@@ -71,6 +71,8 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
     go.backend = options.backend;
     go.switches = options.switches;
+    go.makeAdService = options.makeAdService;
+    go.ads = options.ads;
     auto game = std::make_unique<Game>(&store, std::move(go));
     if (!game->configError().empty())
         ch::Log::write("configuration not applied: " + game->configError());

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "ads/AdService.h"
+#include "ads/AdSettings.h"
+
 #include "storage/GetSystemData.h"
 
 namespace ch {
@@ -25,6 +28,8 @@ struct WindowRunOptions {
     BackendContext* backend = nullptr;  // none: offline
     std::string bot;                    // a bot plays (one of botNames()); empty: the player
     std::string statsPath;   // frame figures written here when the window closes (FrameStats)
+    ch::AdServiceMaker makeAdService;   // none: no ads are ever ready
+    AdSettings ads;
     SceneSwitches switches;  // GetSystemData's need_delete and is_test
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "ads/AdSettings.h"
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ProgramBackend.h"
 #include "app/cubeharbor/ScriptRunner.h"
@@ -16,6 +17,7 @@
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
 #include "backend/PackagedCheck.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 
@@ -149,11 +151,18 @@ int main(int argc, char** argv) {
 
     ProgramBackend backend(*data, CH_APP_VERSION);
     const SceneSwitches switches{data->settings.need_delete, data->settings.is_test};
+    const uint64_t gameSeed = seed.value_or(headless ? 1 : std::random_device{}());
+    ch::LocalAdOptions adOptions;
+    adOptions.fillRate = data->settings.ad_fill_rate;
+    adOptions.seed = gameSeed ^ 0x5eed'ad5eULL;  // the ads' own draws, apart from the game's
+    const AdSettings ads = adSettingsFrom(data->settings);
     if (!headless || !screenshot.empty()) {
         WindowRunOptions wo;
         wo.backend = backend.context();
         wo.switches = switches;
-        wo.seed = seed.value_or(headless ? 1 : std::random_device{}());
+        wo.seed = gameSeed;
+        wo.makeAdService = ch::localAdServiceMaker(adOptions);
+        wo.ads = ads;
         wo.offscreen = headless;
         wo.frames = frames;
         wo.screenshot = screenshot;
@@ -166,7 +175,9 @@ int main(int argc, char** argv) {
     }
 
     GameHostOptions ho;
-    ho.seed = seed.value_or(1);
+    ho.seed = gameSeed;
+    ho.makeAdService = ch::localAdServiceMaker(adOptions);
+    ho.ads = ads;
     ho.realtime = realtime || (scriptPath.empty() && frames < 0);
     ho.backend = backend.context();
     ho.switches = switches;

@@ -100,7 +100,12 @@ void Game::buildPlay() {
     ch::Node* ads = play_->addChild("ADManager");
     ads->setActive(false);
     adManager_ = ads->addBehaviour<ADManager>();
-    if (makeAdService_) adService_ = makeAdService_(*engine_);
+    if (makeAdService_) {
+        ch::AdHost host;
+        host.engine = engine_.get();
+        host.appAway = [this](bool away) { away ? background() : foreground(); };
+        adService_ = makeAdService_(host);
+    }
     adManager_->settings = adSettings_;
     adManager_->service = adService_.get();
     ads->setActive(true);

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdService.h"
 #include "ads/AdSettings.h"
 #include "engine/Calendar.h"
 #include "engine/Math.h"
 #include "storage/GetSystemData.h"
 
 namespace ch {
-class AdService;
 class Engine;
 class KeyValueStore;
 class Node;
@@ -69,7 +69,7 @@ struct GameOptions {
     SceneSwitches switches;
     // The advertising service, made for the game's engine when the play objects are made
     // (none: no ads are ever ready), and the ad settings.
-    std::function<std::unique_ptr<ch::AdService>(ch::Engine&)> makeAdService;
+    ch::AdServiceMaker makeAdService;
     AdSettings ads;
 };
 
@@ -175,7 +175,7 @@ class Game {
     ch::DateTime start_;
     SceneSwitches switches_;
     std::string configError_;
-    std::function<std::unique_ptr<ch::AdService>(ch::Engine&)> makeAdService_;
+    ch::AdServiceMaker makeAdService_;
     AdSettings adSettings_;
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<ch::AdService> adService_;

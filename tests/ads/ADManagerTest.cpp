@@ -38,7 +38,7 @@ class AdsTest : public ::testing::Test {
         o.configDocument = configWith([&](nlohmann::json&, nlohmann::json& data) {
             for (auto& [k, v] : values) data[k] = v;
         });
-        o.makeAdService = [this](ch::Engine&) {
+        o.makeAdService = [this](const ch::AdHost&) {
             auto f = std::make_unique<FakeAdService>();
             fake = f.get();
             return f;

@@ -90,6 +90,20 @@ class BackendRun : public ::testing::Test {
 
 constexpr const char* kStartUp = "wait-ready\nwait-net\nnet\n";
 
+// The events of the report apart from the ad gateway's (9001..9199), which follow the local
+// ad service's loads.
+std::vector<Json> gameEvents(const Json& report) {
+    std::vector<Json> v;
+    for (const Json& e : report["events"])
+        if (e["fields"]["operateId"].get<std::string>().rfind("9", 0) != 0) v.push_back(e);
+    return v;
+}
+bool hasEvent(const Json& report, const std::string& operateId) {
+    for (const Json& e : report["events"])
+        if (e["fields"]["operateId"] == operateId) return true;
+    return false;
+}
+
 TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     auto server = startServer();
     ASSERT_TRUE(server->started()) << server->errText();
@@ -120,7 +134,8 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     EXPECT_EQ(r["players"][0]["logins"].size(), 1u);  // none at the second start
     ASSERT_EQ(r["progressCount"], 2);                 // after registering, and at the second start
     EXPECT_EQ(r["progress"][1]["fields"]["userId"], id);
-    EXPECT_EQ(r["eventCount"], 0);
+    EXPECT_TRUE(gameEvents(r).empty());
+    EXPECT_TRUE(hasEvent(r, "9103"));  // the ad gateway asked for an interstitial at start
 }
 
 TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
@@ -135,8 +150,9 @@ TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
 
     Json r = report();
     const std::string version = r["players"][0]["logins"][0]["fields"]["version"];
-    ASSERT_EQ(r["events"].size(), 1u);
-    EXPECT_EQ(r["events"][0]["fields"].dump(),
+    const std::vector<Json> events = gameEvents(r);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["fields"].dump(),
               R"({"gameCode":"21007","userId":")" + id + R"(","version":")" + version +
                   R"(","channel":"GooglePlay","operateId":"1100","params1":"5","params2":"0",)"
                   R"("params3":"0"})");

@@ -28,8 +28,8 @@ TEST(Settings, DefaultsAndAFullFile) {
 
     auto s = Settings::fromJson(R"({
         "backend_url": "http://127.0.0.1:8080", "game_code": "9", "channel": "c",
-        "package_name": "p", "ad_service_key": "KEY-SECRET", "reward_unit_id": "r",
-        "inter_unit_id": "i", "attribution_tokens": {"ad": "TOK-SECRET"},
+        "package_name": "p", "ad_service_key": "KEY-SECRET_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "reward_unit_id": "0123456789abcdef", "inter_unit_id": "fedcba9876543210", "attribution_tokens": {"ad": "TOK-SECRET"},
         "support_email": "help@example.com", "display_name": "X", "paypal_country": ["US", "CA"],
         "country": "US", "need_delete": true, "is_test": true, "ad_test": true, "ad_fill_rate": 0
     })",
@@ -87,11 +87,15 @@ TEST(Settings, BadFilesAreRefusedWithTheReason) {
          "setting \"attribution_tokens\": \"ad\" is given twice"},
         {R"({"channel": "a"} {"channel": "b"})", "not valid JSON"},
         {"{\"channel\": \"a\"}\0{\"channel\": \"b\"}"sv, "bytes after the JSON document"},
+        {R"({"ad_service_key": "short-SECRET"})", "86 letters"},
+        {R"({"reward_unit_id": "0123456789ABCDEF"})", "16 lowercase hexadecimal"},
+        {R"({"inter_unit_id": "0123456789abcde"})", "16 lowercase hexadecimal"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(Settings::fromJson(c.json, error)) << c.json;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " -> " << error;
+        EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
     }
 }
 

@@ -1,0 +1,4 @@
+# Sources of platform/ads/, paths from the project root.
+set(PLATFORM_ADS_SOURCES
+  platform/ads/LocalAdService.cpp
+)
