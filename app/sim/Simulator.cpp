@@ -17,6 +17,7 @@
 #include "app/sim/Workers.h"
 #include "board/BoardOutlets.h"
 #include "board/CubeManager.h"
+#include "engine/Log.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
 
@@ -428,6 +429,12 @@ std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>
     const std::vector<TaskOutcome> outcomes = runInChildren(
         count, plan.jobs,
         [&](int task) {
+            // The game's log would bury the progress line; a traced game keeps it, as comments
+            // of its replay script.
+            const bool traced = runs[size_t(runOf(task))].options.traceGame == gameOf(task);
+            ch::Log::setSink([traced](std::string_view line) {
+                if (traced) std::cerr << "# " << line << '\n';
+            });
             SimResult seen;
             const GameFigures g = playGame(runs[size_t(runOf(task))].options, gameOf(task), seen);
             return encodeGame(g, seen);

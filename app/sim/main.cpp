@@ -12,6 +12,7 @@
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
+#include "app/sim/HtmlReport.h"
 #include "app/sim/Progress.h"
 #include "app/sim/Simulator.h"
 #include "app/sim/Workers.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     app.add_option("--trace-game", o.traceGame,
                    "Write game I's replay script (for cubeharbor --script) to stderr "
                    "(of the first configuration and bot)");
+    std::string reportPath;
+    app.add_option("--report", reportPath, "Also write the run as one page of charts (HTML)");
     app.add_option("--jobs", plan.jobs, "Games played at once (default: the cores there are)")
         ->check(CLI::Range(1, 4096));
     // Every program takes these; games run on an in-memory store, so nothing is written.
@@ -103,9 +106,31 @@ int main(int argc, char** argv) {
         plan.versusDocument = readConfig(versus);
         if (!plan.versusDocument) return 2;
     }
+    // Refused before the games, not after them: a long run is not lost to a bad path.
+    std::ofstream report;
+    if (!reportPath.empty()) {
+        if (const std::string why = reportHtmlUnavailable(); !why.empty()) {
+            fmt::print(stderr, "cubeharbor-sim: --report: {}\n", why);
+            return 2;
+        }
+        report.open(reportPath, std::ios::binary | std::ios::trunc);
+        if (!report) {
+            fmt::print(stderr, "cubeharbor-sim: the report {} cannot be written\n", reportPath);
+            return 2;
+        }
+    }
     ProgressLine progress(totalGames(plan), ::isatty(STDERR_FILENO) && o.traceGame < 0);
     const std::vector<SimRun> runs = simulate(plan, [&](int done) { progress.update(done); });
     progress.finish();
     std::cout << reportJson(plan, runs);
+    if (report.is_open()) {
+        report << reportHtml(plan, runs);
+        report.close();
+        if (!report) {
+            fmt::print(stderr, "cubeharbor-sim: the report {} could not be written in full\n",
+                       reportPath);
+            return 1;
+        }
+    }
     return 0;
 }

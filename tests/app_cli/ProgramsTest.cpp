@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -277,6 +281,128 @@ TEST_F(Programs, TheSimulatorComparesTwoConfigurationsOnTheSameSeedsWhateverTheJ
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("does not read"), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
+}
+
+// The colours of a PNG's pixels (8-bit RGB or RGBA, not interlaced): enough to tell a page
+// that drew from a blank one. Empty when the file is not such a PNG.
+std::vector<uint32_t> pngPixels(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+               uint32_t(uint8_t(file[at + 2])) << 8 | uint32_t(uint8_t(file[at + 3]));
+    };
+    if (file.size() < 33 || file.compare(1, 3, "PNG") != 0) return {};
+    const uint32_t width = be32(16), height = be32(20);
+    const int depth = uint8_t(file[24]), type = uint8_t(file[25]), interlace = uint8_t(file[28]);
+    if (depth != 8 || (type != 2 && type != 6) || interlace != 0) return {};
+    const size_t bpp = type == 6 ? 4 : 3, stride = width * bpp;
+    std::string packed;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t length = be32(at);
+        if (file.compare(at + 4, 4, "IDAT") == 0) packed += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<uint8_t> raw((stride + 1) * height);
+    uLongf rawSize = raw.size();
+    if (::uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
+                     packed.size()) != Z_OK ||
+        rawSize != raw.size())
+        return {};
+    std::vector<uint8_t> prev(stride, 0), row(stride);
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* line = &raw[y * (stride + 1)];
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = prev[i],
+                      c = i >= bpp ? prev[i - bpp] : 0;
+            int predicted = 0;
+            switch (line[0]) {
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) / 2;
+                    break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                              pc = std::abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+            }
+            row[i] = uint8_t(line[1 + i] + predicted);
+        }
+        for (size_t x = 0; x < width; ++x)
+            pixels.push_back(uint32_t(row[x * bpp]) << 16 | uint32_t(row[x * bpp + 1]) << 8 |
+                             row[x * bpp + 2]);
+        prev = row;
+    }
+    return pixels;
+}
+
+TEST_F(Programs, TheReportPageDrawsEveryChartInABrowserWithNoNetwork) {
+    const char* chromium = "/usr/bin/chromium";
+    if (::access(chromium, X_OK) != 0)
+        GTEST_SKIP() << "Chromium is not installed (scripts/install-deps installs it): the "
+                        "report page is not opened in a browser";
+    const std::string page = (dir_ / "report.html").string();
+    Result sim =
+        run("cubeharbor-sim", "--games 3 --max-minutes 1 --bot greedy,random --versus " +
+                                  write("slow.json", doubledInterval()) + " --report " + page);
+    ASSERT_EQ(sim.code, 0) << sim.err;
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Nothing to fetch: no element names another file or host.
+    for (const char* asks : {" src=", "<link", "<iframe", "@import", "url("})
+        EXPECT_EQ(html.find(asks), std::string::npos) << asks;
+
+    // The network cut off: every host name fails to resolve, no background requests.
+    std::string browser = std::string(chromium) +
+                          " --headless --disable-gpu --no-first-run --hide-scrollbars"
+                          " --disable-background-networking --disable-component-update"
+                          " --disable-sync --disable-extensions"
+                          " --host-resolver-rules=\"MAP * ~NOTFOUND\"" +
+                          " --user-data-dir=" + (dir_ / "browser").string();
+    if (::geteuid() == 0) browser += " --no-sandbox";  // Chromium refuses root otherwise
+    const std::string url = "file://" + page;
+    const std::string dom = (dir_ / "dom.html").string();
+    ASSERT_EQ(std::system((browser + " --dump-dom " + url + " >" + dom + " 2>/dev/null").c_str()),
+              0);
+    std::ifstream domIn(dom);
+    const std::string after((std::istreambuf_iterator<char>(domIn)),
+                            std::istreambuf_iterator<char>());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(after, m,
+                                  std::regex("<div id=\"render-status\" data-done=\"(\\w+)\" "
+                                             "data-drawn=\"(\\d+)\" data-expected=\"(\\d+)\" "
+                                             "data-errors=\"([^\"]*)\"")))
+        << after.substr(0, 2000);
+    EXPECT_EQ(m[1], "yes");
+    EXPECT_EQ(m[4], "") << "script errors";
+    EXPECT_EQ(m[3], "8");  // seven distributions and the endings
+    EXPECT_EQ(m[2], m[3]) << "charts with ink";
+
+    const std::string shot = (dir_ / "page.png").string();
+    ASSERT_EQ(std::system((browser + " --window-size=1280,2400 --screenshot=" + shot + " " + url +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::vector<uint32_t> pixels = pngPixels(shot);
+    ASSERT_EQ(pixels.size(), 1280u * 2400u);
+    // A drawn page: many colours, and much of it unlike the background.
+    std::map<uint32_t, size_t> colours;
+    for (uint32_t p : pixels) ++colours[p];
+    size_t background = 0;
+    for (const auto& [c, n] : colours) background = std::max(background, n);
+    EXPECT_GT(colours.size(), 200u);
+    EXPECT_LT(background, pixels.size() * 9 / 10);
+    // The four runs' colours are all on the screen.
+    for (uint32_t c : {0x1a63c6u, 0x8ab4f8u, 0xe8710au, 0xf5b971u})
+        EXPECT_GT(colours[c], 500u) << std::hex << c;
 }
 
 TEST_F(Programs, HeadlessScreenshotRendersTheBoard) {
