@@ -1,120 +1,400 @@
 #include "server/HttpService.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <microhttpd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
-#include <httplib.h>
+
+#include "server/AccessLog.h"
 
 namespace ch::server {
 namespace {
 
-// Request paths come from the client: keep a log line on one line.
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        out.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
+using Clock = std::chrono::steady_clock;
+
+// One per TCP connection, for the whole-request deadline.
+struct Connection {
+    int fd = -1;
+    std::string peer;
+    bool waiting = true;  // no whole request since it opened or since the last answer
+    bool closing = false;
+    Clock::time_point deadline;
+};
+
+// One per request, from its request line to its answer.
+struct Request {
+    std::string target;  // raw, with the query
+    std::string body;
+    bool started = false;
+    bool tooLarge = false;
+    bool delayed = false;
+    Reply reply;
+};
+
+std::string peerText(const sockaddr* addr) {
+    if (!addr) return "-";
+    char text[INET6_ADDRSTRLEN] = "-";
+    if (addr->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, text,
+                  sizeof text);
+    } else if (addr->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, text,
+                  sizeof text);
     }
-    return out;
+    return text;
 }
 
-std::mutex logMutex;
+void logLibraryMessage(void*, const char* format, va_list args) {
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    std::string line = fmt::format("http: {}", text);
+    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
 
 }  // namespace
 
-HttpService::HttpService(ServerCore* core, int delayMs, size_t maxBodyBytes)
-    : core_(core), delayMs_(delayMs), http_(std::make_unique<httplib::Server>()) {
-    http_->set_payload_max_length(maxBodyBytes);
-    // Delayed answers hold a worker each; keep enough for the others.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+struct HttpService::Impl {
+    ServerCore* core;
+    HttpOptions options;
+    MHD_Daemon* daemon = nullptr;
 
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        Reply reply = core_->handle(req.method, req.path, req.target, req.body,
-                                    req.get_header_value("Content-Type"));
-        delay();
-        res.status = reply.status;
-        res.set_content(reply.body, reply.contentType.c_str());
-    };
-    http_->Get(".*", handler);
-    // POST bodies are read here rather than by the library, which would refuse any form body
-    // over 8 KiB (a limit fixed when the library was built) and parse it into a map that loses
-    // the field order.
-    http_->Post(".*", [this, maxBodyBytes](const httplib::Request& req, httplib::Response& res,
-                                           const httplib::ContentReader& reader) {
-        Reply reply;
-        if (req.is_multipart_form_data()) {
-            reply = errorReply(415, "expected a body of type application/x-www-form-urlencoded");
-            res.set_header("Connection", "close");
-        } else {
-            std::string body;
-            bool tooLarge = false;
-            bool read = reader([&](const char* data, size_t length) {
-                if (body.size() + length > maxBodyBytes) {
-                    tooLarge = true;
-                    return false;
+    // Connections still waiting for a whole request, watched against their deadline.
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    std::set<Connection*> connections;
+    std::thread watchdog;
+
+    // Suspended connections whose answer is due at a time.
+    std::mutex delayMutex;
+    std::condition_variable delayWake;
+    std::multimap<Clock::time_point, std::pair<MHD_Connection*, Request*>> due;
+    std::thread delayer;
+
+    bool stopping = false;  // under both mutexes
+
+    std::chrono::seconds timeout() const {
+        return std::chrono::seconds(options.requestTimeoutSeconds);
+    }
+
+    void opened(MHD_Connection* mhd, void** socketContext) {
+        auto conn = std::make_unique<Connection>();
+        const MHD_ConnectionInfo* fd =
+            MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (fd) conn->fd = fd->connect_fd;
+        const MHD_ConnectionInfo* addr =
+            MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        conn->peer = peerText(addr ? addr->client_addr : nullptr);
+        // Small answers go out at once instead of waiting for the client's acknowledgement.
+        int one = 1;
+        if (conn->fd >= 0) setsockopt(conn->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        conn->deadline = Clock::now() + timeout();
+        std::lock_guard<std::mutex> guard(watchMutex);
+        connections.insert(conn.get());
+        *socketContext = conn.release();
+    }
+
+    void closed(void** socketContext) {
+        auto* conn = static_cast<Connection*>(*socketContext);
+        if (!conn) return;
+        {
+            // The library closes the socket after this returns: the watchdog never shuts
+            // down a number that a new connection may already reuse.
+            std::lock_guard<std::mutex> guard(watchMutex);
+            connections.erase(conn);
+        }
+        delete conn;
+        *socketContext = nullptr;
+    }
+
+    static Connection* connectionOf(MHD_Connection* mhd) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+    }
+
+    void setWaiting(MHD_Connection* mhd, bool waiting) {
+        Connection* conn = connectionOf(mhd);
+        if (!conn) return;
+        std::lock_guard<std::mutex> guard(watchMutex);
+        conn->waiting = waiting;
+        if (waiting) conn->deadline = Clock::now() + timeout();
+    }
+
+    // Closes connections whose request did not arrive in time. A shut-down socket reads
+    // as closed, so the library ends the connection on its own thread.
+    void watch() {
+        std::unique_lock<std::mutex> lock(watchMutex);
+        while (!stopping) {
+            watchWake.wait_for(lock, std::chrono::milliseconds(200));
+            auto now = Clock::now();
+            for (Connection* conn : connections) {
+                if (conn->waiting && !conn->closing && now >= conn->deadline && conn->fd >= 0) {
+                    conn->closing = true;
+                    shutdown(conn->fd, SHUT_RDWR);
                 }
-                body.append(data, length);
-                return true;
-            });
-            if (tooLarge || res.status == 413) {
-                reply =
-                    errorReply(413, fmt::format("request body larger than {} bytes", maxBodyBytes));
-                res.set_header("Connection", "close");
-            } else if (!read) {
-                reply = errorReply(400, "could not read the request body");
-                res.set_header("Connection", "close");
-            } else {
-                reply = core_->handle(req.method, req.path, req.target, body,
-                                      req.get_header_value("Content-Type"));
             }
         }
-        delay();
-        res.status = reply.status;
-        res.set_content(reply.body, reply.contentType.c_str());
-    });
+    }
 
-    // Errors raised by the library itself (oversized body, bad request line) get the same
-    // envelope as ours.
-    http_->set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        std::string_view reason = "bad request";
-        if (res.status == 404) reason = "no such path";
-        if (res.status == 413) reason = "request body too large";
-        if (res.status == 414) reason = "request target too long";
-        delay();
-        res.set_content(envelope(res.status, reason), "application/json");
-    });
-    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::lock_guard<std::mutex> guard(logMutex);
-        fmt::print(stderr, "{} {} {}\n", printable(req.method), printable(req.path), res.status);
-    });
+    // Resumes delayed connections when their time comes, or all of them at a stop.
+    void runDelays() {
+        std::unique_lock<std::mutex> lock(delayMutex);
+        while (true) {
+            if (due.empty()) {
+                if (stopping) return;
+                delayWake.wait(lock);
+                continue;
+            }
+            auto first = due.begin();
+            if (!stopping && Clock::now() < first->first) {
+                delayWake.wait_until(lock, first->first);
+                continue;
+            }
+            MHD_resume_connection(first->second.first);
+            due.erase(first);
+        }
+    }
+
+    MHD_Result answer(MHD_Connection* mhd, Request* request, const char* method,
+                      const char* version, bool close) {
+        const Reply& reply = request->reply;
+        MHD_Response* response = MHD_create_response_from_buffer(
+            reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+        if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        MHD_Result queued = MHD_queue_response(mhd, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        Connection* conn = connectionOf(mhd);
+        writeAccessLine(AccessEntry{conn ? std::string_view(conn->peer) : "-", method,
+                                    request->target, version, reply.status, reply.body.size()});
+        return queued;
+    }
+
+    MHD_Result handle(MHD_Connection* mhd, const char* url, const char* method, const char* version,
+                      const char* upload, size_t* uploadSize, void** requestContext) {
+        auto* request = static_cast<Request*>(*requestContext);
+        if (!request) {  // no request line seen (cannot happen with the URI callback)
+            request = new Request;
+            request->target = url;
+            *requestContext = request;
+        }
+        const size_t limit = options.maxBodyBytes;
+        if (!request->started) {
+            request->started = true;
+            // A body announced too large is refused before it is read.
+            const char* length =
+                MHD_lookup_connection_value(mhd, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length && std::strtoull(length, nullptr, 10) > limit) {
+                setWaiting(mhd, false);
+                request->reply =
+                    errorReply(413, fmt::format("request body larger than {} bytes", limit));
+                return answer(mhd, request, method, version, true);
+            }
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            // Over the limit the rest is read and dropped (until the time-out), then refused.
+            if (!request->tooLarge && request->body.size() + *uploadSize <= limit) {
+                request->body.append(upload, *uploadSize);
+            } else {
+                request->tooLarge = true;
+                request->body.clear();
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (!request->delayed) {
+            setWaiting(mhd, false);
+            if (request->tooLarge) {
+                request->reply =
+                    errorReply(413, fmt::format("request body larger than {} bytes", limit));
+            } else {
+                const char* type =
+                    MHD_lookup_connection_value(mhd, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+                request->reply =
+                    core->handle(method, url, request->target, request->body, type ? type : "");
+            }
+            if (options.delayMs > 0) {
+                std::lock_guard<std::mutex> guard(delayMutex);
+                if (!stopping) {
+                    delayAnswerLocked(mhd, request);
+                    return MHD_YES;
+                }
+            }
+        }
+        return answer(mhd, request, method, version, request->tooLarge);
+    }
+
+    void delayAnswerLocked(MHD_Connection* mhd, Request* request) {
+        request->delayed = true;
+        MHD_suspend_connection(mhd);
+        due.emplace(Clock::now() + std::chrono::milliseconds(options.delayMs),
+                    std::make_pair(mhd, request));
+        delayWake.notify_all();
+    }
+
+    void completed(MHD_Connection* mhd, void** requestContext) {
+        delete static_cast<Request*>(*requestContext);
+        *requestContext = nullptr;
+        setWaiting(mhd, true);
+    }
+};
+
+namespace {
+
+MHD_Result onRequest(void* cls, MHD_Connection* mhd, const char* url, const char* method,
+                     const char* version, const char* upload, size_t* uploadSize,
+                     void** requestContext) {
+    return static_cast<HttpService::Impl*>(cls)->handle(mhd, url, method, version, upload,
+                                                        uploadSize, requestContext);
 }
 
-HttpService::~HttpService() = default;
-
-int HttpService::bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+// Called with the raw request target as soon as the request line is read; its result
+// becomes the request's context.
+void* onRequestLine(void*, const char* uri, MHD_Connection*) {
+    auto* request = new Request;
+    request->target = uri ? uri : "";
+    return request;
 }
 
-bool HttpService::run() {
-    return http_->listen_after_bind();
+void onCompleted(void* cls, MHD_Connection* mhd, void** requestContext,
+                 MHD_RequestTerminationCode) {
+    static_cast<HttpService::Impl*>(cls)->completed(mhd, requestContext);
+}
+
+void onConnection(void* cls, MHD_Connection* mhd, void** socketContext,
+                  MHD_ConnectionNotificationCode code) {
+    auto* impl = static_cast<HttpService::Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        impl->opened(mhd, socketContext);
+    } else {
+        impl->closed(socketContext);
+    }
+}
+
+// A listening socket of our own, so that a taken port is a clear error: the library would
+// only fail without saying why.
+int listenOn(const std::string& host, int port, bool* ipv6, std::string* error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) {
+        *error = fmt::format("cannot resolve {}: {}", host, gai_strerror(rc));
+        return -1;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            *error = std::strerror(errno);
+            continue;
+        }
+        // Lets a restarted server take its port while old connections linger in TIME_WAIT;
+        // on Linux it never lets two servers listen on one port.
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 1024) == 0) {
+            *ipv6 = a->ai_family == AF_INET6;
+            break;
+        }
+        *error = errno == EADDRINUSE ? "the port is taken: another program (maybe another "
+                                       "server) listens on it"
+                                     : std::strerror(errno);
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+}  // namespace
+
+HttpService::HttpService(ServerCore* core, HttpOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->core = core;
+    impl_->options = options;
+    if (impl_->options.threads < 1) impl_->options.threads = 1;
+    if (impl_->options.requestTimeoutSeconds < 1) impl_->options.requestTimeoutSeconds = 1;
+}
+
+HttpService::~HttpService() {
+    stop();
+}
+
+int HttpService::start(const std::string& host, int port, std::string* error) {
+    bool ipv6 = false;
+    std::string reason;
+    int fd = listenOn(host, port, &ipv6, &reason);
+    if (fd < 0) {
+        *error = reason;
+        return -1;
+    }
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    int boundPort =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                          : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+
+    Impl* impl = impl_.get();
+    const HttpOptions& o = impl->options;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+    impl->daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &onRequest, impl, MHD_OPTION_EXTERNAL_LOGGER,
+        &logLibraryMessage, nullptr, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE,
+        o.threads, MHD_OPTION_CONNECTION_LIMIT, o.maxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, o.maxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+        o.requestTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onRequestLine, impl,
+        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, impl, MHD_OPTION_NOTIFY_CONNECTION,
+        &onConnection, impl, MHD_OPTION_END);
+    if (!impl->daemon) {
+        close(fd);
+        *error = "the HTTP library could not start (see above)";
+        return -1;
+    }
+    impl->watchdog = std::thread([impl] { impl->watch(); });
+    impl->delayer = std::thread([impl] { impl->runDelays(); });
+    return boundPort;
 }
 
 void HttpService::stop() {
+    Impl* impl = impl_.get();
+    if (!impl->daemon) return;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        stopping_ = true;
+        std::scoped_lock guard(impl->watchMutex, impl->delayMutex);
+        impl->stopping = true;
     }
-    stopped_.notify_all();
-    http_->stop();
-}
-
-void HttpService::delay() {
-    if (delayMs_ <= 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(delayMs_), [this] { return stopping_; });
+    impl->delayWake.notify_all();
+    impl->watchWake.notify_all();
+    impl->delayer.join();  // every delayed connection is resumed by now
+    impl->watchdog.join();
+    MHD_stop_daemon(impl->daemon);
+    impl->daemon = nullptr;
 }
 
 }  // namespace ch::server

@@ -1,41 +1,46 @@
-// Puts a ServerCore on a real HTTP listener: body limit, optional answer delay, one log line
-// per request on stderr and a clean stop from another thread.
+// Puts a ServerCore on an event-driven HTTP listener (libmicrohttpd, epoll, a few polling
+// threads): slow or idle clients cost a socket, never a thread. A request must arrive whole
+// within the request time-out of its connection opening (or of the previous answer on a
+// kept-alive connection), else the connection is closed. Connections are limited in total
+// and per client address; answers go out at once (TCP_NODELAY); delayed answers wait
+// without holding a thread. One access-log line per request on stderr.
 #pragma once
 
-#include <condition_variable>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "server/ServerCore.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace ch::server {
+
+struct HttpOptions {
+    size_t maxBodyBytes = 64 * 1024;
+    int delayMs = 0;
+    unsigned threads = 4;
+    unsigned maxConnections = 1000;
+    unsigned maxPerAddress = 200;  // 0: no limit (behind a reverse proxy)
+    unsigned requestTimeoutSeconds = 5;
+};
 
 class HttpService {
   public:
-    HttpService(ServerCore* core, int delayMs, size_t maxBodyBytes);
+    HttpService(ServerCore* core, HttpOptions options);
     ~HttpService();
+    HttpService(const HttpService&) = delete;
+    HttpService& operator=(const HttpService&) = delete;
 
-    // Binds host:port; port 0 takes a free port. Returns the bound port, or -1.
-    int bind(const std::string& host, int port);
-    // Serves until stop(); returns false when the listener failed.
-    bool run();
-    // Safe from any thread; a delayed answer in progress is sent at once.
+    // Listens on host:port (port 0 takes a free one) and serves on background threads.
+    // Returns the bound port, or -1 with the reason in error (a port that is taken is
+    // refused, never shared).
+    int start(const std::string& host, int port, std::string* error);
+    // Sends delayed answers at once, closes every connection and ends the threads.
     void stop();
 
-  private:
-    void delay();
+    struct Impl;
 
-    ServerCore* core_;
-    int delayMs_;
-    std::unique_ptr<httplib::Server> http_;
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    bool stopping_ = false;
+  private:
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace ch::server

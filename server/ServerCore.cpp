@@ -127,7 +127,8 @@ Reply ServerCore::handle(std::string_view method, std::string_view path, std::st
     static constexpr Route kRoutes[] = {{"/api/client/user/getId", "GET"},
                                         {"/api/client/config", "GET"},
                                         {"/api/client/log", "POST"},
-                                        {"/api/client/game_progress", "POST"}};
+                                        {"/api/client/game_progress", "POST"},
+                                        {"/healthz", "GET"}};
     for (size_t i = 0; i < std::size(kRoutes); ++i) {
         if (kRoutes[i].path != path) continue;
         if (kRoutes[i].method != method) {
@@ -141,8 +142,10 @@ Reply ServerCore::handle(std::string_view method, std::string_view path, std::st
                 return config(queryOf(target));
             case 2:
                 return log(body, contentType);
-            default:
+            case 3:
                 return progress(body, contentType);
+            default:
+                return health();
         }
     }
     return errorReply(404, "no such path");
@@ -170,6 +173,15 @@ Reply ServerCore::login(std::string_view query) {
     j["msg"] = "ok";
     j["data"] = *id;
     return Reply{200, dumpJson(j), "application/json"};
+}
+
+Reply ServerCore::health() {
+    std::string dbError;
+    if (!db_->ping(&dbError)) {
+        fmt::print(stderr, "health check: the database does not answer: {}\n", dbError);
+        return errorReply(503, "the database does not answer");
+    }
+    return Reply{200, envelope(0, "ok"), "application/json"};
 }
 
 Reply ServerCore::config(std::string_view query) {

@@ -1,5 +1,5 @@
-// The four endpoints of the back end as plain functions from a request to a reply, so that
-// the HTTP front and in-process tests share one implementation.
+// The four endpoints of the back end and its health check as plain functions from a request
+// to a reply, so that the HTTP front and in-process tests share one implementation.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,8 @@ class ServerCore {
     Reply config(std::string_view query);
     Reply log(std::string_view body, std::string_view contentType);
     Reply progress(std::string_view body, std::string_view contentType);
+    // 200 when the database answers a query, else 503.
+    Reply health();
 
     // Receive times come from here; tests may fix it.
     std::function<std::string()> clock;

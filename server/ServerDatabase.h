@@ -1,47 +1,68 @@
 // The back end's records: registered players with every login they sent, event-log entries
-// and progress reports, each with its fields in the order received. Safe to share between
-// the server's worker threads.
+// and progress reports, each with its fields in the order received. One implementation per
+// database kind (an SQLite file, or PostgreSQL shared by many servers); all are safe to share
+// between the server's threads.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "server/FormFields.h"
-#include "server/Sqlite.h"
 
 namespace ch::server {
 
+// One row of a read query; columns count from 0.
+class ResultRow {
+  public:
+    virtual ~ResultRow() = default;
+    virtual std::string text(int column) const = 0;
+    virtual int64_t integer(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+};
+
+// Fixed query texts, run inside ServerDatabase::read.
+class ReadSession {
+  public:
+    virtual ~ReadSession() = default;
+    virtual bool query(const char* sql, const std::function<void(const ResultRow&)>& row,
+                       std::string* error) = 0;
+};
+
 class ServerDatabase {
   public:
-    // Opens the file and makes the schema. With create false a missing file is an error
-    // (the report must not invent an empty database).
-    static std::unique_ptr<ServerDatabase> open(const std::string& path, bool create,
-                                                std::string* error);
+    virtual ~ServerDatabase() = default;
 
-    // The player's id for this random key, registering the key on first sight; the login's
-    // fields are kept either way.
-    std::optional<int64_t> recordLogin(const std::string& randomKey, const FieldList& fields,
-                                       const std::string& receivedAt, std::string* error);
-    bool recordEvent(int64_t operateId, const std::string& userId, const FieldList& fields,
-                     const std::string& receivedAt, std::string* error);
-    bool recordProgress(const std::string& userId, const FieldList& fields,
-                        const std::string& receivedAt, std::string* error);
+    // The player's id for this random key, registering the key on first sight (ids rise
+    // from 100001); the login's fields are kept either way.
+    virtual std::optional<int64_t> recordLogin(const std::string& randomKey,
+                                               const FieldList& fields,
+                                               const std::string& receivedAt,
+                                               std::string* error) = 0;
+    virtual bool recordEvent(int64_t operateId, const std::string& userId, const FieldList& fields,
+                             const std::string& receivedAt, std::string* error) = 0;
+    virtual bool recordProgress(const std::string& userId, const FieldList& fields,
+                                const std::string& receivedAt, std::string* error) = 0;
 
-    // For readers (the report): the connection, used under lock().
-    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
-    SqliteDatabase& sql() { return *db_; }
+    // True when the database answers a query now.
+    virtual bool ping(std::string* error) = 0;
 
-  private:
-    explicit ServerDatabase(std::unique_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
-    bool makeSchema(std::string* error);
-    bool insertFields(const char* sql, int64_t ownerId, const FieldList& fields);
-    bool fail(std::string* error);
-
-    std::mutex mutex_;
-    std::unique_ptr<SqliteDatabase> db_;
+    // Runs body in one read transaction, so that its queries agree with each other.
+    virtual bool read(const std::function<bool(ReadSession&)>& body, std::string* error) = 0;
 };
+
+// "postgresql://..." and "postgres://..." name a PostgreSQL database; anything else is a file.
+bool isPostgresTarget(const std::string& target);
+
+// The target for messages: a password in a postgresql:// address becomes "***".
+std::string printableTarget(const std::string& target);
+
+// Opens the database and makes the schema. With create false nothing is made: a missing
+// SQLite file or missing tables are an error (the report must not invent an empty database).
+// poolSize bounds the connections a PostgreSQL database keeps open.
+std::unique_ptr<ServerDatabase> openServerDatabase(const std::string& target, bool create,
+                                                   int poolSize, std::string* error);
 
 }  // namespace ch::server

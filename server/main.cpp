@@ -1,13 +1,12 @@
 // cubeharbor-server: the reference back end (login, configuration, event log, progress) on
-// SQLite, and `report`, which prints what a database holds.
+// SQLite or PostgreSQL, and `report`, which prints what a database holds.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -52,7 +51,8 @@ bool parseListen(const std::string& text, Listen* out) {
     return true;
 }
 
-// The database named by --db, else the one in the data folder.
+// The database named by --db (a file or a postgresql:// address), else the file in the
+// data folder.
 bool databasePath(const std::string& db, const std::string& dataFolder, std::string* path) {
     if (!db.empty()) {
         *path = db;
@@ -72,11 +72,26 @@ struct ServeOptions {
     std::string listen = "127.0.0.1:8080";
     std::string db;
     std::string configDoc = ch::packagedResourceDir() + "/LocationData.json";
-    int delayMs = 0;
+    HttpOptions http;
     std::vector<std::string> gameCodes;
     std::string settings;
     std::string dataDir;
 };
+
+// Every connection holds a file descriptor: raise the soft limit so that the connection
+// limit, not the descriptor limit, is what refuses clients.
+void raiseOpenFileLimit(unsigned connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+    if (limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < wanted) {
+        fmt::print(stderr, "warning: open-file limit {} is below --max-connections {}\n",
+                   limit.rlim_cur, connections);
+    }
+}
 
 int serve(const ServeOptions& options) {
     Listen listen;
@@ -112,7 +127,8 @@ int serve(const ServeOptions& options) {
     }
     std::string dbPath;
     if (!databasePath(options.db, setup->dataFolder, &dbPath)) return 1;
-    auto db = ServerDatabase::open(dbPath, true, &error);
+    // One database connection per polling thread at most: a request never waits for one.
+    auto db = openServerDatabase(dbPath, true, static_cast<int>(options.http.threads), &error);
     if (!db) {
         fmt::print(stderr, "{}\n", error);
         return 1;
@@ -120,43 +136,32 @@ int serve(const ServeOptions& options) {
 
     // A client that hangs up mid-answer must not end the server.
     signal(SIGPIPE, SIG_IGN);
-    // Signals go to one waiting thread, not to whichever worker happens to run.
+    // Signals are taken by sigwait below, not by whichever thread happens to run.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    raiseOpenFileLimit(options.http.maxConnections);
 
     ServerCore core(std::move(config), db.get());
-    HttpService service(&core, options.delayMs, kMaxBodyBytes);
-    int port = service.bind(listen.host, listen.port);
+    HttpOptions http = options.http;
+    http.maxBodyBytes = kMaxBodyBytes;
+    HttpService service(&core, http);
+    int port = service.start(listen.host, listen.port, &error);
     if (port < 0) {
-        fmt::print(stderr, "cannot listen on {}\n", options.listen);
+        fmt::print(stderr, "cannot listen on {}: {}\n", options.listen, error);
         return 1;
     }
-
-    std::atomic<bool> signalled = false, finished = false;
-    std::thread signalWaiter([&] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        signalled = true;
-        // A stop that lands before the listener is running is lost (the library only stops a
-        // running listener), so it is repeated until the listener has returned.
-        while (!finished) {
-            service.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-
     bool ipv6 = listen.host.find(':') != std::string::npos;
     fmt::print("listening on {}{}{}:{}\n", ipv6 ? "[" : "", listen.host, ipv6 ? "]" : "", port);
     std::fflush(stdout);
-    bool ok = service.run();
-    finished = true;
-    if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
-    signalWaiter.join();
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    service.stop();
     fmt::print(stderr, "stopped\n");
-    return ok || signalled ? 0 : 1;
+    return 0;
 }
 
 struct ReportOptions {
@@ -175,18 +180,18 @@ int report(const ReportOptions& options) {
     std::string dbPath;
     if (!databasePath(options.db, options.dataDir, &dbPath)) return 1;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(dbPath, ec)) {
+    if (!isPostgresTarget(dbPath) && !std::filesystem::is_regular_file(dbPath, ec)) {
         fmt::print(stderr, "no database at {}\n", dbPath);
         return 1;
     }
-    auto db = ServerDatabase::open(dbPath, false, &error);
+    auto db = openServerDatabase(dbPath, false, 1, &error);
     if (!db) {
         fmt::print(stderr, "{}\n", error);
         return 1;
     }
     auto doc = buildReport(*db, options.records, &error);
     if (!doc) {
-        fmt::print(stderr, "cannot read {}: {}\n", dbPath, error);
+        fmt::print(stderr, "cannot read {}: {}\n", printableTarget(dbPath), error);
         return 1;
     }
     fmt::print("{}", reportText(*doc));
@@ -202,12 +207,30 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--db", serveOptions.db,
-                   "database file (default: cubeharbor-server.db in the data folder)");
+                   "database: a file (default: cubeharbor-server.db in the data folder), or "
+                   "postgresql://USER:PASSWORD@HOST:PORT/DATABASE shared by many servers");
     app.add_option("--config-doc", serveOptions.configDoc,
                    "configuration document served by /api/client/config")
         ->capture_default_str();
-    app.add_option("--delay-ms", serveOptions.delayMs, "answer every request this much later")
+    app.add_option("--delay-ms", serveOptions.http.delayMs, "answer every request this much later")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--threads", serveOptions.http.threads,
+                   "HTTP polling threads, and database connections at most")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 256u));
+    app.add_option("--max-connections", serveOptions.http.maxConnections,
+                   "open connections at most; more are closed at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1000000u));
+    app.add_option("--max-per-address", serveOptions.http.maxPerAddress,
+                   "open connections per client address at most (0: no limit; use 0 behind a "
+                   "reverse proxy, which is one address)")
+        ->capture_default_str();
+    app.add_option("--request-timeout", serveOptions.http.requestTimeoutSeconds,
+                   "seconds for a whole request to arrive after a connection opens or after "
+                   "the previous answer; slower connections are closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 3600u));
     app.add_option("--game-code", serveOptions.gameCodes,
                    "accepted game code (repeat or separate with commas; default: the "
                    "settings' game_code)")
@@ -218,12 +241,25 @@ int main(int argc, char** argv) {
     ReportOptions reportOptions;
     CLI::App* reportCommand =
         app.add_subcommand("report", "print the players, event counts and progress counts");
-    reportCommand->add_option("--db", reportOptions.db, "database file");
+    reportCommand->add_option("--db", reportOptions.db, "database file or postgresql:// address");
     reportCommand->add_option("--data-dir", reportOptions.dataDir, "data folder");
     reportCommand->add_option("--settings", reportOptions.settings,
                               "settings file (checked, not otherwise used)");
     reportCommand->add_flag("--records", reportOptions.records,
                             "also list every event and progress report with its fields");
+
+    app.footer(R"(Operations:
+  Behind a reverse proxy (nginx, HAProxy, a cloud load balancer): listen on 127.0.0.1 or a
+  private address, let the proxy terminate TLS and pass /api/client/ and /healthz through,
+  and use --max-per-address 0 (every connection then comes from the proxy). The access log
+  shows the proxy's address.
+  GET /healthz answers 200 when the database answers, else 503: point the proxy's health
+  check at it.
+  Many servers: run any number of processes, on any machines, with one
+  --db postgresql://... ; they keep no state between requests. Each holds up to --threads
+  database connections, so PostgreSQL's max_connections (100 by default) serves about
+  (max_connections - 5) / threads processes (23 with the defaults); raise it or put a
+  connection pooler in between beyond that. An SQLite file serves one process.)");
 
     CLI11_PARSE(app, argc, argv);
     if (*reportCommand) return report(reportOptions);

@@ -6,6 +6,7 @@
 
 #include "server/ServerCore.h"
 #include "server/ServerReport.h"
+#include "tests/server/PostgresInstance.h"
 #include "tests/server/ServerProcess.h"
 
 namespace ch::server {
@@ -20,11 +21,18 @@ std::string loginQuery(const std::string& key) {
            "&idfa=aaa&packageName=com.plumtile.cubeharbor&country=US";
 }
 
-class ServerCoreTest : public ::testing::Test {
+// On each kind of database: an SQLite file and a throw-away PostgreSQL.
+class ServerCoreTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         std::string error;
-        db = ServerDatabase::open(dir.file("core.db"), true, &error);
+        std::string target = dir.file("core.db");
+        if (GetParam() == "postgresql") {
+            CH_REQUIRE_POSTGRES(postgres);
+            target = postgres->createDatabase(&error);
+            ASSERT_FALSE(target.empty()) << error;
+        }
+        db = openServerDatabase(target, true, 4, &error);
         ASSERT_TRUE(db) << error;
         ServerCoreConfig config;
         config.gameCodes = {"21007"};
@@ -44,7 +52,10 @@ class ServerCoreTest : public ::testing::Test {
     std::unique_ptr<ServerCore> core;
 };
 
-TEST_F(ServerCoreTest, ConcurrentLoginsOfOneKeyShareOneId) {
+INSTANTIATE_TEST_SUITE_P(Databases, ServerCoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ServerCoreTest, ConcurrentLoginsOfOneKeyShareOneId) {
     std::vector<std::string> bodies(8);
     std::vector<std::thread> threads;
     for (auto& body : bodies) {
@@ -62,7 +73,7 @@ TEST_F(ServerCoreTest, ConcurrentLoginsOfOneKeyShareOneId) {
     EXPECT_EQ(doc["players"][0]["logins"].size(), 8u);
 }
 
-TEST_F(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {
+TEST_P(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {
     core->clock = [] { return std::string("T1"); };
     core->login(loginQuery("17000000001111"));
     core->handle("POST", "/api/client/log", "/api/client/log",
@@ -78,7 +89,7 @@ TEST_F(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {
     EXPECT_EQ(doc["events"][0]["receivedAt"], "T1");
 }
 
-TEST_F(ServerCoreTest, RoutingAndBodyTypes) {
+TEST_P(ServerCoreTest, RoutingAndBodyTypes) {
     const std::string log = "gameCode=21007&userId=&version=1.0&channel=GooglePlay&operateId=1001";
     struct Case {
         const char* method;
@@ -102,13 +113,17 @@ TEST_F(ServerCoreTest, RoutingAndBodyTypes) {
     EXPECT_EQ(report()["eventCount"], 2);
 }
 
-TEST_F(ServerCoreTest, ValuesThatAreNotUtf8StillMakeAReport) {
+TEST_P(ServerCoreTest, ValuesThatAreNotUtf8StillMakeAReport) {
     Reply reply = core->log(
-        "gameCode=21007&userId=&version=1.0&channel=GooglePlay&operateId=1001&params1=%FF%FE",
+        "gameCode=21007&userId=%FF&version=1.0&channel=GooglePlay&operateId=1001&params1=%FF%FE"
+        "&params2=a%00b",
         kForm);
     ASSERT_EQ(reply.status, 200);
     auto doc = report();
+    // Stored as sent, NUL included.
     EXPECT_EQ(doc["events"][0]["fields"]["params1"], "\xFF\xFE");
+    EXPECT_EQ(doc["events"][0]["fields"]["params2"], std::string("a\0b", 3));
+    EXPECT_EQ(doc["events"][0]["fields"]["userId"], "\xFF");
     EXPECT_NE(reportText(doc).find("\"params1\": \"\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
 }
 

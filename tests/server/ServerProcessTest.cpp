@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/server/PostgresInstance.h"
 #include "tests/server/ServerProcess.h"
 
 namespace ch::server::testing {
@@ -60,7 +62,8 @@ std::string progressBody(const std::string& userId = "100001") {
 
 class ServerProcessTest : public ::testing::Test {
   protected:
-    std::string db() const { return dir.file("server.db"); }
+    // An SQLite file unless a test chose another database.
+    std::string db() const { return target.empty() ? dir.file("server.db") : target; }
 
     // Every server gets a data folder of its own, so no settings of the machine leak in.
     std::vector<std::string> args(std::vector<std::string> extra = {}) const {
@@ -100,10 +103,27 @@ class ServerProcessTest : public ::testing::Test {
     }
 
     TempDir dir;
+    std::string target;
     std::unique_ptr<httplib::Client> client;
 };
 
-TEST_F(ServerProcessTest, AKeyKeepsItsIdAcrossRestartsAndNewKeysGetNewOnes) {
+// What is stored, on each kind of database: an SQLite file and a throw-away PostgreSQL.
+class StoredRecordsTest : public ServerProcessTest,
+                          public ::testing::WithParamInterface<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() != "postgresql") return;
+        CH_REQUIRE_POSTGRES(postgres);
+        std::string error;
+        target = postgres->createDatabase(&error);
+        ASSERT_FALSE(target.empty()) << error;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredRecordsTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(StoredRecordsTest, AKeyKeepsItsIdAcrossRestartsAndNewKeysGetNewOnes) {
     int64_t first = 0;
     int64_t second = 0;
     {
@@ -125,7 +145,7 @@ TEST_F(ServerProcessTest, AKeyKeepsItsIdAcrossRestartsAndNewKeysGetNewOnes) {
     EXPECT_EQ(doc["players"][0]["logins"].size(), 3u);
 }
 
-TEST_F(ServerProcessTest, LoginKeepsEveryQueryFieldInOrder) {
+TEST_P(StoredRecordsTest, LoginKeepsEveryQueryFieldInOrder) {
     auto server = start();
     auto res = client->Get(
         "/api/client/user/getId?gameCode=21007&channel=GooglePlay&version=1.2.0"
@@ -164,7 +184,7 @@ TEST_F(ServerProcessTest, DefaultConfigIsThePackagedDocument) {
     EXPECT_EQ(res->body, packaged);
 }
 
-TEST_F(ServerProcessTest, EventsAndProgressKeepTheirFieldsInOrder) {
+TEST_P(StoredRecordsTest, EventsAndProgressKeepTheirFieldsInOrder) {
     auto server = start();
     EXPECT_EQ(post("/api/client/log", logBody("9002") + "&params1=21&params2=x&params3=y"), 200);
     EXPECT_EQ(post("/api/client/log", logBody("10000")), 200);
@@ -196,7 +216,7 @@ TEST_F(ServerProcessTest, EventsAndProgressKeepTheirFieldsInOrder) {
     EXPECT_EQ(doc["progress"][0]["fields"]["resource4"], "5400");
 }
 
-TEST_F(ServerProcessTest, BadRequestsGetAReasonAndStoreNothing) {
+TEST_P(StoredRecordsTest, BadRequestsGetAReasonAndStoreNothing) {
     auto server = start();
     struct Case {
         const char* what;
@@ -247,7 +267,7 @@ TEST_F(ServerProcessTest, BadRequestsGetAReasonAndStoreNothing) {
     EXPECT_EQ(doc["progressCount"], 0);
 }
 
-TEST_F(ServerProcessTest, OversizedBodyIsRefusedAndTheServerCarriesOn) {
+TEST_P(StoredRecordsTest, OversizedBodyIsRefusedAndTheServerCarriesOn) {
     auto server = start();
     std::string body = logBody("1001") + "&params1=" + std::string(70 * 1024, 'a');
     auto res = client->Post("/api/client/log", body, kForm);
@@ -260,7 +280,7 @@ TEST_F(ServerProcessTest, OversizedBodyIsRefusedAndTheServerCarriesOn) {
     EXPECT_EQ(report()["eventCount"], 1);
 }
 
-TEST_F(ServerProcessTest, SqlLookingValuesAreStoredAsText) {
+TEST_P(StoredRecordsTest, SqlLookingValuesAreStoredAsText) {
     const std::string evil = "x'); DROP TABLE players;--";
     auto server = start();
     int64_t id = login(evil);
@@ -277,7 +297,7 @@ TEST_F(ServerProcessTest, SqlLookingValuesAreStoredAsText) {
     EXPECT_EQ(doc["eventsByOperateId"]["1001"], 1);
 }
 
-TEST_F(ServerProcessTest, EncodedValuesAreDecoded) {
+TEST_P(StoredRecordsTest, EncodedValuesAreDecoded) {
     auto server = start();
     EXPECT_EQ(
         post("/api/client/log", logBody("9002") + "&params1=a+b%26c&params2=" + encode("阶段奖励")),
@@ -343,8 +363,16 @@ TEST_F(ServerProcessTest, StopsCleanlyAndLogsRequestsWithoutTheirQuery) {
     EXPECT_EQ(post("/api/client/log", logBody("1001")), 200);
     EXPECT_EQ(server->stop(), 0);
     std::string log = server->errText();
-    EXPECT_NE(log.find("GET /api/client/user/getId 200\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("POST /api/client/log 200\n"), std::string::npos) << log;
+    // Common log format: peer, time, request line without the query, status, body bytes.
+    const std::regex line(R"(127\.0\.0\.1 - - \[\d\d/[A-Z][a-z]{2}/\d{4}:\d\d:\d\d:\d\d \+0000\] )"
+                          R"("(GET|POST) ([^ ?"]+) HTTP/1\.1" (\d{3}) (\d+)\n)");
+    std::vector<std::string> requests;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        requests.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"GET /api/client/user/getId 200",
+                                                  "POST /api/client/log 200"}))
+        << log;
     EXPECT_EQ(log.find("17000000001234"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
