@@ -7,9 +7,13 @@
 #include <sstream>
 #include <thread>
 
+#include "ads/ADManager.h"
 #include "app/cubeharbor/BoardJson.h"
 #include "app/scene/Game.h"
 #include "backend/BackendContext.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "platform/ads/LocalAdService.h"
 #include "storage/KeyValueStore.h"
 
 GameHost::GameHost(ch::KeyValueStore& store, GameHostOptions options)
@@ -160,4 +164,33 @@ std::optional<bool> GameHost::netIdle() {
     game();
     const ch::HttpClient* http = options_.backend ? options_.backend->http : nullptr;
     return !http || http->inFlight() == 0;
+}
+
+std::optional<ScriptAdView> GameHost::ad() {
+    if (!options_.makeAdService) return std::nullopt;
+    ScriptAdView v;
+    if (!game().ready()) return v;  // the service starts with the play objects
+    auto* service = dynamic_cast<ch::LocalAdService*>(game().adService());
+    if (!service) return std::nullopt;
+    v.rewardedLoaded = service->isReady(ch::AdKind::Rewarded, "");
+    v.interstitialLoaded = service->isReady(ch::AdKind::Interstitial, "");
+    v.onScreen = service->onScreen();
+    if (v.onScreen) {
+        v.kind = service->shownKind() == ch::AdKind::Rewarded ? "rewarded" : "interstitial";
+        v.placement = service->shownPlacement();
+        v.secondsLeft = service->secondsLeft();
+        if (ch::Node* close = game().engine().find(ch::LocalAdService::kCloseButtonPath))
+            v.closeButton = game().worldToScreen(close->worldPosition().xy());
+    }
+    v.rewardedShows = service->shows(ch::AdKind::Rewarded);
+    v.interstitialShows = service->shows(ch::AdKind::Interstitial);
+    v.rewardPending = game().adManager().videoPending();
+    return v;
+}
+
+bool GameHost::setAdFill(double rate) {
+    auto* service = dynamic_cast<ch::LocalAdService*>(game().adService());
+    if (!service) return false;
+    service->setFillRate(rate);
+    return true;
 }

@@ -65,6 +65,9 @@ class GameHost : public ScriptHost {
     std::optional<std::string> netJson() override;
     std::optional<bool> ready() override;
     std::optional<bool> netIdle() override;
+    // The local ad service of the game; none when the game has another service or none.
+    std::optional<ScriptAdView> ad() override;
+    bool setAdFill(double rate) override;
 
   private:
     void rebuild();

@@ -196,6 +196,26 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
         c.world = {static_cast<float>(x), static_cast<float>(y)};
         return std::nullopt;
     }
+    if (name == "ad") {
+        if (args == 0) {
+            c.op = ScriptOp::Ad;
+            return std::nullopt;
+        }
+        const std::string usage = "usage: ad | ad watch | ad close-early | ad fill RATE";
+        if (w[1] == "watch" || w[1] == "close-early") {
+            c.op = w[1] == "watch" ? ScriptOp::AdWatch : ScriptOp::AdCloseEarly;
+            if (args != 1) return usage;
+            return std::nullopt;
+        }
+        if (w[1] == "fill") {
+            c.op = ScriptOp::AdFill;
+            if (args != 2) return usage;
+            if (!parseDecimal(w[2], c.rate) || c.rate < 0 || c.rate > 1)
+                return fmt::format("the fill rate \"{}\" is not a number from 0 to 1", w[2]);
+            return std::nullopt;
+        }
+        return usage;
+    }
     if (name == "wait") {
         c.op = ScriptOp::Wait;
         if (auto e = expectArgs(1, "wait SECONDS")) return e;
@@ -376,8 +396,59 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
                 return fmt::format("requests were still in flight after {} s", kNetLimitSeconds);
             return std::nullopt;
         }
+        case ScriptOp::Ad: {
+            const std::optional<ScriptAdView> v = host_.ad();
+            if (!v) return std::string("ads are not available in this build");
+            out_ << adJson(*v) << '\n';
+            return std::nullopt;
+        }
+        case ScriptOp::AdWatch:
+            return closeAd(true);
+        case ScriptOp::AdCloseEarly:
+            return closeAd(false);
+        case ScriptOp::AdFill:
+            if (!host_.setAdFill(c.rate)) return std::string("ads are not available in this build");
+            return std::nullopt;
     }
     return std::string("unhandled command");
+}
+
+std::string ScriptRunner::adJson(const ScriptAdView& v) const {
+    nlohmann::json line;
+    line["loaded"] = {{"rewarded", v.rewardedLoaded}, {"interstitial", v.interstitialLoaded}};
+    line["onScreen"] = v.onScreen;
+    line["kind"] = v.onScreen ? nlohmann::json(v.kind) : nlohmann::json(nullptr);
+    line["placement"] = v.onScreen ? nlohmann::json(v.placement) : nlohmann::json(nullptr);
+    line["secondsLeft"] = std::ceil(v.secondsLeft * 100) / 100;
+    line["shows"] = {{"rewarded", v.rewardedShows}, {"interstitial", v.interstitialShows}};
+    return line.dump();
+}
+
+// Presses the card's close button like a finger, after its countdown when watching, and
+// waits for the game's answer (the reward, or the video shown again).
+std::optional<std::string> ScriptRunner::closeAd(bool watch) {
+    std::optional<ScriptAdView> v = host_.ad();
+    if (!v) return std::string("ads are not available in this build");
+    if (!v->onScreen) return std::string("no ad is on screen");
+    const int limit = static_cast<int>(std::lround(kAdLimitSeconds * 60));
+    for (int i = 0; watch && i < limit && v->onScreen && v->secondsLeft > 0; ++i) {
+        host_.tick();
+        v = host_.ad();
+    }
+    if (!v->onScreen) return std::string("the ad closed before its countdown ran");
+    if (!v->closeButton) return std::string("the ad has no close button");
+    pointer_ = *v->closeButton;
+    host_.pointerDown(pointer_);
+    host_.tick();
+    host_.pointerUp(pointer_);
+    host_.tick();
+    if (host_.ad()->onScreen && host_.ad()->placement == v->placement &&
+        host_.ad()->rewardedShows + host_.ad()->interstitialShows ==
+            v->rewardedShows + v->interstitialShows)
+        return std::string("the close button did not close the ad");
+    for (int i = 0; i < limit && host_.ad()->rewardPending; ++i) host_.tick();
+    host_.tick();  // the app's return from the ad
+    return std::nullopt;
 }
 
 std::optional<std::string> ScriptRunner::storeSet(const ScriptCommand& c) {

@@ -43,6 +43,10 @@ enum class ScriptOp {
     Net,
     WaitReady,
     WaitNet,
+    Ad,
+    AdWatch,
+    AdCloseEarly,
+    AdFill,
 };
 
 struct ScriptCommand {
@@ -64,6 +68,20 @@ struct ScriptCommand {
     ch::Vec2 world;
     // wait: whole frames of 1/60 s
     int frames = 0;
+    // ad fill
+    double rate = 0;
+};
+
+// The ad service as a script sees it.
+struct ScriptAdView {
+    bool rewardedLoaded = false, interstitialLoaded = false;
+    bool onScreen = false;
+    std::string kind;        // "rewarded" or "interstitial" while one is on screen
+    std::string placement;   // the placement text it was shown with
+    double secondsLeft = 0;  // of a rewarded countdown
+    int rewardedShows = 0, interstitialShows = 0;
+    std::optional<ch::Vec2> closeButton;  // screen pixels of the card's close button
+    bool rewardPending = false;           // the gateway still waits for a video's reward or close
 };
 
 struct ScriptError {
@@ -121,6 +139,9 @@ class ScriptHost {
     virtual std::optional<bool> ready() = 0;
     // No request to the back end is in flight; none when not available.
     virtual std::optional<bool> netIdle() { return std::nullopt; }
+    // The ad service; none when the build has none.
+    virtual std::optional<ScriptAdView> ad() { return std::nullopt; }
+    virtual bool setAdFill(double /*rate*/) { return false; }
 };
 
 class ScriptRunner {
@@ -134,6 +155,8 @@ class ScriptRunner {
     // configuration, so 10 s leaves room for the login and the fetch themselves.
     static constexpr double kReadyLimitSeconds = 10.0;
     static constexpr double kNetLimitSeconds = 10.0;
+    // A card's countdown, and the gateway's answer after a close, are waited for this long.
+    static constexpr double kAdLimitSeconds = 120.0;
 
     ScriptRunner(ScriptHost& host, std::ostream& out) : host_(host), out_(out) {}
 
@@ -146,6 +169,8 @@ class ScriptRunner {
     std::optional<std::string> storeGet(const ScriptCommand& c);
     void dragTo(ch::Vec2 target);
     void ticks(int frames);
+    std::optional<std::string> closeAd(bool watch);
+    std::string adJson(const ScriptAdView& v) const;
 
     ScriptHost& host_;
     std::ostream& out_;

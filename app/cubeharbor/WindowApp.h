@@ -27,8 +27,8 @@ struct WindowRunOptions {
     int startLevel = 5;       // the board started once the game is ready (no home screen yet)
     BackendContext* backend = nullptr;  // none: offline
     std::string bot;                    // a bot plays (one of botNames()); empty: the player
-    std::string statsPath;   // frame figures written here when the window closes (FrameStats)
-    ch::AdServiceMaker makeAdService;   // none: no ads are ever ready
+    std::string statsPath;  // frame figures written here when the window closes (FrameStats)
+    ch::AdServiceMaker makeAdService;  // none: no ads are ever ready
     AdSettings ads;
     SceneSwitches switches;  // GetSystemData's need_delete and is_test
 };

@@ -54,6 +54,7 @@ class LocalAdService : public AdService {
     int shows(AdKind kind) const { return kind == AdKind::Rewarded ? rewardedShows_ : interShows_; }
 
     static constexpr const char* kNetworkName = "LocalStandIn";
+    static constexpr const char* kCloseButtonPath = "AdCard/CloseButton";
     static constexpr int kNoFill = 204;
     static constexpr int kNotReady = -23;
 

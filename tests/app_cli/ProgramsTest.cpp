@@ -527,3 +527,49 @@ TEST_F(Programs, NoDisplayStopsAtOnceAndHeadlessWithoutAScriptSaysWhatItDoes) {
 }
 
 }  // namespace
+
+namespace {
+// The packaged configuration with the automatic interstitial due after a few seconds.
+std::string quickInterstitials() {
+    std::ifstream in(std::string(CH_SOURCE_DIR) + "/resources/LocationData.json");
+    json doc = json::parse(in);
+    doc["data"]["relax_interval"] = "3";
+    doc["data"]["trial_MaxNum"] = "1";
+    doc["data"]["inter_delay"] = "0";
+    return doc.dump();
+}
+}  // namespace
+
+TEST_F(Programs, ScriptsSeeTheLocalAdsAndCloseThem) {
+    const std::string config = write("quick.json", quickInterstitials());
+    Result r = script("config " + config +
+                      "\nstore set new_user true as bool\nad\nstart 5\nwait 1.5\nad\n"
+                      "ad close-early\n"  // nothing on screen yet
+                      "wait 3\nad\nad fill 0\nad watch\nwait 2\nad\n");
+    ASSERT_EQ(r.code, 2) << r.err;  // the close-early with no ad stops the run
+    EXPECT_NE(r.err.find("no ad is on screen"), std::string::npos) << r.err;
+
+    r = script("config " + config +
+               "\nstore set new_user true as bool\nad\nstart 5\nwait 1.5\nad\n"
+               "wait 3\nad\nad fill 0\nad watch\nwait 2\nad\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["loaded"]["rewarded"], false);  // before the start-up
+    EXPECT_EQ(lines[1]["loaded"]["rewarded"], true);
+    EXPECT_EQ(lines[1]["loaded"]["interstitial"], true);
+    EXPECT_EQ(lines[1]["onScreen"], false);
+    // The automatic interstitial after 3 s of play.
+    EXPECT_EQ(lines[2]["onScreen"], true);
+    EXPECT_EQ(lines[2]["kind"], "interstitial");
+    EXPECT_EQ(lines[2]["placement"], "112_LocalStandIn");
+    EXPECT_EQ(lines[2]["shows"]["interstitial"], 1);
+    // Closed; with no fill the reload fails.
+    EXPECT_EQ(lines[3]["onScreen"], false);
+    EXPECT_EQ(lines[3]["loaded"]["interstitial"], false);
+    EXPECT_EQ(lines[3]["shows"]["interstitial"], 1);
+
+    Result bad = script("ad fill 2\n");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("from 0 to 1"), std::string::npos) << bad.err;
+}
