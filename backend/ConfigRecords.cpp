@@ -262,6 +262,31 @@ void readDailyBonus(Reader& r, DailyBonusData& d) {
 
 // Parses text as JSON without exceptions; null when it is not one JSON value.
 std::optional<Json> parseJson(std::string_view text, std::string& error) {
+    if (text.size() > ch::kMaxReplyBytes) {
+        error = fmt::format("larger than {} bytes", ch::kMaxReplyBytes);
+        return std::nullopt;
+    }
+    // Brackets outside strings, counted before any parsing.
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDocumentDepth) {
+                error = fmt::format("nested deeper than {} levels", kMaxDocumentDepth);
+                return std::nullopt;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         error = "not a JSON document";

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/HttpClient.h"
+
 // A reader's answer: the record, or a text saying what is wrong and where.
 template <typename T>
 struct ConfigResult {
@@ -181,6 +183,10 @@ const Band* bandFor(const std::vector<Band>& bands, int boardMax) {
         if (parseConfigInt(b.max) == end) return &b;
     return nullptr;
 }
+
+// Every reader refuses a text longer than kMaxReplyBytes (HttpClient.h) or nested deeper
+// than this, before it parses: real documents are a few levels deep.
+inline constexpr int kMaxDocumentDepth = 32;
 
 // Strict readers: types as in the record tables, required fields present, numbers well formed.
 ConfigResult<Init> readInit(std::string_view jsonText);

@@ -60,3 +60,11 @@ std::string httpStatusError(long status) {
 }
 
 }  // namespace ch
+
+namespace ch {
+
+std::string replyTooLargeError() {
+    return "the reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+}
+
+}  // namespace ch

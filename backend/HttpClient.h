@@ -18,6 +18,12 @@ struct HttpResponse {
     bool failed() const { return !error.empty() || status == 0 || status >= 400; }
 };
 
+// No reply the game reads comes near this (its documents are a few kilobytes); a larger one
+// fails like a broken reply, and a client stops receiving it there.
+inline constexpr size_t kMaxReplyBytes = size_t{1} << 20;
+// The error text of a reply cut off at kMaxReplyBytes.
+std::string replyTooLargeError();
+
 // Form fields in the order they are sent.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 

@@ -5,7 +5,13 @@
 
 namespace {
 
+// A reply past the size limit fails as a broken one would, whichever client brought it.
+bool failed(const ch::HttpResponse& r) {
+    return r.failed() || r.body.size() > ch::kMaxReplyBytes;
+}
+
 std::string errorText(const ch::HttpResponse& r) {
+    if (r.error.empty() && r.body.size() > ch::kMaxReplyBytes) return ch::replyTooLargeError();
     return r.error.empty() ? ch::httpStatusError(r.status) : r.error;
 }
 
@@ -62,7 +68,7 @@ void NetWorkManager::HttpGet(const std::string& url,
         if (alive.expired()) return;
         auto entry = take(NetWorkGetList, id);
         if (!entry) return;
-        if (r.failed()) {
+        if (failed(r)) {
             ch::Log::write("请求" + entry->Url + "失败，错误：" + errorText(r));
             if (entry->GetFail) entry->GetFail();
         } else if (entry->GetSuccess) {
@@ -85,7 +91,7 @@ void NetWorkManager::HttpPost(const std::string& url, const ch::FormFields& form
         if (alive.expired()) return;
         auto entry = take(NetWorkPostList, id);
         if (!entry) return;
-        if (r.failed()) {
+        if (failed(r)) {
             ch::Log::write("Post请求" + entry->URL + "失败，错误：" + errorText(r));
             if (entry->PostFail) entry->PostFail();
         } else if (entry->PostSuccess) {

@@ -1,6 +1,9 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <fmt/format.h>
 
 namespace ch {
 
@@ -11,7 +14,31 @@ Log::Sink& currentSink() {
 }
 }  // namespace
 
-void Log::write(std::string_view line) {
+std::string Log::clean(std::string_view line) {
+    std::string out;
+    out.reserve(std::min(line.size(), kMaxLineBytes) + 16);
+    size_t i = 0;
+    for (; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        // Cut before a character that would pass the limit (never inside a UTF-8 sequence).
+        if (out.size() >= kMaxLineBytes && (c & 0xC0) != 0x80) break;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", c);
+        else
+            out += static_cast<char>(c);
+    }
+    if (i < line.size()) out += fmt::format("... ({} bytes more)", line.size() - i);
+    return out;
+}
+
+void Log::write(std::string_view raw) {
+    const std::string line = clean(raw);
     auto& sink = currentSink();
     if (sink) {
         sink(line);

@@ -1,4 +1,8 @@
 // The platform log: plain text lines, stderr unless a sink is installed (tests capture lines).
+// Every line is made safe first: control bytes are escaped (\n, \r, \t, \xNN), so one call
+// is one line, and a line is cut at kMaxLineBytes (on a character boundary, with a note of
+// what was left out), so a huge reply cannot flood the log. Other bytes pass unchanged
+// (UTF-8 texts stay byte-exact).
 #pragma once
 #include <functional>
 #include <string>
@@ -10,7 +14,10 @@ namespace ch {
 class Log {
   public:
     using Sink = std::function<void(std::string_view line)>;
+    static constexpr size_t kMaxLineBytes = 1000;
     static void write(std::string_view line);
+    // The line as it is written.
+    static std::string clean(std::string_view line);
     // Returns the previous sink; an empty sink means stderr.
     static Sink setSink(Sink sink);
 };

@@ -15,21 +15,29 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 }  // namespace
 
 struct CurlHttpClient::Impl {
     struct Request {
         CURL* easy = nullptr;
         std::string body;
+        bool tooLarge = false;
         std::string postData;
         char errorBuffer[CURL_ERROR_SIZE] = {};
         Done done;
     };
+    // Stops the transfer (a write error) once the reply would pass kMaxReplyBytes.
+    static size_t collect(char* data, size_t size, size_t count, void* user) {
+        auto* request = static_cast<Request*>(user);
+        const size_t n = size * count;
+        if (request->body.size() + n > kMaxReplyBytes) {
+            request->tooLarge = true;
+            return 0;
+        }
+        request->body.append(data, n);
+        return n;
+    }
+
     CURLM* multi = nullptr;
     // Keyed by the easy handle; the map keeps each Request in place.
     std::map<CURL*, std::unique_ptr<Request>> requests;
@@ -41,7 +49,8 @@ struct CurlHttpClient::Impl {
         request->easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->body);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -103,7 +112,9 @@ void CurlHttpClient::poll() {
         if (it == impl_->requests.end()) continue;
         Impl::Request& request = *it->second;
         HttpResponse response;
-        if (msg->data.result != CURLE_OK) {
+        if (request.tooLarge || msg->data.result == CURLE_FILESIZE_EXCEEDED) {
+            response.error = replyTooLargeError();
+        } else if (msg->data.result != CURLE_OK) {
             response.error =
                 request.errorBuffer[0] ? request.errorBuffer : curl_easy_strerror(msg->data.result);
         } else {

@@ -259,6 +259,19 @@ TEST(ConfigBands, TheFirstBandThatHoldsTheMaximumAndPastTheEndTheHighest) {
     EXPECT_EQ(bandFor(std::vector<linkCreate>{}, 9), nullptr);
 }
 
+TEST(ConfigDocument, SizeAndNestingAreLimitedBeforeParsing) {
+    const std::string deep =
+        std::string(kMaxDocumentDepth + 1, '[') + std::string(kMaxDocumentDepth + 1, ']');
+    EXPECT_NE(readConfigDocument(deep).error.find("nested deeper than"), std::string::npos);
+    EXPECT_NE(readServerUserData(std::string(100000, '{')).error.find("nested deeper"),
+              std::string::npos);
+    // Brackets inside texts do not count.
+    const std::string inText = R"({"code":0,"data":5,"msg":")" + std::string(100, '[') + "\"}";
+    EXPECT_EQ(readServerUserData(inText)->data, 5);
+    const std::string big = packaged("LocationData") + std::string(ch::kMaxReplyBytes, ' ');
+    EXPECT_NE(readConfigDocument(big).error.find("larger than"), std::string::npos);
+}
+
 TEST(ConfigNumbers, IntegerAndDecimalTexts) {
     struct N {
         const char* text;

@@ -115,6 +115,19 @@ TEST_F(NetInfoMgrTest, BrokenOrMissingRepliesFallBack) {
         {"wrong types", {200, initObject.dump()}, good, "stored", 0.1},
         {"no answer", {200, good, "", 100}, "", "packaged", 3.1},
         {"broken stored copy", FakeHttpClient::networkError(), "{broken", "packaged", 0.1},
+        // Too large or too deep fails as a broken reply does, and is never stored.
+        {"reply past the size limit",
+         {200, good + std::string(ch::kMaxReplyBytes, ' ')},
+         good,
+         "stored",
+         0.1},
+        {"reply nested too deep",
+         {200, std::string(5'000'000, '[') + std::string(5'000'000, ']')},
+         good,
+         "stored",
+         0.1},
+        {"stored copy past the size limit", FakeHttpClient::networkError(),
+         good + std::string(ch::kMaxReplyBytes, ' '), "packaged", 0.1},
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);

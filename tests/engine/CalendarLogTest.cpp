@@ -89,6 +89,34 @@ TEST(Calendar, ManualAndSystemCalendars) {
     EXPECT_EQ(sys.normalized(), sys);  // every field in range
 }
 
+TEST(Log, LinesAreOneLineShortAndKeepTheirTexts) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"请求http://h/api失败，错误：timeout", "请求http://h/api失败，错误：timeout"},
+        {"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {std::string("nul\0bell\x07"
+                     "del\x7f",
+                     13),
+         "nul\\x00bell\\x07del\\x7f"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ch::Log::clean(c.in), c.out);
+    // A reply of 10 MB becomes one short line, cut between characters.
+    std::string huge = "reply: ";
+    while (huge.size() < 10'000'000) huge += "失败[";
+    ch::LogCapture capture;
+    ch::Log::write(huge);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const std::string& line = capture.lines()[0];
+    EXPECT_LT(line.size(), ch::Log::kMaxLineBytes + 40);
+    const size_t note = line.find("... (");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_EQ(huge.compare(0, note, line, 0, note), 0);  // a whole prefix, no torn character
+    EXPECT_NE(line.find("bytes more)"), std::string::npos);
+}
+
 TEST(Log, CaptureTakesLinesAndRestoresThePreviousSink) {
     std::vector<std::string> outer;
     auto previous = ch::Log::setSink([&](std::string_view l) { outer.emplace_back(l); });

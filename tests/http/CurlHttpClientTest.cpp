@@ -56,6 +56,40 @@ TEST(CurlHttpClient, RepliesErrorsAndForms) {
     EXPECT_EQ(formBody, "b=x%26y%3Dz&a=%E6%B1%89%20%E5%AD%97&c=");
 }
 
+TEST(CurlHttpClient, AReplyPastTheSizeLimitFailsAndIsNotKept) {
+    LocalServer server;
+    const std::string big(ch::kMaxReplyBytes + 1, 'x');
+    server.http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "text/plain");
+    });
+    server.http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 3 * ch::kMaxReplyBytes) {
+                sink.done();
+                return true;
+            }
+            return sink.write(big.data(), 65536);
+        });
+    });
+    server.http().Get("/fits", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big.substr(1), "text/plain");
+    });
+    server.start();
+    ch::CurlHttpClient client;
+    std::vector<ch::HttpResponse> got(3);
+    client.get(server.base() + "/sized", [&](const ch::HttpResponse& r) { got[0] = r; });
+    client.get(server.base() + "/chunked", [&](const ch::HttpResponse& r) { got[1] = r; });
+    client.get(server.base() + "/fits", [&](const ch::HttpResponse& r) { got[2] = r; });
+    drain(client);
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(got[i].failed()) << i;
+        EXPECT_EQ(got[i].error, ch::replyTooLargeError()) << i;
+        EXPECT_LE(got[i].body.size(), ch::kMaxReplyBytes) << i;
+    }
+    EXPECT_FALSE(got[2].failed()) << got[2].error;
+    EXPECT_EQ(got[2].body.size(), ch::kMaxReplyBytes);
+}
+
 TEST(CurlHttpClient, NoServerIsANetworkError) {
     int port = 0;
     {
