@@ -184,9 +184,11 @@ struct HttpService::Impl {
         if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         MHD_Result queued = MHD_queue_response(mhd, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);
+        const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
         Connection* conn = connectionOf(mhd);
         writeAccessLine(AccessEntry{conn ? std::string_view(conn->peer) : "-", method,
-                                    request->target, version, reply.status, reply.body.size()});
+                                    request->target, version, reply.status,
+                                    head ? 0 : reply.body.size()});
         return queued;
     }
 
@@ -231,8 +233,12 @@ struct HttpService::Impl {
             } else {
                 const char* type =
                     MHD_lookup_connection_value(mhd, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
+                // HEAD is GET without the body, which the library leaves out.
+                std::string_view asked = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0
+                                             ? std::string_view(MHD_HTTP_METHOD_GET)
+                                             : std::string_view(method);
                 request->reply =
-                    core->handle(method, url, request->target, request->body, type ? type : "");
+                    core->handle(asked, url, request->target, request->body, type ? type : "");
             }
             if (options.delayMs > 0) {
                 std::lock_guard<std::mutex> guard(delayMutex);
