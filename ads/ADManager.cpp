@@ -66,10 +66,7 @@ void ADManager::onDestroy() {
 }
 
 void ADManager::start() {
-    if (!service) {
-        ch::Log::write("ADManager: no ad service");
-        return;
-    }
+    if (!service) return;  // a game without ads (the simulator's): nothing is ever ready
     service->setListener(this);
     service->setSdkKey(settings.serviceKey);
     service->initialize();

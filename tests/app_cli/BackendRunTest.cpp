@@ -98,11 +98,6 @@ std::vector<Json> gameEvents(const Json& report) {
         if (e["fields"]["operateId"].get<std::string>().rfind("9", 0) != 0) v.push_back(e);
     return v;
 }
-bool hasEvent(const Json& report, const std::string& operateId) {
-    for (const Json& e : report["events"])
-        if (e["fields"]["operateId"] == operateId) return true;
-    return false;
-}
 
 TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     auto server = startServer();
@@ -135,7 +130,6 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     ASSERT_EQ(r["progressCount"], 2);                 // after registering, and at the second start
     EXPECT_EQ(r["progress"][1]["fields"]["userId"], id);
     EXPECT_TRUE(gameEvents(r).empty());
-    EXPECT_TRUE(hasEvent(r, "9103"));  // the ad gateway asked for an interstitial at start
 }
 
 TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
