@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--db", serveOptions.db,
                    "database: a file (default: cubeharbor-server.db in the data folder), or "
-                   "postgresql://USER:PASSWORD@HOST:PORT/DATABASE shared by many servers");
+                   "postgresql://USER@HOST:PORT/DATABASE shared by many servers (the password "
+                   "from ~/.pgpass or PGPASSWORD)");
     app.add_option("--config-doc", serveOptions.configDoc,
                    "configuration document served by /api/client/config")
         ->capture_default_str();

@@ -8,8 +8,8 @@ namespace {
 TEST(AccessLog, CommonLogFormatWithoutQueryAndWithoutForgedLines) {
     // 2026-12-24 00:52:50 UTC
     const long long when = 1798073570;
-    EXPECT_EQ(accessLine({"127.0.0.1", "GET", "/api/client/user/getId?randomKey=secret",
-                          "HTTP/1.1", 200, 35},
+    EXPECT_EQ(accessLine({"127.0.0.1", "GET", "/api/client/user/getId?randomKey=secret", "HTTP/1.1",
+                          200, 35},
                          when),
               "127.0.0.1 - - [24/Dec/2026:00:52:50 +0000] \"GET /api/client/user/getId "
               "HTTP/1.1\" 200 35\n");

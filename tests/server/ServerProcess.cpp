@@ -101,8 +101,16 @@ ServerProcess::~ServerProcess() {
 }
 
 int ServerProcess::stop() {
+    return stopWith(SIGTERM);
+}
+
+void ServerProcess::kill() {
+    stopWith(SIGKILL);
+}
+
+int ServerProcess::stopWith(int signal) {
     if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     // A server that does not stop is a failure of the test, not a hang of the whole run.
     int status = 0, code = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -114,7 +122,7 @@ int ServerProcess::stop() {
         }
         if (done < 0) break;
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             break;
         }

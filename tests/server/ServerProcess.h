@@ -42,10 +42,14 @@ class ServerProcess {
     int port() const { return port_; }
     // Sends SIGTERM and waits; the exit code, or -1 when it died of a signal.
     int stop();
+    // Ends it with SIGKILL, as a crash would, and waits.
+    void kill();
     // What the server wrote to stderr so far.
     std::string errText() const;
 
   private:
+    int stopWith(int signal);
+
     pid_t pid_ = -1;
     int port_ = 0;
     TempDir logDir_;

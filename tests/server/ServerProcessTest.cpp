@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -295,6 +297,29 @@ TEST_P(StoredRecordsTest, SqlLookingValuesAreStoredAsText) {
     EXPECT_EQ(doc["events"][0]["fields"]["params1"], evil);
     EXPECT_EQ(doc["progressByUser"].size(), 0u);
     EXPECT_EQ(doc["eventsByOperateId"]["1001"], 1);
+}
+
+// An answer means stored: a server killed without warning keeps every write it answered.
+TEST_P(StoredRecordsTest, AnsweredWritesSurviveAKill) {
+    auto server = start();
+    std::vector<std::thread> clients;
+    std::atomic<int> answered = 0;
+    for (int c = 0; c < 4; ++c) {
+        clients.emplace_back([&, port = server->port()] {
+            httplib::Client http("127.0.0.1", port);
+            for (int i = 0; i < 100; ++i) {
+                auto res = http.Post("/api/client/log", logBody("1001"), kForm);
+                if (res && res->status == 200) ++answered;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(post("/api/client/game_progress", progressBody()), 200);
+    server->kill();
+    Json doc = report();
+    EXPECT_EQ(answered, 400);
+    EXPECT_EQ(doc["eventCount"], answered.load());
+    EXPECT_EQ(doc["progressCount"], 1);
 }
 
 TEST_P(StoredRecordsTest, EncodedValuesAreDecoded) {
