@@ -185,7 +185,7 @@ void NetInfoMgr::GetServerData() {
             } else {
                 // Keep the last good copy: a broken reply never replaces it.
                 lastConfigError = doc.error;
-                ch::Log::write("configuration reply refused: " + doc.error);
+                ch::Log::warn("configuration reply refused: " + doc.error);
             }
             SetData();
         },
@@ -202,22 +202,22 @@ void NetInfoMgr::readPackagedLists() {
         if (auto list = readPackageList(*text))
             packageList = *list;
         else
-            ch::Log::write("ShopData: " + list.error);
+            ch::Log::warn("ShopData: " + list.error);
     } else {
-        ch::Log::write("ShopData: missing");
+        ch::Log::warn("ShopData: missing");
     }
     const std::string& language = BackendContext::current().device.systemLanguage;
     auto tasks =
         language.empty() ? std::nullopt : ch::readPackagedText("DailyRewardData_" + language);
     if (!tasks) tasks = ch::readPackagedText("DailyRewardData");
     if (!tasks) {
-        ch::Log::write("DailyRewardData: missing");
+        ch::Log::warn("DailyRewardData: missing");
         return;
     }
     if (auto list = readDailyBonusList(*tasks))
         dailyBounsList = *list;
     else
-        ch::Log::write("DailyRewardData: " + list.error);
+        ch::Log::warn("DailyRewardData: " + list.error);
 }
 
 void NetInfoMgr::SetData() {
@@ -229,7 +229,7 @@ void NetInfoMgr::SetData() {
             return;
         } else {
             lastConfigError = doc.error;
-            ch::Log::write("stored configuration refused: " + doc.error);
+            ch::Log::warn("stored configuration refused: " + doc.error);
         }
     }
     applyPackagedDefault();
@@ -239,13 +239,13 @@ std::string NetInfoMgr::applyPackagedDefault() {
     auto text = ch::readPackagedText("LocationData");
     if (!text) {
         lastConfigError = "LocationData: missing";
-        ch::Log::write(lastConfigError);
+        ch::Log::warn(lastConfigError);
         return lastConfigError;
     }
     auto doc = readConfigDocument(*text);
     if (!doc) {
         lastConfigError = "LocationData: " + doc.error;
-        ch::Log::write(lastConfigError);
+        ch::Log::warn(lastConfigError);
         return lastConfigError;
     }
     stopTimer(kTimeoutRoutine);

@@ -132,7 +132,7 @@ void CubeCreate::initCubeItem() {
             cm().restoredBoard = true;
             return;
         }
-        ch::Log::write("CubeCreate: saved board dropped (" + why + "); a new board starts");
+        ch::Log::warn("CubeCreate: saved board dropped (" + why + "); a new board starts");
         SaveDataManger::SetBool(Config::Sg_have_save, false);
     }
     for (int y : {1, 0, -1}) {

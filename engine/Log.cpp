@@ -8,8 +8,8 @@
 namespace ch {
 
 namespace {
-Log::Sink& currentSink() {
-    static Log::Sink sink;
+Log::LeveledSink& currentSink() {
+    static Log::LeveledSink sink;
     return sink;
 }
 }  // namespace
@@ -37,19 +37,33 @@ std::string Log::clean(std::string_view line) {
     return out;
 }
 
-void Log::write(std::string_view raw) {
+void Log::write(std::string_view line) {
+    write(LogLevel::Info, line);
+}
+
+void Log::warn(std::string_view line) {
+    write(LogLevel::Warning, line);
+}
+
+void Log::write(LogLevel level, std::string_view raw) {
     const std::string line = clean(raw);
     auto& sink = currentSink();
     if (sink) {
-        sink(line);
+        sink(level, line);
         return;
     }
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
 }
 
-Log::Sink Log::setSink(Sink sink) {
-    Sink previous = std::move(currentSink());
+Log::LeveledSink Log::setSink(Sink sink) {
+    if (!sink) return setSink(LeveledSink{});
+    return setSink(
+        LeveledSink([sink = std::move(sink)](LogLevel, std::string_view line) { sink(line); }));
+}
+
+Log::LeveledSink Log::setSink(LeveledSink sink) {
+    LeveledSink previous = std::move(currentSink());
     currentSink() = std::move(sink);
     return previous;
 }

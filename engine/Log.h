@@ -11,15 +11,23 @@
 
 namespace ch {
 
+// Info: what the game does (addresses, replies, its own texts); the log file keeps it.
+// Warning: something failed and the player may need to know; the terminal shows it too.
+enum class LogLevel { Info, Warning };
+
 class Log {
   public:
     using Sink = std::function<void(std::string_view line)>;
+    using LeveledSink = std::function<void(LogLevel level, std::string_view line)>;
     static constexpr size_t kMaxLineBytes = 1000;
-    static void write(std::string_view line);
+    static void write(std::string_view line);  // at Info
+    static void warn(std::string_view line);
+    static void write(LogLevel level, std::string_view line);
     // The line as it is written.
     static std::string clean(std::string_view line);
-    // Returns the previous sink; an empty sink means stderr.
-    static Sink setSink(Sink sink);
+    // Return the previous sink; an empty sink means stderr.
+    static LeveledSink setSink(Sink sink);
+    static LeveledSink setSink(LeveledSink sink);
 };
 
 // Collects every log line while alive (for tests).
@@ -32,7 +40,7 @@ class LogCapture {
 
   private:
     std::vector<std::string> lines_;
-    Log::Sink previous_;
+    Log::LeveledSink previous_;
 };
 
 }  // namespace ch

@@ -53,7 +53,7 @@ std::vector<T> readArray(std::string_view key, std::string_view suffix, Get get)
     if (count > kCountReadUnchecked) {
         const size_t held = s.slotCount();
         if (static_cast<size_t>(count) > held) {
-            ch::Log::write(fmt::format(
+            ch::Log::warn(fmt::format(
                 "save store: the stored list {} counts {} elements, more than the store's {} "
                 "values; it reads as empty",
                 countKey, count, held));

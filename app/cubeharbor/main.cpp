@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "app/sim/Bots.h"
 #include "backend/PackagedCheck.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/log/LogFile.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 
@@ -91,7 +93,7 @@ bool savedAtEnd(ch::SqliteStore& store) {
 int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor, the merge board game"};
     std::string dataDir, settingsPath, scriptPath, screenshot, botName, statsPath;
-    bool headless = false, realtime = false;
+    bool headless = false, realtime = false, verbose = false;
     std::optional<uint64_t> seed;
     int64_t frames = -1;
     app.add_option("--data-dir", dataDir,
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
     app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
         ->check(CLI::ExistingFile);
     app.add_option("--seed", seed, "Seed of the game's random draws");
+    app.add_flag("--verbose", verbose,
+                 "Show every log line on the terminal (it shows warnings; the log file in the "
+                 "data folder keeps everything)");
     app.add_flag("--realtime", realtime, "Pace the virtual clock to the wall clock (headless)");
     app.add_option("--screenshot", screenshot, "Write the last frame drawn as a BMP file");
     app.add_option("--frames", frames, "Stop after this many frames")
@@ -140,6 +145,9 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
         return kScriptErrorExit;
     }
+    // The log from here on: all of it in the data folder, warnings on the terminal.
+    ch::LogFile log((std::filesystem::path(data->dataFolder) / ch::LogFile::kFileName).string(),
+                    verbose);
     // A damaged store is put aside (the open logs where) and the game starts on a fresh one.
     std::unique_ptr<ch::SqliteStore> store =
         ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);

@@ -87,7 +87,7 @@ void Game::build(GameOptions& options) {
     if (configDocument_) {
         configError_ = net->applyDocumentText(*configDocument_);
         if (!configError_.empty())
-            ch::Log::write("Game: configuration not applied: " + configError_);
+            ch::Log::warn("Game: configuration not applied: " + configError_);
     }
     // Offline the packaged default stands in at once; online NetInfoMgr decides on its start.
     const bool online = backend_ && backend_->online();

@@ -27,7 +27,7 @@ void FileAttribution::track(const AttributionEvent& event) {
     }
     if (!ok && !warned_) {
         // The path only: event texts carry tokens, which never go to the log.
-        Log::write("attribution: cannot write to " + path_);
+        Log::warn("attribution: cannot write to " + path_);
         warned_ = true;
     }
 }

@@ -158,7 +158,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
             if (std::filesystem::exists(path + journal, jec))
                 std::filesystem::rename(path + journal, aside + journal, jec);
         }
-        Log::write(fmt::format(
+        Log::warn(fmt::format(
             "the save store {} was damaged ({}); it was moved aside to {} and a fresh store "
             "begun",
             path, reason, aside));
@@ -246,7 +246,7 @@ void SqliteStore::fail(const char* what) {
     lastError_ = fmt::format("save store {}: {} failed: {}", path_, what, sqlite3_errmsg(db_));
     if (failing_) return;
     failing_ = true;
-    Log::write(
+    Log::warn(
         fmt::format("{}; saving fails, the game keeps its values and saves them again when it can",
                     lastError_));
 }
@@ -257,7 +257,7 @@ void SqliteStore::saved() {
     if (!failing_) return;
     failing_ = false;
     lastError_.clear();
-    Log::write(fmt::format("save store {}: saving works again", path_));
+    Log::warn(fmt::format("save store {}: saving works again", path_));
 }
 
 bool SqliteStore::beginIfNeeded() {

@@ -538,6 +538,26 @@ std::string quickInterstitials() {
     doc["data"]["inter_delay"] = "0";
     return doc.dump();
 }
+TEST_F(Programs, TheLogGoesToTheDataFolderAndTheTerminalShowsWarnings) {
+    // A back end that is not there: the start logs its addresses and the failures.
+    const std::string settings = write("s.json", R"({"backend_url": "http://127.0.0.1:1"})");
+    const std::string play = "wait-ready\nwait-net\n";
+    Result quiet = script(play, "--settings " + settings);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("url:"), std::string::npos) << quiet.err;
+    EXPECT_EQ(quiet.err.find("失败"), std::string::npos) << quiet.err;
+    std::ifstream in(dir_ / "data" / "cubeharbor.log");
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(file.find("I url:http://127.0.0.1:1/api/client/user/getId?gameCode=21007"),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("I 失败\n"), std::string::npos) << file;
+    Result verbose = script(play, "--settings " + settings + " --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("url:http://127.0.0.1:1/api/client/user/getId"), std::string::npos)
+        << verbose.err;
+}
+
 }  // namespace
 
 TEST_F(Programs, ScriptsSeeTheLocalAdsAndCloseThem) {

@@ -1,0 +1,4 @@
+# Sources of platform/log/, paths from the project root.
+set(PLATFORM_LOG_SOURCES
+  platform/log/LogFile.cpp
+)
