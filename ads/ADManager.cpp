@@ -16,8 +16,6 @@
 #include "storage/GetSystemData.h"
 #include "storage/SaveDataManger.h"
 
-ADManager* ADManager::Instance = nullptr;
-
 namespace {
 
 const char* kInterFreqTimer = "interFreq";
@@ -28,23 +26,22 @@ const char* kReloadTimer = "videoReload";
 const char* kLateRewardTimer = "lateReward";
 
 // The pacing numbers exist only once a configuration is applied.
-const ServerData* pacing() {
-    NetInfoMgr* net = NetInfoMgr::instance();
+const ServerData* pacing(const ch::Engine& engine) {
+    const NetInfoMgr* net = NetInfoMgr::instance(engine);
     return net && net->ready ? &net->NetServerData : nullptr;
 }
-std::optional<int> pacingInt(std::string ServerData::*field) {
-    const ServerData* d = pacing();
+std::optional<int> pacingInt(const ch::Engine& engine, std::string ServerData::*field) {
+    const ServerData* d = pacing(engine);
     return d ? parseConfigInt(d->*field) : std::nullopt;
 }
-std::optional<double> pacingDecimal(std::string ServerData::*field) {
-    const ServerData* d = pacing();
+std::optional<double> pacingDecimal(const ch::Engine& engine, std::string ServerData::*field) {
+    const ServerData* d = pacing(engine);
     return d ? parseConfigDecimal(d->*field) : std::nullopt;
 }
 
-void sendEvent(const char* code, std::optional<std::string> value = std::nullopt) {
-    std::vector<std::string> values;
-    if (value) values.push_back(std::move(*value));
-    outlets().events->SendEvent(code, values);
+void sendEvent(const ch::Engine& engine, int code,
+               std::optional<std::string> value = std::nullopt) {
+    GameOutlets::of(engine).events->SendEvent(code, std::move(value));
 }
 
 const char* kindName(ch::AdKind kind) {
@@ -57,12 +54,12 @@ constexpr int64_t kRedeem6Seconds = 172799;
 }  // namespace
 
 void ADManager::awake() {
-    Instance = this;
+    OneInstance::awake();
 }
 
 void ADManager::onDestroy() {
     if (service) service->setListener(nullptr);
-    if (Instance == this) Instance = nullptr;
+    OneInstance::onDestroy();
 }
 
 void ADManager::start() {
@@ -86,7 +83,7 @@ void ADManager::loadRewarded() {
 }
 
 void ADManager::loadInterstitial() {
-    sendEvent("9103");
+    sendEvent(engine(), 9103);
     if (service) service->load(ch::AdKind::Interstitial, settings.interUnitId);
 }
 
@@ -99,24 +96,24 @@ double ADManager::reloadDelay(int failures) {
 void ADManager::playRewardVideo(std::function<void()> callBack, const std::string& index) {
     if (settings.isTest) {
         if (callBack) callBack();
-        outlets().task->playRewardVideo();
+        GameOutlets::of(engine()).task->playRewardVideo();
         return;
     }
     ad_video_index = index;
-    sendEvent("9001", index);
-    sendEvent("9003", index);
+    sendEvent(engine(), 9001, index);
+    sendEvent(engine(), 9003, index);
     callBackAction = std::move(callBack);
     rewardVideoIsFinish = false;
     stopTimer(kLateRewardTimer);
     if (service && service->isReady(ch::AdKind::Rewarded, settings.rewardUnitId)) {
-        sendEvent("9002", index);
+        sendEvent(engine(), 9002, index);
         isLeave_ = true;
         videoPending_ = true;
         service->show(ch::AdKind::Rewarded, settings.rewardUnitId,
                       index + "_" + reward_networkname);
     } else {
         videoPending_ = false;
-        outlets().ui->TipEffect(kNoAdsTip);
+        GameOutlets::of(engine()).ui->TipEffect(kNoAdsTip);
     }
 }
 
@@ -131,14 +128,14 @@ void ADManager::payReward() {
     videoPending_ = false;
     loadRewarded();
     rewardVideoIsFinish = false;
-    sendEvent("9007", ad_video_index);
+    sendEvent(engine(), 9007, ad_video_index);
     // Taken out first: whatever the callback does, this video never pays twice.
     std::function<void()> reward = std::move(callBackAction);
     callBackAction = nullptr;
     if (reward) reward();
     canShowInter = false;
     restartInterTimer();
-    if (ad_video_index != "13") outlets().task->playRewardVideo();
+    if (ad_video_index != "13") GameOutlets::of(engine()).task->playRewardVideo();
     if (SaveDataManger::GetBool(Config::cash_isredeem + "_6")) {
         std::string since = SaveDataManger::GetString(LiteralKeys::redeem6_time);
         if (!since.empty()) {
@@ -168,7 +165,7 @@ void ADManager::ShowInterStitialAd(const std::string& interCode) {
         return;
     }
     ad_inter_index = std::to_string(*code + 100);
-    auto trial = pacingInt(&ServerData::trial_MaxNum);
+    auto trial = pacingInt(engine(), &ServerData::trial_MaxNum);
     if (!trial) return;
     if (SaveDataManger::GetInt(Config::Sg_max_number) < *trial) {
         ch::Log::write("inter_ad:方块最大值不满足调价");
@@ -186,15 +183,15 @@ void ADManager::showInterRoutine() {
         ch::Log::write("inter_ad:距离上次重新加载没有超过五秒");
         return;
     }
-    sendEvent("9101", ad_inter_index);
+    sendEvent(engine(), 9101, ad_inter_index);
     if (service && service->isReady(ch::AdKind::Interstitial, settings.interUnitId)) {
-        auto delay = pacingDecimal(&ServerData::inter_delay);
+        auto delay = pacingDecimal(engine(), &ServerData::inter_delay);
         if (!delay) return;
         const std::string placement = ad_inter_index;
         after(
             std::max(0.0, *delay),
             [this, placement] {
-                sendEvent("9102", placement);
+                sendEvent(engine(), 9102, placement);
                 if (placement == "112") SaveDataManger::SetInt(LiteralKeys::NoThanksCount, 0);
                 if (service)
                     service->show(ch::AdKind::Interstitial, settings.interUnitId,
@@ -213,7 +210,7 @@ void ADManager::showInterRoutine() {
 
 void ADManager::restartInterTimer() {
     stopTimer(kInterFreqTimer);
-    auto freq = pacingDecimal(&ServerData::inter_freq);
+    auto freq = pacingDecimal(engine(), &ServerData::inter_freq);
     if (!freq) return;
     after(
         std::max(0.0, *freq), [this] { canShowInter = true; }, kInterFreqTimer);
@@ -222,7 +219,7 @@ void ADManager::restartInterTimer() {
 void ADManager::NoThanksAddCount() {
     int count = SaveDataManger::GetInt(LiteralKeys::NoThanksCount) + 1;
     SaveDataManger::SetInt(LiteralKeys::NoThanksCount, count);
-    auto interval = pacingInt(&ServerData::nothanks_interval);
+    auto interval = pacingInt(engine(), &ServerData::nothanks_interval);
     if (!interval) return;
     if (count >= *interval)
         ShowInterStitialAd("12");
@@ -233,11 +230,12 @@ void ADManager::NoThanksAddCount() {
 // ---- automatic timer ----
 
 bool ADManager::dragging() const {
-    return CubeTouch::instance && CubeTouch::instance->selectCube;
+    const CubeTouch* touch = CubeTouch::instance(engine());
+    return touch && touch->selectCube;
 }
 
 void ADManager::autoTick() {
-    auto relax = pacingDecimal(&ServerData::relax_interval);
+    auto relax = pacingDecimal(engine(), &ServerData::relax_interval);
     if (relax && autoInterTime >= *relax && canShowInter && !dragging()) {
         ShowInterStitialAd("12");
         return;
@@ -282,7 +280,7 @@ void ADManager::OnApplicationPause(bool pause) {
         return;
     }
     ++goBackCount;
-    auto count = pacingInt(&ServerData::inter_b2f_count);
+    auto count = pacingInt(engine(), &ServerData::inter_b2f_count);
     if (count && goBackCount == *count) {
         goBackCount = 0;
         ShowInterStitialAd("13");
@@ -295,12 +293,12 @@ void ADManager::onAdLoaded(ch::AdKind kind, const ch::AdInfo& ad) {
     if (kind == ch::AdKind::Rewarded) {
         VideoRetryAttempt = 0;
         reward_networkname = ad.networkName;
-        sendEvent("9004");
+        sendEvent(engine(), 9004);
     } else {
         inter_networkname = ad.networkName;
         canInter = true;
         stopTimer(kReopenTimer);
-        sendEvent("9104");
+        sendEvent(engine(), 9104);
     }
 }
 
@@ -309,7 +307,7 @@ void ADManager::onAdLoadFailed(ch::AdKind kind, const std::string&, const ch::Ad
         ++VideoRetryAttempt;
         after(
             reloadDelay(VideoRetryAttempt), [this] { loadRewarded(); }, kReloadTimer);
-        sendEvent("9005");
+        sendEvent(engine(), 9005);
     } else {
         ch::Log::write(fmt::format("inter_ad: load failed, code {} {}", error.code, error.message));
     }
@@ -337,7 +335,7 @@ void ADManager::onAdHidden(ch::AdKind kind, const ch::AdInfo&) {
         canShowInter = false;
         restartInterTimer();
         initAutoPlayTime();
-        sendEvent("9107", ad_inter_index);
+        sendEvent(engine(), 9107, ad_inter_index);
         return;
     }
     if (!videoPending_) return;

@@ -8,13 +8,13 @@
 
 #include "ads/AdService.h"
 #include "ads/AdSettings.h"
-#include "board/BoardOutlets.h"
-#include "engine/Behaviour.h"
+#include "engine/OneInstance.h"
+#include "outlets/GameOutlets.h"
 
-class ADManager : public ch::Behaviour, public AdOutlet, public ch::AdServiceListener {
+class ADManager : public ch::OneInstance<ADManager, "ADManager">,
+                  public AdOutlet,
+                  public ch::AdServiceListener {
   public:
-    static ADManager* Instance;
-
     // Set before the node is switched on; the service must outlive the manager.
     AdSettings settings;
     ch::AdService* service = nullptr;

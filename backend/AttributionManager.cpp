@@ -3,14 +3,7 @@
 #include <fmt/format.h>
 
 #include "backend/BackendContext.h"
-#include "backend/FirstUse.h"
 #include "engine/Log.h"
-
-AttributionManager* AttributionManager::instance = nullptr;
-
-AttributionManager* AttributionManager::GetOrMake() {
-    return makeOnFirstUse(instance, "AttributionManager");
-}
 
 namespace {
 
@@ -62,8 +55,8 @@ const char* AttributionManager::kindName(EVENT_ID id) {
 }
 
 void AttributionManager::awake() {
-    instance = this;
-    const auto& tokens = BackendContext::current().settings.attributionTokens;
+    MonoSingleton::awake();
+    const auto& tokens = BackendContext::of(engine()).settings.attributionTokens;
     for (EVENT_ID kind : kAllKinds) {
         auto it = tokens.find(kindName(kind));
         if (it != tokens.end()) eventTokenList.push_back({kind, it->second, it->second});
@@ -71,7 +64,7 @@ void AttributionManager::awake() {
 }
 
 void AttributionManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    MonoSingleton::onDestroy();
 }
 
 void AttributionManager::PostEvent(EVENT_ID event_id, const std::vector<std::string>& valueList) {
@@ -92,6 +85,6 @@ void AttributionManager::PostEvent(EVENT_ID event_id, const std::vector<std::str
         if (event_id == EVENT_ID::guide_step && i == 0) value = "第" + value + "步";
         event.params.emplace_back(names[i], std::move(value));
     }
-    if (ch::AttributionService* service = BackendContext::current().attribution)
+    if (ch::AttributionService* service = BackendContext::of(engine()).attribution)
         service->track(event);
 }

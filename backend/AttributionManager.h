@@ -4,17 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
-
-enum class EVENT_ID {
-    guide_step = 0,
-    money_change = 1,
-    set_player_id = 2,
-    stage_end = 3,
-    stage_start = 4,
-    ad = 5,
-    open = 6,
-};
+#include "backend/EventId.h"
+#include "storage/MonoSingleton.h"
 
 struct EventToken {
     EVENT_ID event_id;
@@ -22,12 +13,8 @@ struct EventToken {
     std::string token_Android;
 };
 
-class AttributionManager : public ch::Behaviour {
+class AttributionManager : public MonoSingleton<AttributionManager, "AttributionManager"> {
   public:
-    static AttributionManager* instance;
-    // The game makes it with the scene; made on first use where it did not.
-    static AttributionManager* GetOrMake();
-
     // Tokens by kind; filled from the settings on creation.
     std::vector<EventToken> eventTokenList;
 

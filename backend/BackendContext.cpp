@@ -1,23 +1,16 @@
 #include "backend/BackendContext.h"
 
+#include "engine/Engine.h"
 #include "storage/Settings.h"
 
-namespace {
-
-BackendContext*& currentContext() {
-    static BackendContext* context = nullptr;
-    return context;
+const BackendContext& BackendContext::of(const ch::Engine& engine) {
+    static const BackendContext offline;
+    const BackendContext* given = engine.instances().get<BackendContext>();
+    return given ? *given : offline;
 }
 
-}  // namespace
-
-void BackendContext::set(BackendContext* context) {
-    currentContext() = context;
-}
-
-BackendContext& BackendContext::current() {
-    static BackendContext fallback;
-    return currentContext() ? *currentContext() : fallback;
+void BackendContext::give(ch::Engine& engine, BackendContext* context) {
+    engine.instances().set<BackendContext>(context);
 }
 
 BackendSettings backendSettingsFrom(const Settings& settings) {

@@ -12,6 +12,10 @@
 #include "backend/DeviceServices.h"
 #include "backend/HttpClient.h"
 
+namespace ch {
+class Engine;
+}
+
 struct BackendSettings {
     std::string backendUrl;  // scheme and host, no trailing slash; empty: offline
     std::string gameCode = "21007";
@@ -39,7 +43,8 @@ struct BackendContext {
 
     bool online() const { return http != nullptr && !settings.backendUrl.empty(); }
 
-    // The process's context (a default one until set). The pointer must outlive its use.
-    static void set(BackendContext* context);
-    static BackendContext& current();
+    // The context the game gave this engine (see give); an offline default when it gave none.
+    static const BackendContext& of(const ch::Engine& engine);
+    // The engine's services read this context from now on; it must outlive the engine.
+    static void give(ch::Engine& engine, BackendContext* context);
 };

@@ -7,14 +7,15 @@
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-bool backendReady() {
-    return NetInfoMgr::instance() && NetInfoMgr::instance()->ready;
+bool backendReady(const ch::Engine& engine) {
+    const NetInfoMgr* mgr = NetInfoMgr::instance(engine);
+    return mgr && mgr->ready;
 }
 
-std::string backendStatusLine() {
-    const NetInfoMgr* mgr = NetInfoMgr::instance();
+std::string backendStatusLine(const ch::Engine& engine) {
+    const NetInfoMgr* mgr = NetInfoMgr::instance(engine);
     const std::string serverId = SaveDataManger::GetString(ConstConfig::LocalServerId);
-    const ch::HttpClient* http = BackendContext::current().http;
+    const ch::HttpClient* http = BackendContext::of(engine).http;
     nlohmann::ordered_json j;
     j["ready"] = mgr && mgr->ready;
     j["configSource"] = mgr ? mgr->configSource : "none";

@@ -3,7 +3,11 @@
 #pragma once
 #include <string>
 
+namespace ch {
+class Engine;
+}
+
 // One JSON line: {"ready":..,"configSource":..,"registered":..,"serverId":..,"requests":..}.
-std::string backendStatusLine();
+std::string backendStatusLine(const ch::Engine& engine);
 // NetInfoMgr has applied a configuration.
-bool backendReady();
+bool backendReady(const ch::Engine& engine);

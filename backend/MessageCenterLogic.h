@@ -12,7 +12,7 @@ struct MessageData {
     std::string text;
 };
 
-class MessageCenterLogic : public MonoSingleton<MessageCenterLogic> {
+class MessageCenterLogic : public MonoSingleton<MessageCenterLogic, "MessageCenterLogic"> {
   public:
     using Listener = std::function<void(const MessageData&)>;
 

@@ -22,8 +22,8 @@ namespace {
 
 const char* kTimeoutRoutine = "config_timeout";
 
-int64_t unixNow() {
-    const auto& clock = BackendContext::current().unixTime;
+int64_t unixNow(const ch::Engine& engine) {
+    const auto& clock = BackendContext::of(engine).unixTime;
     if (clock) return clock();
     return unixSecondsRounded(std::chrono::system_clock::now());
 }
@@ -37,7 +37,7 @@ int64_t unixSecondsRounded(std::chrono::system_clock::time_point when) {
 
 void NetInfoMgr::awake() {
     MonoSingleton::awake();
-    const BackendContext& ctx = BackendContext::current();
+    const BackendContext& ctx = BackendContext::of(engine());
     GameCode = ctx.settings.gameCode;
     Channel = ctx.settings.channel;
     PackageName = ctx.settings.packageName;
@@ -62,7 +62,7 @@ void NetInfoMgr::start() {
 void NetInfoMgr::startUp() {
     if (started_) return;
     started_ = true;
-    const BackendContext& ctx = BackendContext::current();
+    const BackendContext& ctx = BackendContext::of(engine());
     if (!ctx.online()) {
         if (!applied_) applyPackagedDefault();
         return;
@@ -118,7 +118,7 @@ std::string NetInfoMgr::makeRandomKey() {
         keyRandomSeeded_ = true;
     }
     ch::Random& random = keyRandom_;
-    std::string key = std::to_string(unixNow());
+    std::string key = std::to_string(unixNow(engine()));
     key += std::to_string(random.range(0, 10));
     for (int i = 0; i < 3; ++i) key += std::to_string(random.range(1, 10));
     return key;
@@ -126,7 +126,7 @@ std::string NetInfoMgr::makeRandomKey() {
 
 void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
     if (registered()) {
-        if (auto* report = PostEventScript::GetOrMake()) report->sendStoredProgress();
+        if (auto* report = PostEventScript::GetInstance(engine())) report->sendStoredProgress();
         return;
     }
     std::string key = SaveDataManger::GetString(ConstConfig::LocalUserId);
@@ -142,7 +142,7 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
         url += "&idfa=" + ch::urlEncode(value1);
     url += "&packageName=" + ch::urlEncode(PackageName) + "&country=" + ch::urlEncode(country);
     ch::Log::write("url:" + url);
-    NetWorkManager* net = NetWorkManager::GetInstance();
+    NetWorkManager* net = NetWorkManager::GetInstance(engine());
     if (!net) return;
     net->HttpGet(
         url,
@@ -158,9 +158,9 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
             }
             const std::string id = std::to_string(reply->data);
             SaveDataManger::SetString(ConstConfig::LocalServerId, id);
-            if (auto* a = AttributionManager::GetOrMake())
+            if (auto* a = AttributionManager::GetInstance(engine()))
                 a->PostEvent(EVENT_ID::set_player_id, {id});
-            if (auto* report = PostEventScript::GetOrMake()) report->sendStoredProgress();
+            if (auto* report = PostEventScript::GetInstance(engine())) report->sendStoredProgress();
         },
         [] { ch::Log::write("失败"); });
 }
@@ -169,7 +169,7 @@ void NetInfoMgr::GetServerData() {
     ch::Log::write(ConfigUrl);
     after(
         kConfigTimeout, [this] { SetData(); }, kTimeoutRoutine);
-    NetWorkManager* net = NetWorkManager::GetInstance();
+    NetWorkManager* net = NetWorkManager::GetInstance(engine());
     if (!net) return;
     net->HttpGet(
         ConfigUrl,
@@ -206,7 +206,7 @@ void NetInfoMgr::readPackagedLists() {
     } else {
         ch::Log::warn("ShopData: missing");
     }
-    const std::string& language = BackendContext::current().device.systemLanguage;
+    const std::string& language = BackendContext::of(engine()).device.systemLanguage;
     auto tasks =
         language.empty() ? std::nullopt : ch::readPackagedText("DailyRewardData_" + language);
     if (!tasks) tasks = ch::readPackagedText("DailyRewardData");

@@ -21,7 +21,7 @@ class Node;
 // Seconds since 1970-01-01 00:00:00 UTC, rounded to the nearest whole second.
 int64_t unixSecondsRounded(std::chrono::system_clock::time_point when);
 
-class NetInfoMgr : public MonoSingleton<NetInfoMgr> {
+class NetInfoMgr : public MonoSingleton<NetInfoMgr, "NetInfoMgr"> {
   public:
     std::string GameCode = "21007";
     std::string Channel = "GooglePlay";

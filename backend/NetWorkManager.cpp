@@ -23,7 +23,7 @@ void NetWorkManager::onDestroy() {
 }
 
 ch::HttpClient* NetWorkManager::client() const {
-    return client_ ? client_ : BackendContext::current().http;
+    return client_ ? client_ : BackendContext::of(engine()).http;
 }
 
 void NetWorkManager::update(float) {

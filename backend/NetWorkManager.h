@@ -25,7 +25,7 @@ struct NetWorkPostObject {
     std::function<void()> PostFail;
 };
 
-class NetWorkManager : public MonoSingleton<NetWorkManager> {
+class NetWorkManager : public MonoSingleton<NetWorkManager, "NetWorkManager"> {
   public:
     void HttpGet(const std::string& url, std::function<void(const ch::HttpResponse&)> success,
                  std::function<void()> fail);

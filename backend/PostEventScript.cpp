@@ -4,7 +4,6 @@
 
 #include "backend/AttributionManager.h"
 #include "backend/BackendContext.h"
-#include "backend/FirstUse.h"
 #include "backend/NetWorkManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -12,12 +11,6 @@
 #include "storage/Config.h"
 #include "storage/DateText.h"
 #include "storage/SaveDataManger.h"
-
-PostEventScript* PostEventScript::Instance = nullptr;
-
-PostEventScript* PostEventScript::GetOrMake() {
-    return makeOnFirstUse(Instance, "PostEventScript");
-}
 
 const char* rewardedPlacementDescription(const std::string& placement) {
     static const std::pair<const char*, const char*> table[] = {
@@ -42,8 +35,8 @@ const char* interstitialPlacementDescription(const std::string& placement) {
 }
 
 void PostEventScript::awake() {
-    Instance = this;
-    const BackendContext& ctx = BackendContext::current();
+    MonoSingleton::awake();
+    const BackendContext& ctx = BackendContext::of(engine());
     version = ctx.device.appVersion;
     GameCode = ctx.settings.gameCode;
     Channel = ctx.settings.channel;
@@ -55,7 +48,7 @@ void PostEventScript::start() {
 }
 
 void PostEventScript::onDestroy() {
-    if (Instance == this) Instance = nullptr;
+    MonoSingleton::onDestroy();
 }
 
 void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
@@ -67,7 +60,7 @@ void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
     }
     if (event_id >= 1100 && event_id <= 1199) {
         if (SaveDataManger::GetBool(Config::Sg_new_user)) {
-            const auto& allTime = BackendContext::current().allTime;
+            const auto& allTime = BackendContext::of(engine()).allTime;
             p1 = std::to_string(SaveDataManger::GetInt(Config::Sg_now_max));
             p2 = fmt::format("{}", allTime ? allTime() : 0.0f);
             p3 = std::to_string(SaveDataManger::GetInt(Config::Sg_now_score));
@@ -76,11 +69,11 @@ void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
         }
     }
     if (event_id == 9002) {
-        if (auto* a = AttributionManager::GetOrMake())
+        if (auto* a = AttributionManager::GetInstance(engine()))
             a->PostEvent(EVENT_ID::ad, {rewardedPlacementDescription(p1.value_or("")), "1"});
     }
     if (event_id == 9102) {
-        if (auto* a = AttributionManager::GetOrMake())
+        if (auto* a = AttributionManager::GetInstance(engine()))
             a->PostEvent(EVENT_ID::ad, {interstitialPlacementDescription(p1.value_or("")), "0"});
     }
     ch::FormFields form = {
@@ -122,10 +115,10 @@ void PostEventScript::sendGameProgress(const std::vector<std::string>& valueList
 }
 
 void PostEventScript::post(const std::string& path, const ch::FormFields& form) {
-    const BackendContext& ctx = BackendContext::current();
+    const BackendContext& ctx = BackendContext::of(engine());
     if (!ctx.online()) return;
     // Polled by NetWorkManager each frame; make sure it exists.
-    NetWorkManager::GetInstance();
+    NetWorkManager::GetInstance(engine());
     ctx.http->postForm(ctx.settings.backendUrl + path, form, [](const ch::HttpResponse& r) {
         if (r.status == 0 && !r.error.empty())
             ch::Log::write(r.error);

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "backend/HttpClient.h"
-#include "engine/Behaviour.h"
+#include "storage/MonoSingleton.h"
 
 namespace ch {
 class Node;
 }
 
-class PostEventScript : public ch::Behaviour {
+class PostEventScript : public MonoSingleton<PostEventScript, "PostEventScript"> {
   public:
-    static PostEventScript* Instance;
-    // The game makes it with the scene; made on first use where it did not.
-    static PostEventScript* GetOrMake();
-
     std::string version;
     std::string GameCode = "21007";
     std::string Channel = "GooglePlay";

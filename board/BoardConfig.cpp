@@ -5,20 +5,20 @@
 
 namespace boardcfg {
 namespace {
-const NetInfoMgr* mgr() {
-    return NetInfoMgr::GetInstance();
+const NetInfoMgr* mgr(const ch::Engine& engine) {
+    return NetInfoMgr::instance(engine);
 }
 }  // namespace
 
-const Init& init() {
+const Init& init(const ch::Engine& engine) {
     static const Init empty{};
-    const NetInfoMgr* m = mgr();
+    const NetInfoMgr* m = mgr(engine);
     return m ? m->InitData : empty;
 }
 
-const ServerData& server() {
+const ServerData& server(const ch::Engine& engine) {
     static const ServerData empty{};
-    const NetInfoMgr* m = mgr();
+    const NetInfoMgr* m = mgr(engine);
     return m ? m->NetServerData : empty;
 }
 
@@ -30,24 +30,24 @@ double toDecimal(const std::string& text, double fallback) {
     return parseConfigDecimal(text).value_or(fallback);
 }
 
-double interval() {
+double interval(const ch::Engine& engine) {
     // A countdown needs a length; a document without a readable one plays with 10 seconds.
-    double v = toDecimal(init().interval, 10);
+    double v = toDecimal(init(engine).interval, 10);
     return v > 0 ? v : 10;
 }
 
-const NumCreate* numBand(int nowMax) {
-    return bandFor(init().numCreate, nowMax);
+const NumCreate* numBand(const ch::Engine& engine, int nowMax) {
+    return bandFor(init(engine).numCreate, nowMax);
 }
 
-const linkCreate* linkBand(int nowMax) {
-    return bandFor(init().linkCreate, nowMax);
+const linkCreate* linkBand(const ch::Engine& engine, int nowMax) {
+    return bandFor(init(engine).linkCreate, nowMax);
 }
 
-bool cashCubes() {
-    return server().apple_pie == "pie";
+bool cashCubes(const ch::Engine& engine) {
+    return server(engine).apple_pie == "pie";
 }
-bool cashHidden() {
-    return server().apple_pie == "apple";
+bool cashHidden(const ch::Engine& engine) {
+    return server(engine).apple_pie == "apple";
 }
 }  // namespace boardcfg

@@ -4,7 +4,6 @@
 
 #include "backend/ConfigRecords.h"
 #include "board/BoardConfig.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeItem.h"
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
@@ -13,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/DateText.h"
 #include "storage/GetSystemData.h"
@@ -20,11 +20,9 @@
 
 using board::makeLocation;
 
-CubeCreate* CubeCreate::instance = nullptr;
-
 namespace {
-CubeManager& cm() {
-    return *CubeManager::instance;
+CubeManager& cm(const ch::Engine& e) {
+    return *CubeManager::instance(e);
 }
 bool guideFinished() {
     return SaveDataManger::GetBool(Config::Sg_new_user);
@@ -35,14 +33,14 @@ std::string nowText(ch::Engine& e) {
 }  // namespace
 
 void CubeCreate::awake() {
-    instance = this;
+    OneInstance::awake();
 }
 void CubeCreate::onDestroy() {
-    if (instance == this) instance = nullptr;
+    OneInstance::onDestroy();
 }
 
 std::string CubeCreate::cubeFace(int number) const {
-    auto& list = cm().cubeSpriteList;
+    auto& list = cm(engine()).cubeSpriteList;
     if (number < 1 || number > static_cast<int>(list.size()))
         return "cube_" + std::to_string(number);
     return list[number - 1];
@@ -70,7 +68,7 @@ void CubeCreate::getSize() {
 }
 
 void CubeCreate::createCubeItemBg() {
-    if (!cm().cubeItemBGList.empty()) return;
+    if (!cm(engine()).cubeItemBGList.empty()) return;
     float bgW = bgSize.x, bgH2 = bgSize.y / 2, bgY = bgCentre.y;
     for (int i = 0; i < y_count; ++i)
         for (int j = 0; j < x_count; ++j) {
@@ -90,7 +88,7 @@ void CubeCreate::createCubeItemBg() {
             Location loc = makeLocation(j, i);
             cell->location = loc;
             cell->makeBodies({x, y}, cube_x / 2);
-            cm().cubeItemBGList.set(loc, cell);
+            cm(engine()).cubeItemBGList.set(loc, cell);
             if (i == 0) initPointList.push_back({x, y - (cube_x + space2), 0});
         }
     // The board's side edges keep a carried group over the columns.
@@ -113,14 +111,14 @@ ch::Vec3 CubeCreate::cellPosition(const Location& loc) const {
     int x = board::locationX(loc), y = board::locationY(loc);
     if (y == board::kIncomingRow && x >= 0 && x < static_cast<int>(initPointList.size()))
         return initPointList[x];
-    if (CubeItemBg* c = cm().cell(loc)) return c->node()->worldPosition();
+    if (CubeItemBg* c = cm(engine()).cell(loc)) return c->node()->worldPosition();
     return {};
 }
 
 void CubeCreate::initCubeItem() {
     if (SaveDataManger::GetBool(Config::Sg_have_save)) {
         std::string why;
-        auto saved = GameDataManager::instance->getSaveGameData(&why);
+        auto saved = GameDataManager::instance(engine())->getSaveGameData(&why);
         if (saved) {
             for (const SaveData& s : *saved) {
                 if (s.number == board::kHighestNumber) continue;
@@ -129,7 +127,7 @@ void CubeCreate::initCubeItem() {
                 if (!s.isPuzzle && !s.isGold && s.isCash) c->setMarker(c->CashCubeSprite, true);
                 if (s.isKey) c->setMarker(c->KeyCubeSprite, true);
             }
-            cm().restoredBoard = true;
+            cm(engine()).restoredBoard = true;
             return;
         }
         ch::Log::warn("CubeCreate: saved board dropped (" + why + "); a new board starts");
@@ -154,7 +152,7 @@ void CubeCreate::newUserInit() {
                        {5, 1, 5, 6}}) {
         CubeItem* c = creatOneCubeItem(makeLocation(s.x, s.y), s.number, false, false, false);
         c->teach_cube_index = s.index;
-        if (s.index == 6 && boardcfg::cashCubes()) c->setMarker(c->CashCubeSprite, true);
+        if (s.index == 6 && boardcfg::cashCubes(engine())) c->setMarker(c->CashCubeSprite, true);
     }
     auto numbers = getCubeItemNumberList(-1);
     for (int c = 0; c < board::kColumns; ++c)
@@ -163,8 +161,8 @@ void CubeCreate::newUserInit() {
 
 std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
     auto& rnd = engine().random();
-    int nowMax = cm().nowMax;
-    const NumCreate* band = boardcfg::numBand(nowMax);
+    int nowMax = cm(engine()).nowMax;
+    const NumCreate* band = boardcfg::numBand(engine(), nowMax);
     int m = 1, n = 1;
     double p = 0;
     if (band) {
@@ -183,7 +181,7 @@ std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
         for (int v = 1; v <= top; ++v) range.push_back(v);
     }
     std::vector<int> boardSet;
-    for (auto& [loc, c] : cm().cubeItemList) {
+    for (auto& [loc, c] : cm(engine()).cubeItemList) {
         if (board::locationY(c->location) < 0 || c->number > top) continue;
         if (std::find(boardSet.begin(), boardSet.end(), c->number) == boardSet.end())
             boardSet.push_back(c->number);
@@ -195,7 +193,7 @@ std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
     std::vector<int> result;
     for (int c = 0; c < board::kColumns; ++c) {
         std::vector<int> a = boardSet, rc = range;
-        if (CubeItem* above = cm().getCubeitemWithLocation(makeLocation(c, y + 1))) {
+        if (CubeItem* above = cm(engine()).getCubeitemWithLocation(makeLocation(c, y + 1))) {
             removeValue(a, above->number);
             removeValue(rc, above->number);
         }
@@ -216,7 +214,7 @@ std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
     std::vector<int> l;
     for (int i = 0; i < board::kColumns; ++i)
         if (i != k) l.push_back(result[i]);
-    if (CubeItem* above = cm().getCubeitemWithLocation(makeLocation(k, y + 1)))
+    if (CubeItem* above = cm(engine()).getCubeitemWithLocation(makeLocation(k, y + 1)))
         removeValue(l, above->number);
     result[k] = l[rnd.range(0, static_cast<int>(l.size()))];
     return result;
@@ -266,7 +264,7 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
     }
     cube->location = location;
     cube->setNumber(number);
-    cm().addCubeItem(location, cube);
+    cm(engine()).addCubeItem(location, cube);
     cube->makeRestingBody();
 
     if (isSave) {
@@ -276,7 +274,8 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
             cube->setMarker(gold, true);
     } else if (guideFinished() || board::locationY(location) < 0) {
         int d = engine().random().range(0, 100);
-        if (boardcfg::toDecimal(boardcfg::init().coin_block_pro) > d) cube->setMarker(gold, true);
+        if (boardcfg::toDecimal(boardcfg::init(engine()).coin_block_pro) > d)
+            cube->setMarker(gold, true);
     }
     return cube;
 }
@@ -284,7 +283,7 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
 void CubeCreate::setNewCubeNumber() {
     auto numbers = getCubeItemNumberList(-1);
     for (int c = 0; c < board::kColumns; ++c) {
-        CubeItem* cube = cm().getCubeitemWithLocation(makeLocation(c, -1));
+        CubeItem* cube = cm(engine()).getCubeitemWithLocation(makeLocation(c, -1));
         if (!cube) continue;
         cube->canMove = false;
         int v = numbers[c];
@@ -294,18 +293,18 @@ void CubeCreate::setNewCubeNumber() {
 }
 
 void CubeCreate::addNewCubeItem() {
-    if (cm().checkCubeYMax()) return;
-    outlets().sound->play("Puzzle_Whoosh");
+    if (cm(engine()).checkCubeYMax()) return;
+    GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Whoosh);
     setNewCubeNumber();
-    cm().timeInit();
+    cm(engine()).timeInit();
     setAllConnect();
-    cm().CmDelegate.broadcast(CubeDelegateType::ADD);
-    cm().checkCanBoom();
+    cm(engine()).CmDelegate.broadcast(CubeDelegateType::ADD);
+    cm(engine()).checkCanBoom();
     std::vector<CubeItem*> fresh;
     for (int c = 0; c < board::kColumns; ++c)
         fresh.push_back(creatOneCubeItem(makeLocation(c, -1), 1, false, false, false));
 
-    const Init& in = boardcfg::init();
+    const Init& in = boardcfg::init(engine());
     double mult = 1;
     int balance = SaveDataManger::GetInt(Config::cash_number);
     for (const CashGroupItem& g : in.cash_group)
@@ -319,7 +318,7 @@ void CubeCreate::addNewCubeItem() {
         GetSystemData::SecDateDiff(SaveDataManger::GetString(Config::cash_lasttime), now);
     bool due =
         !elapsed || mult * boardcfg::toDecimal(in.cash_block_time) <= static_cast<double>(*elapsed);
-    if ((due || isFirst) && boardcfg::cashCubes()) {
+    if ((due || isFirst) && boardcfg::cashCubes(engine())) {
         isFirst = false;
         SaveDataManger::SetString(Config::cash_lasttime, DateText::general(now));
         int c = engine().random().range(0, board::kColumns);
@@ -336,8 +335,8 @@ std::vector<std::pair<Location, Location>> CubeCreate::getCanConnect() {
     for (int x = 0; x < 6; ++x) all.push_back({makeLocation(x, 0), makeLocation(x, -1)});
     std::vector<std::pair<Location, Location>> result;
     for (auto& [l1, l2] : all) {
-        CubeItem* a = cm().getCubeitemWithLocation(l1);
-        CubeItem* b = cm().getCubeitemWithLocation(l2);
+        CubeItem* a = cm(engine()).getCubeitemWithLocation(l1);
+        CubeItem* b = cm(engine()).getCubeitemWithLocation(l2);
         if (!a || !b) continue;
         a->getAllConnect();
         b->getAllConnect();
@@ -364,28 +363,28 @@ bool CubeCreate::haveSameNum(CubeItem* a, CubeItem* b) {
 void CubeCreate::setAllConnect() {
     auto candidates = getCanConnect();
     if (!candidates.empty()) {
-        const linkCreate* band = boardcfg::linkBand(cm().nowMax);
+        const linkCreate* band = boardcfg::linkBand(engine(), cm(engine()).nowMax);
         std::vector<std::string> weights;
         if (band) weights = band->weight;
-        int k = GetSystemData::instance->getWeightIndex(weights);
+        int k = GetSystemData::instance(engine())->getWeightIndex(weights);
         if (k == -1) return;
         int total = static_cast<int>(candidates.size());
-        auto order = GetSystemData::instance->GetRandomSequence(total, total);
+        auto order = GetSystemData::instance(engine())->GetRandomSequence(total, total);
         int made = 0;
         for (int i : order) {
             auto& [l1, l2] = candidates[i];
-            CubeItem* a = cm().getCubeitemWithLocation(l1);
-            CubeItem* b = cm().getCubeitemWithLocation(l2);
+            CubeItem* a = cm(engine()).getCubeitemWithLocation(l1);
+            CubeItem* b = cm(engine()).getCubeitemWithLocation(l2);
             a->getAllConnect();
             b->getAllConnect();
             if (a->groupList.size() + b->groupList.size() <= 2 && !haveSameNum(a, b)) {
-                cm().setConnectCube(l1, l2);
+                cm(engine()).setConnectCube(l1, l2);
                 if (++made == k + 1) break;
             }
         }
     }
-    if (!SaveDataManger::GetBool(Config::Sg_knife) && cm().nowMax > 10) {
-        cm().timePause();
-        outlets().ui->showKnifeSkillPanel();
+    if (!SaveDataManger::GetBool(Config::Sg_knife) && cm(engine()).nowMax > 10) {
+        cm(engine()).timePause();
+        GameOutlets::of(engine()).ui->showKnifeSkillPanel();
     }
 }

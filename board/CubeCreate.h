@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "board/Location.h"
-#include "engine/Behaviour.h"
 #include "engine/Math.h"
+#include "engine/OneInstance.h"
 
 class CubeItem;
 namespace ch {
 class Node;
 }
 
-class CubeCreate : public ch::Behaviour {
+class CubeCreate : public ch::OneInstance<CubeCreate, "CubeCreate"> {
   public:
-    static CubeCreate* instance;
-
     int x_count = 6;
     int y_count = 9;
     float space1 = 0.1f;

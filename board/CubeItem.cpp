@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
@@ -14,23 +13,24 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
 using board::makeLocation;
 
 namespace {
-CubeManager& cm() {
-    return *CubeManager::instance;
+CubeManager& cm(const ch::Engine& e) {
+    return *CubeManager::instance(e);
 }
-CubeCreate& cc() {
-    return *CubeCreate::instance;
+CubeCreate& cc(const ch::Engine& e) {
+    return *CubeCreate::instance(e);
 }
 bool guideUnfinished() {
     return !SaveDataManger::GetBool(Config::Sg_new_user);
 }
-float cubeHalf() {
-    return cc().cube_x * 0.4f;
+float cubeHalf(const ch::Engine& e) {
+    return cc(e).cube_x * 0.4f;
 }
 }  // namespace
 
@@ -38,9 +38,9 @@ uint64_t CubeItem::cubeId() const {
     return node()->id();
 }
 
-CubeItem* CubeItem::fromId(uint64_t id) {
-    if (!CubeManager::instance || id == 0) return nullptr;
-    for (CubeItem* c : cm().livingCubes)
+CubeItem* CubeItem::fromId(const ch::Engine& engine, uint64_t id) {
+    if (!CubeManager::instance(engine) || id == 0) return nullptr;
+    for (CubeItem* c : cm(engine).livingCubes)
         if (c->cubeId() == id) return c;
     return nullptr;
 }
@@ -49,8 +49,8 @@ void CubeItem::awake() {
     canMove = true;
     connectList.clear();
     cubeStep = CubeStepAction{};
-    if (CubeManager::instance) {
-        delegateId_ = cm().CmDelegate.subscribe([this](CubeDelegateType t) {
+    if (CubeManager::instance(engine())) {
+        delegateId_ = cm(engine()).CmDelegate.subscribe([this](CubeDelegateType t) {
             switch (t) {
                 case CubeDelegateType::ADD:
                     moveUp();
@@ -63,24 +63,24 @@ void CubeItem::awake() {
                     break;
             }
         });
-        cm().livingCubes.push_back(this);
+        cm(engine()).livingCubes.push_back(this);
     }
 }
 
 void CubeItem::onDestroy() {
     engine().tweens().killTarget(this);
     engine().tweens().killTarget(&shader_gray);
-    if (!CubeManager::instance) return;
-    if (delegateId_) cm().CmDelegate.unsubscribe(delegateId_);
+    if (!CubeManager::instance(engine())) return;
+    if (delegateId_) cm(engine()).CmDelegate.unsubscribe(delegateId_);
     delegateId_ = 0;
-    std::erase(cm().livingCubes, this);
+    std::erase(cm(engine()).livingCubes, this);
     // Links and cell lists never point at a cube that is gone.
-    for (CubeItem* c : cm().livingCubes) {
+    for (CubeItem* c : cm(engine()).livingCubes) {
         std::erase(c->connectList, this);
         std::erase(c->groupList, this);
     }
-    cm().removeItemBgCube(this);
-    cm().removeCubeItem(this);
+    cm(engine()).removeItemBgCube(this);
+    cm(engine()).removeCubeItem(this);
     removeRestingBody();
     if (heldBody) engine().physics().destroyBody(heldBody);
     heldBody = 0;
@@ -133,7 +133,7 @@ void CubeItem::setMarker(ch::Node* marker, bool on) {
 
 void CubeItem::setNumber(int n) {
     number = n;
-    if (auto* s = node()->sprite()) s->picture = cc().cubeFace(n);
+    if (auto* s = node()->sprite()) s->picture = cc(engine()).cubeFace(n);
 }
 
 void CubeItem::SetSpriteLayer(const std::string& layer) {
@@ -197,7 +197,7 @@ void CubeItem::deleteAllConnect(bool isSkill) {
     if (connectList.empty()) return;
     auto list = connectList;
     for (CubeItem* p : list) {
-        if (isSkill) cm().playKnifeCut((position() + p->position()) * 0.5f);
+        if (isSkill) cm(engine()).playKnifeCut((position() + p->position()) * 0.5f);
         p->deleteOneConnect(this);
         hideConnect(p->location);
     }
@@ -246,7 +246,7 @@ void CubeItem::enterSelect() {
     if (lizi) lizi->setActive(true);
     SetSpriteLayer("select");
     inTouch = true;
-    cm().removeCubeItem(this);
+    cm(engine()).removeCubeItem(this);
     if (!connectList.empty()) {
         getAllConnect();
         for (CubeItem* m : groupList) {
@@ -254,15 +254,15 @@ void CubeItem::enterSelect() {
             m->node()->setParent(node(), true);
             m->SetSpriteLayer("select");
             m->inTouch = true;
-            cm().removeCubeItem(m);
+            cm(engine()).removeCubeItem(m);
         }
     }
     initRigidBody();
     std::vector<CubeItem*> list = groupList;
     if (connectList.empty()) list.clear();
     list.push_back(this);
-    cm().setAllSelectNumberLayer(list);
-    if (guideUnfinished()) outlets().guide->hideStep();
+    cm(engine()).setAllSelectNumberLayer(list);
+    if (guideUnfinished()) GameOutlets::of(engine()).guide->hideStep();
 }
 
 void CubeItem::initRigidBody() {
@@ -280,7 +280,7 @@ void CubeItem::initRigidBody() {
     def.fixedRotation = true;
     def.gravityScale = 0;
     heldBody = ph.createBody(def);
-    float h = cubeHalf();
+    float h = cubeHalf(engine());
     auto addFixture = [&](CubeItem* c) {
         ch::FixtureDef f;
         f.halfSize = {h, h};
@@ -299,7 +299,7 @@ void CubeItem::initRigidBody() {
 void CubeItem::returnBack() {
     Location target = getGroupHighestLocation();
     if (guideUnfinished()) {
-        auto& m = cm();
+        auto& m = cm(engine());
         int step = std::clamp(m.teach_touch_step, 0, int(m.teach_move_plain_list.size()) - 1);
         if (board::locationX(target) != m.teach_move_plain_list[step]) {
             Location back = location;
@@ -307,35 +307,37 @@ void CubeItem::returnBack() {
             canMove = false;
             engine()
                 .tweens()
-                .move(node(), cc().cellPosition(back), 0.3)
+                .move(node(), cc(engine()).cellPosition(back), 0.3)
                 .setEase(ch::kDefaultEase)
                 .setTarget(this)
                 .onComplete([this] {
                     canMove = true;
                     returnEnd();
-                    if (cm().getCanTouch()) GameDataManager::instance->addComboScore();
+                    if (cm(engine()).getCanTouch())
+                        GameDataManager::instance(engine())->addComboScore();
                 });
             return;
         }
         ++m.teach_touch_step;
-        outlets().guide->nextStep();
+        GameOutlets::of(engine()).guide->nextStep();
     }
     exitSelect(target);
     autoMoveTo(target, [this] {
         returnEnd();
-        cm().checkAllCube();
-        if (cm().getCanTouch()) GameDataManager::instance->addComboScore();
+        cm(engine()).checkAllCube();
+        if (cm(engine()).getCanTouch()) GameDataManager::instance(engine())->addComboScore();
     });
 }
 
 namespace {
 // Every member's cell of a placement is on the board and free.
-bool placementFits(const std::vector<std::pair<CubeItem*, std::pair<int, int>>>& members, int dx,
+bool placementFits(const CubeManager& board,
+                   const std::vector<std::pair<CubeItem*, std::pair<int, int>>>& members, int dx,
                    int dy) {
     for (auto& [c, at] : members) {
         int x = at.first + dx, y = at.second + dy;
         if (!board::isCell(x, y)) return false;
-        if (cm().getCubeitemWithLocation(makeLocation(x, y))) return false;
+        if (board.getCubeitemWithLocation(makeLocation(x, y))) return false;
     }
     return true;
 }
@@ -347,7 +349,7 @@ Location CubeItem::getGroupHighestLocation() {
     CubeItemBg* nearest = nullptr;
     float best = 0;
     ch::Vec3 here = position();
-    for (auto& [loc, cell] : cm().cubeItemBGList) {
+    for (auto& [loc, cell] : cm(engine()).cubeItemBGList) {
         float d = ch::distance(here, cell->node()->worldPosition());
         if (!nearest || d < best) {
             nearest = cell;
@@ -382,9 +384,9 @@ Location CubeItem::getGroupHighestLocation() {
         int h = bx + dx;
         for (int u = by + dy; u >= 0; --u) {
             Location l = makeLocation(h, u);
-            bool blocked = cm().getCubeitemWithLocation(l) != nullptr;
+            bool blocked = cm(engine()).getCubeitemWithLocation(l) != nullptr;
             if (!blocked) {
-                if (CubeItemBg* cell = cm().cell(l))
+                if (CubeItemBg* cell = cm(engine()).cell(l))
                     blocked = !cell->enterList.empty() && checkItemList(cell->enterList);
             }
             if (blocked) {
@@ -405,19 +407,20 @@ Location CubeItem::getGroupHighestLocation() {
     std::vector<std::pair<CubeItem*, std::pair<int, int>>> members;
     for (CubeItem* m : all)
         members.push_back({m, {board::locationX(m->location), board::locationY(m->location)}});
-    if (placementFits(members, dx, dyFinal)) return makeLocation(a, ty);
+    if (placementFits(cm(engine()), members, dx, dyFinal)) return makeLocation(a, ty);
     // The rules above can answer a cell that is taken or off the board (a group released
     // high with a member above the top row, or a column that filled up while the group was
     // carried). The group then goes to the lowest free placement in the same column, else
     // back where it was lifted from, else the nearest column that takes it.
     for (int up = dyFinal; up < board::kRows; ++up)
-        if (placementFits(members, dx, up)) return makeLocation(a, py + up);
-    if (placementFits(members, 0, 0)) return location;
+        if (placementFits(cm(engine()), members, dx, up)) return makeLocation(a, py + up);
+    if (placementFits(cm(engine()), members, 0, 0)) return location;
     for (int dist = 1; dist < board::kColumns; ++dist)
         for (int side : {-1, 1}) {
             int ddx = dx + side * dist;
             for (int ddy = -board::kRows; ddy < board::kRows; ++ddy)
-                if (placementFits(members, ddx, ddy)) return makeLocation(px + ddx, py + ddy);
+                if (placementFits(cm(engine()), members, ddx, ddy))
+                    return makeLocation(px + ddx, py + ddy);
         }
     ch::Log::write("CubeItem: no free cells for the held group; it goes back to its cells");
     return location;
@@ -437,7 +440,7 @@ void CubeItem::exitSelect(const Location& target) {
         m->heldBody = 0;
         m->heldFixture = 0;
     }
-    cm().showSameNumLight();
+    cm(engine()).showSameNumLight();
     if (mergeObj) mergeObj->setActive(true);
     if (lizi) lizi->setActive(false);
     inTouch = false;
@@ -446,19 +449,19 @@ void CubeItem::exitSelect(const Location& target) {
     for (CubeItem* m : members) {
         if (m->mergeObj) m->mergeObj->setActive(true);
         Location l = CubeManager::getLocation(dx, dy, m->location);
-        cm().addCubeItem(l, m);
+        cm(engine()).addCubeItem(l, m);
         m->location = l;
         m->inTouch = false;
     }
-    cm().addCubeItem(target, this);
+    cm(engine()).addCubeItem(target, this);
     location = target;
     makeRestingBody();
     for (CubeItem* m : members) m->makeRestingBody();
-    cm().clearAllCubeItmeBg();
+    cm(engine()).clearAllCubeItmeBg();
 }
 
 bool CubeItem::onCell(const Location& loc) const {
-    ch::Vec3 p = cc().cellPosition(loc);
+    ch::Vec3 p = cc(engine()).cellPosition(loc);
     ch::Vec3 here = node()->worldPosition();
     return std::fabs(p.x - here.x) < 1e-4f && std::fabs(p.y - here.y) < 1e-4f;
 }
@@ -470,26 +473,27 @@ void CubeItem::autoMoveTo(const Location& target, std::function<void()> finish) 
         if (finish) finish();
         return;
     }
-    cm().addAirWall(location, target);
+    cm(engine()).addAirWall(location, target);
     engine()
         .tweens()
-        .move(node(), cc().cellPosition(target), cm().move_time)
+        .move(node(), cc(engine()).cellPosition(target), cm(engine()).move_time)
         .setEase(ch::kDefaultEase)
         .setTarget(this)
         .onComplete([this, target, finish = std::move(finish)] {
-            cm().removeAirWall(location, target);
+            cm(engine()).removeAirWall(location, target);
             canMove = true;
             if (finish) finish();
         });
 }
 
 void CubeItem::returnEnd() {
-    if (guideUnfinished()) outlets().guide->showStep();
+    if (guideUnfinished()) GameOutlets::of(engine()).guide->showStep();
     SetSpriteLayer("cube");
     if (!connectList.empty()) {
         getAllConnect();
         for (CubeItem* m : groupList) {
-            if (m->node()->parent() == node()) m->node()->setParent(cm().builderNode(), true);
+            if (m->node()->parent() == node())
+                m->node()->setParent(cm(engine()).builderNode(), true);
             m->SetSpriteLayer("cube");
         }
     }
@@ -505,7 +509,7 @@ std::vector<std::pair<CubeItem*, CubeItem*>> CubeItem::getMergeConnectList(CubeI
     for (CubeItem* p : groupList) {
         if (p == this) continue;
         if (CubeItem* q =
-                cm().getCubeitemWithLocation(CubeManager::getLocation(dx, dy, p->location)))
+                cm(engine()).getCubeitemWithLocation(CubeManager::getLocation(dx, dy, p->location)))
             pairs.push_back({p, q});
     }
     return pairs;
@@ -540,25 +544,25 @@ void CubeItem::moveToMerge(CubeItem* target) {
         int dx = board::locationX(s->location) - board::locationX(location);
         int dy = board::locationY(s->location) - board::locationY(location);
         Location cellLoc = CubeManager::getLocation(dx, dy, target->location);
-        s->node()->setWorldPosition(cc().cellPosition(cellLoc));
+        s->node()->setWorldPosition(cc(engine()).cellPosition(cellLoc));
         s->exitSelect(cellLoc);
     }
     s->returnEnd();
     for (auto& [p, q] : pairs) {
         p->deleteAllConnect(false);
         p->goldCubeMerge();
-        cm().cubeDestory(p);
+        cm(engine()).cubeDestory(p);
         q->mergeAction({});
     }
     deleteAllConnect(false);
-    if (CubeTouch::instance) CubeTouch::instance->selectCube = nullptr;
+    if (CubeTouch::instance(engine())) CubeTouch::instance(engine())->selectCube = nullptr;
     goldCubeMerge();
     target->mergeAction({});
-    cm().cubeDestory(this);
-    cm().recoverAllSelectNumberLayer();
+    cm(engine()).cubeDestory(this);
+    cm(engine()).recoverAllSelectNumberLayer();
     if (guideUnfinished()) {
-        ++cm().teach_touch_step;
-        outlets().guide->nextStep();
+        ++cm(engine()).teach_touch_step;
+        GameOutlets::of(engine()).guide->nextStep();
     }
 }
 
@@ -566,76 +570,79 @@ void CubeItem::mergeAction(std::function<void()> finish) {
     canMove = false;
     setNumber(number + 1);
     if (!connectList.empty()) deleteAllConnect(false);
-    cm().addCubeItem(location, this);
-    if (CubeTouch::instance)
-        for (CubeItem* h : CubeTouch::instance->heldGroup())
+    cm(engine()).addCubeItem(location, this);
+    if (CubeTouch::instance(engine()))
+        for (CubeItem* h : CubeTouch::instance(engine())->heldGroup())
             if (h->number == number) setContactLayer(h->contactLayer);
-    GameDataManager::instance->addScore(number);
-    if (CubeItemBg* cell = cm().cell(location)) cell->playMergeParticle(number);
+    GameDataManager::instance(engine())->addScore(number);
+    if (CubeItemBg* cell = cm(engine()).cell(location)) cell->playMergeParticle(number);
     goldCubeMerge();
-    cm().openStopReturn(location);
-    outlets().sound->playMergeSound();
-    outlets().animation->CubeMerge(node(), [this, finish = std::move(finish)]() mutable {
-        if (gone) return;
-        outlets().task->mergeNumber(number);
-        cm().closeStopReturn(location);
-        canMove = true;
-        auto& m = cm();
-        if (number == board::kHighestNumber) {
-            disappear_material = true;
-            ++m.maxNumberCount;
-            ++m.nowMax;
-            if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-                SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
-            GameDataManager::instance->notify(DataType::MAXCOUNT, std::to_string(m.maxNumberCount));
-            ++m.pendingEffects;
-            engine()
-                .tweens()
-                .value([this] { return clip; }, [this](float v) { clip = v; }, 1.3f, 2.0)
-                .setDelay(0.2)
-                .setEase(ch::kDefaultEase)
-                .setTarget(this)
-                .onComplete([this, finish = std::move(finish)] {
-                    auto& mm = cm();
-                    --mm.pendingEffects;
-                    GameDataManager::instance->mergeNumberGoldReward(board::kHighestNumber);
-                    mm.cubeDestory(this);
-                    mm.checkAllCube();
-                    if (mm.getCanTouch()) GameDataManager::instance->addComboScore();
-                    mm.checkMoveUp();
-                    if (finish) finish();
-                });
-            return;
-        }
-        if (m.nowMax < number) {
-            m.nowMax = number + m.maxNumberCount;
-            if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-                SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
-            GameDataManager::instance->mergeNumberGoldReward(number);
-        }
-        m.checkAllCube();
-        if (m.getCanTouch()) GameDataManager::instance->addComboScore();
-        m.checkMoveUp();
-        if (finish) finish();
-    });
+    cm(engine()).openStopReturn(location);
+    GameOutlets::of(engine()).sound->playMergeSound();
+    GameOutlets::of(engine()).animation->CubeMerge(
+        node(), [this, finish = std::move(finish)]() mutable {
+            if (gone) return;
+            GameOutlets::of(engine()).task->mergeNumber(number);
+            cm(engine()).closeStopReturn(location);
+            canMove = true;
+            auto& m = cm(engine());
+            if (number == board::kHighestNumber) {
+                disappear_material = true;
+                ++m.maxNumberCount;
+                ++m.nowMax;
+                if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+                    SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+                GameDataManager::instance(engine())->notify(DataType::MAXCOUNT,
+                                                            std::to_string(m.maxNumberCount));
+                ++m.pendingEffects;
+                engine()
+                    .tweens()
+                    .value([this] { return clip; }, [this](float v) { clip = v; }, 1.3f, 2.0)
+                    .setDelay(0.2)
+                    .setEase(ch::kDefaultEase)
+                    .setTarget(this)
+                    .onComplete([this, finish = std::move(finish)] {
+                        auto& mm = cm(engine());
+                        --mm.pendingEffects;
+                        GameDataManager::instance(engine())->mergeNumberGoldReward(
+                            board::kHighestNumber);
+                        mm.cubeDestory(this);
+                        mm.checkAllCube();
+                        if (mm.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
+                        mm.checkMoveUp();
+                        if (finish) finish();
+                    });
+                return;
+            }
+            if (m.nowMax < number) {
+                m.nowMax = number + m.maxNumberCount;
+                if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+                    SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+                GameDataManager::instance(engine())->mergeNumberGoldReward(number);
+            }
+            m.checkAllCube();
+            if (m.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
+            m.checkMoveUp();
+            if (finish) finish();
+        });
 }
 
 void CubeItem::goldCubeMerge() {
     if (goldOn()) {
         setMarker(GoldCubeSprite, false);
         int gold = SaveDataManger::GetInt(Config::Sg_gold);
-        outlets().attribution->PostEvent(
-            "money_change", {"gold", "5", "金币方块奖励", std::to_string(gold + 5),
-                             std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
-        outlets().animation->GoldPointMove(5, position(), 0.8f);
+        GameOutlets::of(engine()).attribution->PostEvent(
+            EVENT_ID::money_change, {"gold", "5", "金币方块奖励", std::to_string(gold + 5),
+                                     std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
+        GameOutlets::of(engine()).animation->GoldPointMove(5, position(), 0.8f);
     }
     if (puzzleOn()) {
         setMarker(PuzzleCubeSprite, false);
-        outlets().ui->ShowPuzzleRewardPanel(1);
+        GameOutlets::of(engine()).ui->ShowPuzzleRewardPanel(1);
     }
     if (cashOn()) {
         setMarker(CashCubeSprite, false);
-        ++cm().cashCount;
+        ++cm(engine()).cashCount;
     }
 }
 
@@ -669,10 +676,10 @@ void CubeItem::moveUp() {
     }
     canMove = false;
     Location up = CubeManager::getLocation(0, 1, location);
-    cm().cubeChangeLocation(this, up);
+    cm(engine()).cubeChangeLocation(this, up);
     engine()
         .tweens()
-        .move(node(), cc().cellPosition(up), 0.3)
+        .move(node(), cc(engine()).cellPosition(up), 0.3)
         .setEase(ch::kDefaultEase)
         .setTarget(this)
         .onComplete([this, y0] {
@@ -680,7 +687,7 @@ void CubeItem::moveUp() {
                 SetSpriteLayer("cube");
                 for (ch::Node* child : node()->children())
                     if (child->sprite()) child->sprite()->sortingLayer = "cube";
-                GameDataManager::instance->saveGameData();
+                GameDataManager::instance(engine())->saveGameData();
             }
             canMove = true;
         });
@@ -768,7 +775,7 @@ void CubeItem::makeRestingBody() {
     def.position = position().xy();
     def.userData = cubeId();
     restingBody = ph.createBody(def);
-    float h = cubeHalf();
+    float h = cubeHalf(engine());
     ch::FixtureDef f;
     f.halfSize = {h, h};
     f.userData = cubeId();

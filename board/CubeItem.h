@@ -49,7 +49,7 @@ class CubeItem : public ch::Behaviour {
     std::string spriteLayer = "cube";
 
     uint64_t cubeId() const;  // user data of its fixtures
-    static CubeItem* fromId(uint64_t id);
+    static CubeItem* fromId(const ch::Engine& engine, uint64_t id);
 
     void awake() override;
     void onDestroy() override;

@@ -49,14 +49,14 @@ void CubeItemBg::remove(CubeItem* cube) {
 }
 
 void CubeItemBg::onDestroy() {
-    if (!CubeManager::instance) return;
+    if (!CubeManager::instance(engine())) return;
     auto& ph = engine().physics();
     if (triggerBody) ph.destroyBody(triggerBody);
     if (wallBody) ph.destroyBody(wallBody);
 }
 
 void CubeItemBg::onTrigger(const ch::Notice& n) {
-    CubeItem* cube = CubeItem::fromId(n.otherUserData);
+    CubeItem* cube = CubeItem::fromId(engine(), n.otherUserData);
     if (!cube || cube->gone) return;
     if (n.phase != ch::NoticePhase::Exit) {
         if (std::find(enterList.begin(), enterList.end(), cube) == enterList.end())
@@ -68,7 +68,7 @@ void CubeItemBg::onTrigger(const ch::Notice& n) {
     after(
         0.01,
         [this] {
-            auto* m = CubeManager::instance;
+            auto* m = CubeManager::instance(engine());
             if (!m || !enterList.empty()) return;
             if (m->getUpCubeItem(location) && !m->getCubeitemWithLocation(location))
                 m->checkAllCube();

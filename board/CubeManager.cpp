@@ -5,7 +5,6 @@
 
 #include "backend/ConfigRecords.h"
 #include "board/BoardConfig.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeItemBg.h"
@@ -15,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/DateText.h"
 #include "storage/GetSystemData.h"
@@ -22,11 +22,9 @@
 
 using board::makeLocation;
 
-CubeManager* CubeManager::instance = nullptr;
-
 namespace {
-GameDataManager& gd() {
-    return *GameDataManager::instance;
+GameDataManager& gd(const ch::Engine& e) {
+    return *GameDataManager::instance(e);
 }
 }  // namespace
 
@@ -36,14 +34,14 @@ void CubeManager::awake() {
         cubeSpriteList.push_back("cube_" + std::to_string(i));
     }
     blockNormalSpriteList = cubeSpriteList;
-    instance = this;
+    OneInstance::awake();
     cubeItemList.clear();
     cubeItemBGList.clear();
     nowMax = 5;
 }
 
 void CubeManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    OneInstance::onDestroy();
 }
 
 ch::Node* CubeManager::builderNode() const {
@@ -148,7 +146,7 @@ bool CubeManager::getCanTouch() const {
 }
 
 bool CubeManager::haveHeldCube() const {
-    return CubeTouch::instance && CubeTouch::instance->selectCube != nullptr;
+    return CubeTouch::instance(engine()) && CubeTouch::instance(engine())->selectCube != nullptr;
 }
 
 void CubeManager::setAllSelectNumberLayer(const std::vector<CubeItem*>& list) {
@@ -283,9 +281,9 @@ void CubeManager::allCubeNextStep() {
     for (auto& [loc, c] : cubeItemList)
         if (c->cubeStep.type != CubeStepType::WAIT) rest = false;
     if (rest) {
-        gd().saveGameData();
+        gd(engine()).saveGameData();
         if (cashCount > 0) {
-            outlets().ui->ShowCashRewardPanel(1, cashCount);  // CashOrigin.Block
+            GameOutlets::of(engine()).ui->ShowCashRewardPanel(1, cashCount);  // CashOrigin.Block
             cashCount = 0;
         }
         return;
@@ -359,8 +357,8 @@ void CubeManager::hideSameNumLight() {
     stopTimer("light");
     for (auto& [loc, c] : cubeItemList.snapshot())
         if (c->LightSprite && c->LightSprite->activeSelf()) c->hideLight();
-    if (CubeTouch::instance)
-        for (CubeItem* h : CubeTouch::instance->heldGroup())
+    if (CubeTouch::instance(engine()))
+        for (CubeItem* h : CubeTouch::instance(engine())->heldGroup())
             if (h->LightSprite && h->LightSprite->activeSelf()) h->hideLight();
 }
 

@@ -9,16 +9,14 @@
 #include "board/CubeTypes.h"
 #include "board/InsertionMap.h"
 #include "board/Location.h"
-#include "engine/Behaviour.h"
 #include "engine/Math.h"
+#include "engine/OneInstance.h"
 
 class CubeItem;
 class CubeItemBg;
 
-class CubeManager : public ch::Behaviour {
+class CubeManager : public ch::OneInstance<CubeManager, "CubeManager"> {
   public:
-    static CubeManager* instance;
-
     std::vector<std::string> cubeSpriteList;         // faces of 1..25 in use
     std::vector<std::string> blockSkinSpriteList;    // "Blocks/1" .. "Blocks/25"
     std::vector<std::string> blockNormalSpriteList;  // the plain faces

@@ -3,7 +3,6 @@
 
 #include "backend/ConfigRecords.h"
 #include "board/BoardConfig.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
@@ -12,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/DateText.h"
 #include "storage/GetSystemData.h"
@@ -20,8 +20,8 @@
 using board::makeLocation;
 
 namespace {
-GameDataManager& gd() {
-    return *GameDataManager::instance;
+GameDataManager& gd(const ch::Engine& e) {
+    return *GameDataManager::instance(e);
 }
 }  // namespace
 
@@ -31,9 +31,9 @@ bool CubeManager::guideFinished() const {
 
 void CubeManager::init() {
     cashCount = 0;
-    outlets().ads->initAutoPlayTime();
+    GameOutlets::of(engine()).ads->initAutoPlayTime();
     // Every cube of the last game goes, also one still in the hand or dissolving.
-    if (CubeTouch::instance) CubeTouch::instance->selectCube = nullptr;
+    if (CubeTouch::instance(engine())) CubeTouch::instance(engine())->selectCube = nullptr;
     for (CubeItem* c : std::vector<CubeItem*>(livingCubes)) {
         c->hideLight();
         engine().tweens().killTarget(c);
@@ -50,7 +50,7 @@ void CubeManager::init() {
     maxNumberCount = 0;
     teach_touch_step = 0;
     restoredBoard = false;
-    CubeCreate::instance->init();
+    CubeCreate::instance(engine())->init();
     isTimeStart = false;
     isPause = true;
     if (!guideFinished()) tapToPlay();
@@ -59,7 +59,7 @@ void CubeManager::init() {
         allTime = SaveDataManger::GetFloat(Config::Sg_alltime);
         nowMax = SaveDataManger::GetInt(Config::Sg_now_max);
         maxNumberCount = SaveDataManger::GetInt(Config::Sg_now_max_count);
-        outlets().events->SendEvent("1107", {});
+        GameOutlets::of(engine()).events->SendEvent(1107);
         for (const std::string& link : SaveDataManger::GetStringArray(Config::Sg_connect_list)) {
             auto cut = link.find('~');
             if (cut == std::string::npos) continue;
@@ -68,17 +68,18 @@ void CubeManager::init() {
     } else {
         getBoomMaxCount();
         boomNoFlyTime = 0;
-        boomNoUseTime = static_cast<float>(boardcfg::toDecimal(boardcfg::init().boom_cd));
+        boomNoUseTime = static_cast<float>(boardcfg::toDecimal(boardcfg::init(engine()).boom_cd));
         initRemainingReviveTime();
         allTime = 0;
         SaveDataManger::SetInt(Config::Sg_now_max, nowMax);
         SaveDataManger::SetFloat(Config::Sg_alltime, 0);
         SaveDataManger::SetInt(Config::Sg_now_score, 0);
         if (guideFinished()) {
-            outlets().events->SendEvent("1100", {});
+            GameOutlets::of(engine()).events->SendEvent(1100);
             int starts = SaveDataManger::GetInt(Config::Sg_allstart) + 1;
             SaveDataManger::SetInt(Config::Sg_allstart, starts);
-            outlets().attribution->PostEvent("stage_start", {std::to_string(starts)});
+            GameOutlets::of(engine()).attribution->PostEvent(EVENT_ID::stage_start,
+                                                             {std::to_string(starts)});
         } else {
             SaveDataManger::SetInt(Config::Sg_allstart, 1);
         }
@@ -86,12 +87,12 @@ void CubeManager::init() {
     crossDaySetup();
     refreshSkin();
     refreshCubeSkin();
-    if (guideFinished()) outlets().ui->showCashBubble();
+    if (guideFinished()) GameOutlets::of(engine()).ui->showCashBubble();
 }
 
 void CubeManager::tapToPlay() {
     if (!readyBanner && guideFinished()) {
-        outlets().ads->showBanner();
+        GameOutlets::of(engine()).ads->showBanner();
         readyBanner = true;
     }
     if (onBack) {
@@ -104,29 +105,29 @@ void CubeManager::tapToPlay() {
 }
 
 void CubeManager::timeInit() {
-    outlets().ads->resumeAutoPlayTime();
-    gd().changeTime(1);
-    nowTime = static_cast<float>(boardcfg::interval());
+    GameOutlets::of(engine()).ads->resumeAutoPlayTime();
+    gd(engine()).changeTime(1);
+    nowTime = static_cast<float>(boardcfg::interval(engine()));
     isTimeStart = true;
     isPause = false;
-    outlets().task->addRewardCount();
+    GameOutlets::of(engine()).task->addRewardCount();
 }
 
 void CubeManager::timePause() {
     SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
-    outlets().ads->pauseAutoPlayTime();
+    GameOutlets::of(engine()).ads->pauseAutoPlayTime();
     isTimeStart = false;
     isPause = true;
-    outlets().ui->PauseBubble();
+    GameOutlets::of(engine()).ui->PauseBubble();
 }
 
 void CubeManager::timeResume() {
-    if (outlets().ui->anyPopUpActive()) return;
-    outlets().ads->resumeAutoPlayTime();
+    if (GameOutlets::of(engine()).ui->anyPopUpActive()) return;
+    GameOutlets::of(engine()).ads->resumeAutoPlayTime();
     isTimeStart = true;
     isPause = false;
-    outlets().ui->ResumeBubble();
-    outlets().task->addRewardCount();
+    GameOutlets::of(engine()).ui->ResumeBubble();
+    GameOutlets::of(engine()).task->addRewardCount();
 }
 
 void CubeManager::update(float dt) {
@@ -143,10 +144,10 @@ void CubeManager::timeSub(float dt) {
         nowTime = 0;
         if (getCanTouch() && !haveHeldCube()) {
             isTimeStart = false;
-            if (!checkGameOver()) CubeCreate::instance->addNewCubeItem();
+            if (!checkGameOver()) CubeCreate::instance(engine())->addNewCubeItem();
         }
     }
-    gd().changeTime(nowTime / static_cast<float>(boardcfg::interval()));
+    gd(engine()).changeTime(nowTime / static_cast<float>(boardcfg::interval(engine())));
 }
 
 bool CubeManager::checkCubeYMax() const {
@@ -158,7 +159,7 @@ bool CubeManager::checkCubeYMax() const {
 bool CubeManager::checkGameOver() {
     if (!checkCubeYMax()) return false;
     SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
-    outlets().events->SendEvent("1102", {});
+    GameOutlets::of(engine()).events->SendEvent(1102);
     timePause();
     SaveDataManger::SetBool(Config::Sg_have_save, false);
     isGameOver = true;
@@ -167,15 +168,15 @@ bool CubeManager::checkGameOver() {
 }
 
 void CubeManager::gameOverRoutine() {
-    outlets().sound->play("Puzzle_Lose");
+    GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Lose);
     CmDelegate.broadcast(CubeDelegateType::GAMEOVER);
     after(
         2.5,
         [this] {
             if (getRemainingReviveTime() <= 0)
-                outlets().ui->showGameOverPanel();
+                GameOutlets::of(engine()).ui->showGameOverPanel();
             else
-                outlets().ui->showRevivePanel();
+                GameOutlets::of(engine()).ui->showRevivePanel();
         },
         "gameover");
 }
@@ -199,23 +200,23 @@ void CubeManager::waitCheck() {
         for (auto& [lb, b] : list)
             if (a != b && getLocationY(b->location) >= 0 && a->number == b->number) return;
     }
-    CubeCreate::instance->addNewCubeItem();
+    CubeCreate::instance(engine())->addNewCubeItem();
 }
 
 void CubeManager::onBackground() {
     if (!isTimeStart) return;
-    if (outlets().ads->isLeave()) {
-        outlets().ads->setLeave(false);
+    if (GameOutlets::of(engine()).ads->isLeave()) {
+        GameOutlets::of(engine()).ads->setLeave(false);
     } else {
         timePause();
         onBack = true;
-        outlets().ui->showTapToPlay2();
+        GameOutlets::of(engine()).ui->showTapToPlay2();
     }
     auto text = [](const std::string& key) { return std::to_string(SaveDataManger::GetInt(key)); };
-    outlets().events->sendGameProgress({text(Config::Sg_gold), text(Config::Sg_max_number),
-                                        text(Config::cash_number), text(Config::Sg_allscore),
-                                        text(Config::Sg_allstart), text(Config::Sg_score),
-                                        text(Config::Sg_frag)});
+    GameOutlets::of(engine()).events->sendGameProgress(
+        {text(Config::Sg_gold), text(Config::Sg_max_number), text(Config::cash_number),
+         text(Config::Sg_allscore), text(Config::Sg_allstart), text(Config::Sg_score),
+         text(Config::Sg_frag)});
     SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
 }
 

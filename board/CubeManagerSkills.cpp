@@ -3,25 +3,25 @@
 
 #include "backend/ConfigRecords.h"
 #include "board/BoardConfig.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
 void CubeManager::KnifeSkill() {
-    outlets().sound->play("Puzzle_WoodDrop");
+    GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_WoodDrop);
     CmDelegate.broadcast(CubeDelegateType::KNIFESKILL);
     checkAllCube();
 }
 
 void CubeManager::getBoomMaxCount() {
-    const Init& in = boardcfg::init();
-    double n = outlets().cash->getNowNeedMax();
+    const Init& in = boardcfg::init(engine());
+    double n = GameOutlets::of(engine()).cash->getNowNeedMax();
     double d = boardcfg::toDecimal(in.game_diff, 1);
     double r = boardcfg::toInt(in.revive_limit, 0);
     double a = boardcfg::toDecimal(in.boom_alpha, 0);
@@ -39,10 +39,10 @@ bool CubeManager::checkCanBoom() {
     for (auto& [loc, c] : cubeItemList) onBoard += getLocationY(c->location) >= 0;
     if (onBoard < 30) return false;
     if (boomNoFlyTime < 30) return false;
-    if (boomNoUseTime < boardcfg::toDecimal(boardcfg::init().boom_cd)) return false;
-    if (!(outlets().cash->getNowNeedMax() * 0.9 > maxNumberCount)) return false;
+    if (boomNoUseTime < boardcfg::toDecimal(boardcfg::init(engine()).boom_cd)) return false;
+    if (!(GameOutlets::of(engine()).cash->getNowNeedMax() * 0.9 > maxNumberCount)) return false;
     if (!(SaveDataManger::GetFloat(Config::sg_now_haveboom) > 0)) return false;
-    outlets().ui->showBoomBubble();
+    GameOutlets::of(engine()).ui->showBoomBubble();
     return true;
 }
 
@@ -52,7 +52,7 @@ void CubeManager::subBoomCount() {
 }
 
 void CubeManager::reviveAddBoom() {
-    int r = boardcfg::toInt(boardcfg::init().revive_limit, 0);
+    int r = boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0);
     float max = SaveDataManger::GetFloat(Config::sg_now_maxboom);
     float share = r > 0 ? max / static_cast<float>(r) : max;
     SaveDataManger::SetFloat(Config::sg_now_haveboom,
@@ -110,7 +110,7 @@ void CubeManager::biubiubiuAction(ch::Vec3 target, float delay, std::function<vo
     after(
         delay,
         [this, missile, target, finish = std::move(finish)]() mutable {
-            outlets().sound->play("Puzzle_Boom");
+            GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Boom);
             engine()
                 .tweens()
                 .move(missile, target, 0.5)
@@ -127,12 +127,12 @@ void CubeManager::checkIsReviveRemainVersion() {
     if (SaveDataManger::GetBool(Config::Sg_isReviveVersion)) return;
     SaveDataManger::SetBool(Config::Sg_isReviveVersion, true);
     SaveDataManger::SetInt(Config::Sg_remaining_revivetime,
-                           boardcfg::toInt(boardcfg::init().revive_limit, 0));
+                           boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
 }
 
 void CubeManager::initRemainingReviveTime() {
     SaveDataManger::SetInt(Config::Sg_remaining_revivetime,
-                           boardcfg::toInt(boardcfg::init().revive_limit, 0));
+                           boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
 }
 
 int CubeManager::getRemainingReviveTime() const {
@@ -148,7 +148,7 @@ void CubeManager::revive() {
     boomNoUseTime = 0;
     reviveAddBoom();
     subRemainingReviveTime(1);
-    outlets().events->SendEvent("1103", {});
+    GameOutlets::of(engine()).events->SendEvent(1103);
     isGameOver = false;
     stopTimer("gameover");
     for (auto& [loc, c] : cubeItemList) {
@@ -161,7 +161,9 @@ void CubeManager::revive() {
     for (int j = 0; j < board::kHighestNumber && static_cast<int>(picked.size()) < n; ++j)
         for (auto& [loc, c] : cubeItemList.snapshot()) {
             c->shader_gray = -1;
-            after(1.5, [] { outlets().sound->play("Puzzle_Revive"); });
+            after(1.5, [this] {
+                GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Revive);
+            });
             if (getLocationY(c->location) < 0 || c->number != j) continue;
             picked.push_back(c);
             if (static_cast<int>(picked.size()) == n) break;
@@ -184,6 +186,6 @@ void CubeManager::revive() {
 
 void CubeManager::reviveInit() {
     timeInit();
-    outlets().ui->ResumeBubble();
+    GameOutlets::of(engine()).ui->ResumeBubble();
     checkAllCube();
 }

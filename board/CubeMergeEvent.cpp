@@ -8,7 +8,7 @@ void CubeMergeEvent::onContact(const ch::Notice& n) {
     CubeItem* self = selfCubeItem;
     // Only the cube fixture makes merges; the blocker only stops other numbers.
     if (self->gone || n.selfFixture != self->cubeFixture) return;
-    CubeItem* other = CubeItem::fromId(n.otherUserData);
+    CubeItem* other = CubeItem::fromId(engine(), n.otherUserData);
     if (!other || other->gone || other == self) return;
     if (other->contactLayer < ch::layers::kFirstHeld || other->contactLayer > ch::layers::kLastHeld)
         return;

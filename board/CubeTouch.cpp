@@ -1,15 +1,13 @@
 #include "board/CubeTouch.h"
 
-#include "board/BoardOutlets.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/GetSystemData.h"
 #include "storage/SaveDataManger.h"
-
-CubeTouch* CubeTouch::instance = nullptr;
 
 std::vector<CubeItem*> CubeTouch::heldGroup() const {
     std::vector<CubeItem*> out;
@@ -23,7 +21,7 @@ std::vector<CubeItem*> CubeTouch::heldGroup() const {
 }
 
 void CubeTouch::update(float) {
-    CubeManager* m = CubeManager::instance;
+    CubeManager* m = CubeManager::instance(engine());
     if (!m || m->isPause) return;
     auto& input = engine().input();
     if (selectCube) {
@@ -38,12 +36,12 @@ void CubeTouch::update(float) {
     if (!input.pressedThisFrame() || !m->getCanTouch()) return;
     ch::Vec2 at = engine().camera().screenToWorld(input.position());
     for (ch::BodyId body : engine().physics().queryPoint(at)) {
-        CubeItem* c = CubeItem::fromId(engine().physics().userData(body));
+        CubeItem* c = CubeItem::fromId(engine(), engine().physics().userData(body));
         if (!c || c->gone || c->restingBody != body) continue;
         if (board::locationY(c->location) < 0) continue;
         if (!SaveDataManger::GetBool(Config::Sg_new_user)) {
             int step = m->teach_touch_step;
-            bool allowed = outlets().guide->stepCount() <= 5 && step >= 0 &&
+            bool allowed = GameOutlets::of(engine()).guide->stepCount() <= 5 && step >= 0 &&
                            step < static_cast<int>(m->teach_touch_plain_list.size()) &&
                            c->teach_cube_index == m->teach_touch_plain_list[step];
             if (!allowed) return;
@@ -51,7 +49,7 @@ void CubeTouch::update(float) {
         selectCube = c;
         c->isSelect = true;
         c->enterSelect();
-        GameDataManager::instance->clearCombo();
+        GameDataManager::instance(engine())->clearCombo();
         m->hideSameNumLight();
         return;
     }

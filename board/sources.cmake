@@ -1,7 +1,6 @@
 # Sources of board/, paths from the project root.
 set(BOARD_SOURCES
   board/BoardConfig.cpp
-  board/BoardOutlets.cpp
   board/CubeCreate.cpp
   board/CubeItem.cpp
   board/CubeItemBg.cpp

@@ -5,17 +5,15 @@
 #include "backend/ConfigRecords.h"
 #include "backend/NetInfoMgr.h"
 #include "board/BoardConfig.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeManager.h"
+#include "outlets/GameOutlets.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-GameDataManager* GameDataManager::instance = nullptr;
-
 namespace {
 using S = SaveDataManger;
-CubeManager* boardCtl() {
-    return CubeManager::instance;
+CubeManager* boardCtl(const ch::Engine& e) {
+    return CubeManager::instance(e);
 }
 }  // namespace
 
@@ -31,15 +29,15 @@ void GameDataManager::awake() {
         S::SetString(Config::pz_use, "base");
         S::SetIntArray(Config::pz_have + "theme_1", {0, 3});
     }
-    instance = this;
+    OneInstance::awake();
 }
 
 void GameDataManager::start() {
-    locParams["Score"] = boardcfg::init().withdraw_score;
+    locParams["Score"] = boardcfg::init(engine()).withdraw_score;
 }
 
 void GameDataManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    OneInstance::onDestroy();
 }
 
 void GameDataManager::init() {
@@ -61,7 +59,7 @@ void GameDataManager::addScore(int number) {
     else
         combo_score += 2 * number + (k - 3) * (k - 2) / 2;
     score += number;
-    int w = boardcfg::toInt(boardcfg::init().withdraw_score, 0);
+    int w = boardcfg::toInt(boardcfg::init(engine()).withdraw_score, 0);
     int cash = S::GetInt(Config::cash_score);
     if (cash + number >= w) cash = 0;
     cash += cash < (w / 10) * 8 ? number : 1;
@@ -80,7 +78,7 @@ void GameDataManager::addComboScore() {
     locParams["ComboCount"] = std::to_string(combo_count);
     locParams["ComboScore"] = std::to_string(combo_score);
     notify(DataType::COMBO, fmt::format("Combo {}\n{}", combo_count, combo_score));
-    outlets().sound->play("Puzzle_Combo");
+    GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Combo);
 }
 
 void GameDataManager::clearCombo() {
@@ -89,18 +87,18 @@ void GameDataManager::clearCombo() {
 }
 
 void GameDataManager::changeTime(float amount) {
-    CubeManager* b = boardCtl();
+    CubeManager* b = boardCtl(engine());
     if (b && !S::GetBool(Config::Sg_clock) && amount <= 0.1f && b->getCanTouch() &&
         !b->haveHeldCube() && !b->isPause && b->nowMax > 12) {
         // The offer opens over a paused game.
         b->timePause();
-        outlets().ui->showClockSkillPanel();
+        GameOutlets::of(engine()).ui->showClockSkillPanel();
     }
     notify(DataType::TIME, fmt::format("{}", amount));
 }
 
 void GameDataManager::addGold(int n) {
-    outlets().sound->playGoldSound();
+    GameOutlets::of(engine()).sound->playGoldSound();
     int gold = S::GetInt(Config::Sg_gold) + n;
     S::SetInt(Config::Sg_gold, gold);
     notify(DataType::GOLD, std::to_string(gold));
@@ -129,7 +127,7 @@ void GameDataManager::subFrag(int n) {
 }
 
 void GameDataManager::checkPackage() {
-    const NetInfoMgr* net = NetInfoMgr::GetInstance();
+    const NetInfoMgr* net = NetInfoMgr::GetInstance(engine());
     if (!net) return;
     auto num = [](const std::string& t) { return boardcfg::toInt(t, 0); };
     const PackageData* theme = nullptr;
@@ -167,7 +165,7 @@ void GameDataManager::checkPackage() {
 }
 
 void GameDataManager::mergeNumberGoldReward(int number) {
-    if (boardcfg::cashHidden()) {
+    if (boardcfg::cashHidden(engine())) {
         saveGameData();
         return;
     }
@@ -175,11 +173,11 @@ void GameDataManager::mergeNumberGoldReward(int number) {
     if (number == 10 || number == 15 || number == 20) {
         origin = 2;  // CashOrigin.Bouns
     } else if (number == 25) {
-        int made = boardCtl() ? boardCtl()->maxNumberCount : 0;
+        int made = boardCtl(engine()) ? boardCtl(engine())->maxNumberCount : 0;
         if (made == 1 || (made > 0 && made % 5 == 0)) origin = 3;  // CashOrigin.Bouns25
     }
     if (origin == 0) return;
-    outlets().ui->ShowCashRewardPanel(origin, 1);
+    GameOutlets::of(engine()).ui->ShowCashRewardPanel(origin, 1);
     saveGameData();
-    outlets().events->SendEvent("1101", {});
+    GameOutlets::of(engine()).events->SendEvent(1101);
 }

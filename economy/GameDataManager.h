@@ -8,7 +8,7 @@
 
 #include "board/Location.h"
 #include "economy/DataType.h"
-#include "engine/Behaviour.h"
+#include "engine/OneInstance.h"
 
 // One restored cube.
 struct SaveData {
@@ -20,10 +20,8 @@ struct SaveData {
     bool isKey = false;
 };
 
-class GameDataManager : public ch::Behaviour {
+class GameDataManager : public ch::OneInstance<GameDataManager, "GameDataManager"> {
   public:
-    static GameDataManager* instance;
-
     GameDataManagerDelegate GameDataDelegate;
     int score = 0;
     int combo_count = 0;

@@ -12,7 +12,7 @@ using S = SaveDataManger;
 }
 
 void GameDataManager::saveGameData() {
-    CubeManager* b = CubeManager::instance;
+    CubeManager* b = CubeManager::instance(engine());
     if (!b) return;
     std::vector<std::string> locations, links;
     std::vector<int32_t> numbers, golds, puzzles, cashes, keys;

@@ -45,6 +45,7 @@
 
 #include "engine/Calendar.h"
 #include "engine/Input.h"
+#include "engine/Instances.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/Timers.h"
@@ -86,6 +87,9 @@ class Engine {
     Camera& camera() { return camera_; }
     Random& random() { return random_; }
     Calendar& calendar() { return *calendar_; }
+    // The "one instance" slots of this engine's managers (see OneInstance.h).
+    Instances& instances() { return instances_; }
+    const Instances& instances() const { return instances_; }
     void setCalendar(std::unique_ptr<Calendar> calendar) { calendar_ = std::move(calendar); }
     // Installs an EngineCalendar: the date starts at `start` and follows engine time.
     EngineCalendar& useEngineCalendar(DateTime start);
@@ -139,6 +143,7 @@ class Engine {
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::function<void()>> frameEndHooks_;
+    Instances instances_;               // outlives the scene's teardown, which clears its slots
     std::vector<Behaviour*> registry_;  // creation order; nullptr where one has gone
     bool registryHoles_ = false;
     std::vector<Node*> destroyQueue_;

@@ -12,8 +12,6 @@
 #include "storage/SaveDataManger.h"
 #include "storage/TextLayout.h"
 
-GetSystemData* GetSystemData::instance = nullptr;
-
 namespace {
 
 ch::Vec3 rotateZ(ch::Vec3 v, float degrees) {
@@ -38,11 +36,11 @@ bool parseFloatText(const std::string& text, float& out) {
 // The frame rate is the loop's business (60 per second headless and in the window).
 void GetSystemData::awake() {
     if (NeedDelete) SaveDataManger::store().deleteAll();
-    instance = this;
+    OneInstance::awake();
 }
 
 void GetSystemData::onDestroy() {
-    if (instance == this) instance = nullptr;
+    OneInstance::onDestroy();
 }
 
 float GetSystemData::getCameraWidth() const {

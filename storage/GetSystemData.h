@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Calendar.h"
 #include "engine/Math.h"
+#include "engine/OneInstance.h"
 #include "storage/DateText.h"
 
 namespace ch {
@@ -27,10 +27,8 @@ struct SceneSwitches {
 // Keys and values in insertion order.
 using OrderedTextMap = std::vector<std::pair<std::string, std::string>>;
 
-class GetSystemData : public ch::Behaviour {
+class GetSystemData : public ch::OneInstance<GetSystemData, "GetSystemData"> {
   public:
-    static GetSystemData* instance;
-
     GetSystemData() = default;
     // The switches come with the scene, so they are given before the creation hook runs:
     // node->addBehaviour<GetSystemData>(settings.need_delete, settings.is_test).

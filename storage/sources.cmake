@@ -5,7 +5,6 @@ set(STORAGE_SOURCES
   storage/DateText.cpp
   storage/GetSystemData.cpp
   storage/MemoryStore.cpp
-  storage/MonoSingleton.cpp
   storage/ProgramSetup.cpp
   storage/SaveDataManger.cpp
   storage/Settings.cpp

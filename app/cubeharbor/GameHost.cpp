@@ -43,6 +43,7 @@ Game& GameHost::game() {
         o.makeAdService = options_.makeAdService;
         o.ads = options_.ads;
         game_ = std::make_unique<Game>(&store_, std::move(o));
+        if (options_.onBuilt) options_.onBuilt(*game_);
     }
     return *game_;
 }
@@ -86,6 +87,7 @@ void GameHost::restartApp() {
         return;
     }
     Game::restart(game_);
+    if (options_.onBuilt) options_.onBuilt(*game_);
 }
 
 std::optional<std::string> GameHost::start(int level) {

@@ -27,6 +27,8 @@ struct GameHostOptions {
     ch::AdServiceMaker makeAdService;   // none: no ads are ever ready
     AdSettings ads;
     SceneSwitches switches;
+    // Runs on every game the host builds, before anything is played on it.
+    std::function<void(Game&)> onBuilt;
 };
 
 class GameHost : public ScriptHost {

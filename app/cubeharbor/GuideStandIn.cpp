@@ -1,7 +1,7 @@
 #include "app/cubeharbor/GuideStandIn.h"
 
 #include "app/scene/Game.h"
-#include "board/BoardOutlets.h"
+#include "app/scene/StandInOutlets.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
@@ -12,7 +12,7 @@ constexpr int kLastGuideStep = 5;
 
 bool finishGuideWhenDone(Game& game) {
     if (!game.ready() || SaveDataManger::GetBool(Config::Sg_new_user)) return false;
-    if (game.recorded().guideStep <= kLastGuideStep || !game.isSettled()) return false;
+    if (game.standIns().guide.steps <= kLastGuideStep || !game.isSettled()) return false;
     SaveDataManger::SetBool(Config::Sg_new_user, true);
     game.rise();
     game.tapToPlay();

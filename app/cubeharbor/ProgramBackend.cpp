@@ -20,9 +20,7 @@ ProgramBackend::ProgramBackend(const ProgramSetup& setup, const std::string& app
     context_.device = ch::desktopDeviceFacts(appVersion);
 }
 
-ProgramBackend::~ProgramBackend() {
-    if (&BackendContext::current() == &context_) BackendContext::set(nullptr);
-}
+ProgramBackend::~ProgramBackend() = default;
 
 void ProgramBackend::drain(double maxSeconds) {
     if (!http_) return;

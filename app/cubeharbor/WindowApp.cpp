@@ -11,7 +11,7 @@
 #include "app/cubeharbor/GuideStandIn.h"
 #include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
-#include "board/BoardOutlets.h"
+#include "app/scene/PlayWatch.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -73,7 +73,9 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     go.switches = options.switches;
     go.makeAdService = options.makeAdService;
     go.ads = options.ads;
+    PlayWatch watch;  // outlives the game, which calls it until its last object is gone
     auto game = std::make_unique<Game>(&store, std::move(go));
+    watch.watch(*game);
     if (!game->configError().empty())
         ch::Log::write("configuration not applied: " + game->configError());
     // The loading screen: the board starts once a configuration is applied (at once offline,
@@ -90,11 +92,8 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     // click starts the next one.
     bool ended = false;
     auto watchForTheEnd = [&] {
-        auto& calls = game->recorded().calls;
-        for (const std::string& c : calls)
-            if (c == "UIManager.showGameOverPanel" || c == "UIManager.showRevivePanel")
-                ended = true;
-        calls.clear();  // nothing else reads them here; a long session must not pile them up
+        if (watch.counts.gameOvers > 0 || watch.counts.revives > 0) ended = true;
+        watch.counts = {};
     };
 
     const uint64_t frequency = SDL_GetPerformanceFrequency();

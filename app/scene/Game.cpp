@@ -4,13 +4,12 @@
 
 #include "ads/ADManager.h"
 #include "ads/AdService.h"
-#include "app/scene/ServiceOutlets.h"
+#include "app/scene/StandInOutlets.h"
 #include "backend/AttributionManager.h"
 #include "backend/BackendContext.h"
 #include "backend/BackendStatus.h"
 #include "backend/NetInfoMgr.h"
 #include "backend/PostEventScript.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeItemBg.h"
@@ -22,7 +21,6 @@
 #include "engine/Node.h"
 #include "storage/GetSystemData.h"
 #include "storage/KeyValueStore.h"
-#include "storage/MonoSingleton.h"
 #include "storage/SaveDataManger.h"
 
 Game::Game(ch::KeyValueStore* store, GameOptions options) : store_(store) {
@@ -56,20 +54,16 @@ void Game::build(GameOptions& options) {
         engine_->useEngineCalendar(options.start);
     ch::KeyValueStore* store = store_;
     engine_->addFrameEndHook([store] { store->commit(); });
-    MonoSingletonHost::setEngine(engine_.get());
 
     backend_ = options.backend;
     if (backend_) {
         backend_->allTime = [this] { return cubeManager_ ? cubeManager_->allTime : 0.0f; };
-        BackendContext::set(backend_);
+        BackendContext::give(*engine_, backend_);
     }
 
-    recorded_ = std::make_unique<RecordingOutlets>(&engine_->tweens());
-    services_ = std::make_unique<ServiceOutlets>(recorded_.get());
-    BoardOutlets o = recorded_->all();
-    o.attribution = services_.get();
-    o.events = services_.get();
-    setOutlets(o);
+    standIns_ = std::make_unique<StandInOutlets>(*engine_);
+    outlets_ = standIns_->all();
+    GameOutlets::give(*engine_, &outlets_);
 
     ch::Node& root = engine_->root();
     systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>(switches_);
@@ -80,7 +74,7 @@ void Game::build(GameOptions& options) {
     // reads it may run before.
     play_ = root.addChild("game");
     play_->setActive(false);
-    NetInfoMgr* net = NetInfoMgr::GetInstance();
+    NetInfoMgr* net = NetInfoMgr::GetInstance(*engine_);
     net->game = play_;
     net->onReady.push_back([this] { buildPlay(); });
 
@@ -109,9 +103,9 @@ void Game::buildPlay() {
     adManager_->settings = adSettings_;
     adManager_->service = adService_.get();
     ads->setActive(true);
-    BoardOutlets o = outlets();
+    GameOutlets o = outlets_;
     o.ads = adManager_;
-    ::setOutlets(o);
+    setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
@@ -123,29 +117,17 @@ void Game::buildPlay() {
 }
 
 std::string Game::backendStatus() const {
-    return backendStatusLine();
+    return backendStatusLine(*engine_);
 }
 
 Game::~Game() {
     if (store_) store_->commit();
-    // Another game may have been built since; the shared hooks stay with it then.
-    bool current = MonoSingletonHost::engine() == engine_.get();
+    // The service goes first: the manager must not call it while the scene is torn down.
     if (adManager_) adManager_->service = nullptr;
-    if (current && outlets().ads == adManager_) {
-        BoardOutlets o = outlets();
-        o.ads = recorded_.get();
-        ::setOutlets(o);
-    }
     adService_.reset();
     engine_.reset();
-    if (current) {
-        MonoSingletonHost::setEngine(nullptr);
-        ::setOutlets({});
-    }
-    if (current && backend_) {
-        backend_->allTime = nullptr;
-        if (&BackendContext::current() == backend_) BackendContext::set(nullptr);
-    }
+    // The context outlives this game and may serve the next one.
+    if (backend_) backend_->allTime = nullptr;
 }
 
 void Game::tick(double dt) {
@@ -210,13 +192,13 @@ void Game::foreground() {
 
 void Game::openPopUp() {
     if (!ready()) return;
-    ++recorded_->openPopUps;
+    ++standIns_->screens.openPopUps;
     cubeManager_->timePause();
 }
 
 void Game::closePopUp() {
     if (!ready()) return;
-    if (recorded_->openPopUps > 0) --recorded_->openPopUps;
+    if (standIns_->screens.openPopUps > 0) --standIns_->screens.openPopUps;
     cubeManager_->timeResume();
 }
 
@@ -345,9 +327,15 @@ GameDataManager& Game::gameData() {
 ADManager& Game::adManager() {
     return *adManager_;
 }
-RecordingOutlets& Game::recorded() {
-    return *recorded_;
-}
-void Game::setOutlets(const BoardOutlets& o) {
-    ::setOutlets(o);
+void Game::setOutlets(const GameOutlets& o) {
+    const GameOutlets s = standIns_->all();
+    outlets_.ui = o.ui ? o.ui : s.ui;
+    outlets_.task = o.task ? o.task : s.task;
+    outlets_.sound = o.sound ? o.sound : s.sound;
+    outlets_.animation = o.animation ? o.animation : s.animation;
+    outlets_.attribution = o.attribution ? o.attribution : s.attribution;
+    outlets_.events = o.events ? o.events : s.events;
+    outlets_.ads = o.ads ? o.ads : s.ads;
+    outlets_.guide = o.guide ? o.guide : s.guide;
+    outlets_.cash = o.cash ? o.cash : s.cash;
 }

@@ -14,6 +14,7 @@
 #include "ads/AdSettings.h"
 #include "engine/Calendar.h"
 #include "engine/Math.h"
+#include "outlets/GameOutlets.h"
 #include "storage/GetSystemData.h"
 
 namespace ch {
@@ -27,9 +28,7 @@ class CubeCreate;
 class CubeTouch;
 class GameDataManager;
 class GetSystemData;
-class RecordingOutlets;
-class ServiceOutlets;
-struct BoardOutlets;
+struct StandInOutlets;
 struct BackendContext;
 
 // One cube as the `board` command shows it.
@@ -159,11 +158,12 @@ class Game {
     GameDataManager& gameData();
     ADManager& adManager();
     ch::AdService* adService() { return adService_.get(); }
-    // Every call out to screens, tasks, sound, ads, analytics and the guide is recorded here
-    // until the real classes are plugged in with setOutlets; attribution and event-log calls
-    // also go on to AttributionManager and PostEventScript.
-    RecordingOutlets& recorded();
-    void setOutlets(const BoardOutlets& outlets);
+    // The calls out of the board and the economy (screens, tasks, sound, animations,
+    // attribution, event log, ads, guide, cash wallet). A game starts with its stand-ins
+    // (StandInOutlets.h); setOutlets replaces those given, keeping the stand-ins for the rest.
+    const GameOutlets& outlets() const { return outlets_; }
+    void setOutlets(const GameOutlets& outlets);
+    StandInOutlets& standIns() { return *standIns_; }
 
   private:
     void build(GameOptions& options);
@@ -179,8 +179,8 @@ class Game {
     AdSettings adSettings_;
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<ch::AdService> adService_;
-    std::unique_ptr<RecordingOutlets> recorded_;
-    std::unique_ptr<ServiceOutlets> services_;
+    std::unique_ptr<StandInOutlets> standIns_;
+    GameOutlets outlets_;
     BackendContext* backend_ = nullptr;
     ch::Node* play_ = nullptr;  // "game": the play objects, inactive until configured
     CubeManager* cubeManager_ = nullptr;

@@ -1,20 +1,21 @@
-// The board's attribution and event-log outlets in a running game: every call is written
-// down by the recorder (tests read it) and handed on to the real AttributionManager and
-// PostEventScript, which send it to the attribution service and the back end.
+// The board's attribution and event-log outlets in a running game: each call goes on to the
+// engine's AttributionManager and PostEventScript, which send it to the attribution service
+// and the back end.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "board/BoardOutlets.h"
+#include "outlets/GameOutlets.h"
 
 class ServiceOutlets : public AttributionOutlet, public EventLogOutlet {
   public:
-    explicit ServiceOutlets(RecordingOutlets* recorder) : recorder_(recorder) {}
+    explicit ServiceOutlets(ch::Engine& engine) : engine_(engine) {}
 
-    void PostEvent(const std::string& eventId, const std::vector<std::string>& values) override;
-    void SendEvent(const std::string& code, const std::vector<std::string>& params) override;
+    void PostEvent(EVENT_ID event_id, const std::vector<std::string>& values) override;
+    void SendEvent(int event_id, std::optional<std::string> p1, std::optional<std::string> p2,
+                   std::optional<std::string> p3) override;
     void sendGameProgress(const std::vector<std::string>& values) override;
 
   private:
-    RecordingOutlets* recorder_;
+    ch::Engine& engine_;
 };

@@ -11,11 +11,11 @@
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
+#include "app/scene/PlayWatch.h"
 #include "app/sim/Bots.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Stats.h"
 #include "app/sim/Workers.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeManager.h"
 #include "engine/Log.h"
 #include "storage/MemoryStore.h"
@@ -29,10 +29,6 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kSettleFrames = 60 * kFramesPerSecond;
 constexpr int kIdleFrames = kFramesPerSecond / 2;  // time let pass when the bot sees no move
 constexpr int kGameOverFrames = 5 * kFramesPerSecond;
-
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
 
 // What the game asked of the screens and the economy since the last look.
 struct Offers {
@@ -54,6 +50,11 @@ class GameRun {
         GameHostOptions ho;
         ho.seed = seed_;
         ho.configDocument = options.configDocument;
+        // A relaunched game starts with nothing seen.
+        ho.onBuilt = [this](Game& game) {
+            watch_.counts = {};
+            watch_.watch(game);
+        };
         host_ = std::make_unique<GameHost>(store_, std::move(ho));
         runner_ = std::make_unique<ScriptRunner>(*host_, sink_);
     }
@@ -151,28 +152,18 @@ class GameRun {
     }
 
     Offers scan() {
+        host_->game();  // built when first needed, and watched from then on
+        const PlayCounts seen = watch_.counts;
+        watch_.counts = {};
+        figures_.merges += seen.merges;
+        figures_.rises += seen.rises;
+        figures_.cashCubes += seen.cashCubes;
         Offers o;
-        auto& calls = host_->game().recorded().calls;
-        for (const std::string& c : calls) {
-            if (startsWith(c, "TaskDataManager.mergeNumber ")) {
-                ++figures_.merges;
-            } else if (c == "SoundManager.play Puzzle_Whoosh") {
-                ++figures_.rises;
-            } else if (startsWith(c, "UIManager.ShowCashRewardPanel 1 ")) {
-                figures_.cashCubes += std::atoi(c.c_str() + 32);
-            } else if (c == "UIManager.showKnifeSkillPanel") {
-                o.knifeGuide = true;
-            } else if (c == "UIManager.showClockSkillPanel") {
-                o.clockGuide = true;
-            } else if (c == "UIManager.showBoomBubble") {
-                o.bomb = true;
-            } else if (c == "UIManager.showRevivePanel") {
-                o.revive = true;
-            } else if (c == "UIManager.showGameOverPanel") {
-                o.gameOver = true;
-            }
-        }
-        calls.clear();
+        o.knifeGuide = seen.knifeGuides > 0;
+        o.clockGuide = seen.clockGuides > 0;
+        o.bomb = seen.bombOffers > 0;
+        o.revive = seen.revives > 0;
+        o.gameOver = seen.gameOvers > 0;
         return o;
     }
 
@@ -256,6 +247,7 @@ class GameRun {
     SaveDataManger::StoreScope scope_;
     BotRandom random_;
     std::unique_ptr<Bot> bot_;
+    PlayWatch watch_;
     std::unique_ptr<GameHost> host_;
     std::ostringstream sink_;
     std::unique_ptr<ScriptRunner> runner_;

@@ -45,6 +45,8 @@ class AdsTest : public ::testing::Test {
         };
         o.ads = {"KEY", "reward-unit", "inter-unit", isTest};
         game = std::make_unique<Game>(&store, std::move(o));
+        recorder.record(*game);
+        recorder.clear();  // a new game: what an earlier one did does not count
         frame();
     }
     // Both ads loaded, as after a normal start.
@@ -58,9 +60,9 @@ class AdsTest : public ::testing::Test {
     void run(double seconds) { game->advance(seconds); }
     ADManager& ads() { return game->adManager(); }
     int events(const std::string& codeAndValue) {
-        return game->recorded().count("PostEventScript.SendEvent " + codeAndValue);
+        return recorder.count("PostEventScript.SendEvent " + codeAndValue);
     }
-    bool has(const std::string& call) { return game->recorded().has(call); }
+    bool has(const std::string& call) { return recorder.has(call); }
     void setMax(int n) { SaveDataManger::SetInt(Config::Sg_max_number, n); }
 
     // A rewarded video played to its end with the callbacks in the given order.
@@ -83,6 +85,7 @@ class AdsTest : public ::testing::Test {
     }
 
     ch::MemoryStore store;
+    RecordingOutlets recorder;
     std::unique_ptr<Game> game;
     FakeAdService* fake = nullptr;
     ch::LogCapture log;
@@ -94,7 +97,8 @@ TEST_F(AdsTest, StartsTheServiceWithItsKeyAndLoadsBothAds) {
                                                      "load reward reward-unit"}));
     EXPECT_EQ(events("9103"), 1);
     // The board's calls reach the gateway.
-    EXPECT_EQ(outlets().ads, static_cast<AdOutlet*>(&ads()));
+    GameOutlets::of(game->engine()).ads->setLeave(true);
+    EXPECT_TRUE(ads().isLeave());
 }
 
 TEST_F(AdsTest, RewardedVideoPaysOnceWhicheverCallbackComesFirst) {
@@ -130,7 +134,7 @@ TEST_F(AdsTest, RewardedVideoPaysOnceWhicheverCallbackComesFirst) {
         EXPECT_EQ(events("9003 12"), 1);
         EXPECT_EQ(events("9002 12"), 1);
         EXPECT_EQ(events("9007 12"), 1);
-        EXPECT_EQ(game->recorded().count("TaskDataManager.playRewardVideo"), 1);
+        EXPECT_EQ(recorder.count("TaskDataManager.playRewardVideo"), 1);
         EXPECT_EQ(fake->count("load reward"), 2);  // the start's load and the one after paying
         game.reset();
     }
@@ -174,12 +178,12 @@ TEST_F(AdsTest, WheelCollectVideoIsNotCountedForTasks) {
     int paid = 0;
     watch("13", paid);
     EXPECT_EQ(paid, 1);
-    EXPECT_EQ(game->recorded().count("TaskDataManager.playRewardVideo"), 0);
+    EXPECT_EQ(recorder.count("TaskDataManager.playRewardVideo"), 0);
     fake->loaded(AdKind::Rewarded, "netR");
     frame();
     watch("14", paid);
     EXPECT_EQ(paid, 2);
-    EXPECT_EQ(game->recorded().count("TaskDataManager.playRewardVideo"), 1);
+    EXPECT_EQ(recorder.count("TaskDataManager.playRewardVideo"), 1);
 }
 
 TEST_F(AdsTest, RedeemSixCountsVideosOnlyAfterFortyEightHours) {
@@ -364,7 +368,7 @@ TEST_F(AdsTest, TestModeRewardsAtOnceAndShowsNoInterstitial) {
     int paid = 0;
     ads().playRewardVideo([&paid] { ++paid; }, "13");
     EXPECT_EQ(paid, 1);
-    EXPECT_EQ(game->recorded().count("TaskDataManager.playRewardVideo"), 1);
+    EXPECT_EQ(recorder.count("TaskDataManager.playRewardVideo"), 1);
     ads().ShowInterStitialAd("10");
     run(2);
     EXPECT_EQ(fake->count("show"), 0);

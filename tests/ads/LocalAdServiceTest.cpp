@@ -42,6 +42,8 @@ class LocalAdsTest : public ::testing::Test {
         ads.rewardedSeconds = 15;
         o.makeAdService = ch::localAdServiceMaker(ads);
         game = std::make_unique<Game>(&store, std::move(o));
+        recorder.record(*game);
+        recorder.clear();
         game->tick(Game::kFrame);
     }
     LocalAdService& service() { return *dynamic_cast<LocalAdService*>(game->adService()); }
@@ -60,6 +62,7 @@ class LocalAdsTest : public ::testing::Test {
     }
 
     ch::MemoryStore store;
+    RecordingOutlets recorder;
     std::unique_ptr<Game> game;
 };
 
@@ -80,7 +83,7 @@ TEST_F(LocalAdsTest, LoadsAnswerAfterADelayAndFillByTheRate) {
     int paid = 0;
     ads().playRewardVideo([&paid] { ++paid; }, "19");
     EXPECT_EQ(card(), nullptr);
-    EXPECT_TRUE(game->recorded().has(std::string("UIManager.TipEffect ") + ADManager::kNoAdsTip));
+    EXPECT_TRUE(recorder.has(std::string("UIManager.TipEffect ") + ADManager::kNoAdsTip));
     // A fill rate given later takes effect at the next load.
     service().setFillRate(1.0);
     run(70);
@@ -145,7 +148,7 @@ TEST_F(LocalAdsTest, InterstitialTakesThePlayerAwayAndClosesAtOnce) {
     EXPECT_EQ(game->engine().find("AdCard/Countdown"), nullptr);
     // The app went to the background for it: the countdown paused, waiting for a tap.
     EXPECT_TRUE(game->board().isPause);
-    EXPECT_TRUE(game->recorded().has("UIManager.showTapToPlay2"));
+    EXPECT_TRUE(recorder.has("UIManager.showTapToPlay2"));
     click("AdCard/CloseButton");
     run(0.2);
     EXPECT_EQ(card(), nullptr);
@@ -165,7 +168,7 @@ TEST_F(LocalAdsTest, RewardedVideoLeavesTheRunningBoardUnpaused) {
     ASSERT_NE(card(), nullptr);
     EXPECT_FALSE(game->board().isPause);
     EXPECT_FALSE(ads().isLeave());  // the board read and cleared it
-    EXPECT_FALSE(game->recorded().has("UIManager.showTapToPlay2"));
+    EXPECT_FALSE(recorder.has("UIManager.showTapToPlay2"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "backend/NetInfoMgr.h"
 #include "backend/PackagedResources.h"
 #include "backend/PostEventScript.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -21,6 +20,7 @@
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
 #include "tests/backend/FakeHttpClient.h"
+#include "tests/harness/RecordingOutlets.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ class GameStart : public ::testing::Test {
         GameOptions o;
         o.backend = &ctx;
         game = std::make_unique<Game>(&store, std::move(o));
+        recorder.record(*game);
         return *game;
     }
     // Frames of 1/60 s until the game is ready; the engine time it became ready at.
@@ -55,6 +56,7 @@ class GameStart : public ::testing::Test {
     FakeHttpClient http{[this] { return game ? game->engine().time() : 0.0; }};
     RecordingAttribution attribution;
     BackendContext ctx;
+    RecordingOutlets recorder;
     std::unique_ptr<Game> game;
 };
 
@@ -92,7 +94,7 @@ TEST_F(GameStart, PlayWaitsForTheConfigurationOnline) {
         EXPECT_GE(*at, c.readyFrom);
         EXPECT_LE(*at, c.readyBy);
         EXPECT_TRUE(play->activeInHierarchy());
-        EXPECT_EQ(NetInfoMgr::instance()->configSource, c.source);
+        EXPECT_EQ(NetInfoMgr::instance(game->engine())->configSource, c.source);
         g.startLevel(5);
         EXPECT_FALSE(g.board().cubes.empty());
     }
@@ -103,12 +105,12 @@ TEST_F(GameStart, OfflineTheBoardIsThereAtOnceAndAttributionStillWorks) {
     SaveDataManger::SetBool(Config::Sg_new_user, true);
     Game& g = make();
     ASSERT_TRUE(g.ready());
-    EXPECT_EQ(NetInfoMgr::instance()->configSource, "packaged");
+    EXPECT_EQ(NetInfoMgr::instance(game->engine())->configSource, "packaged");
     g.startLevel(5);
     g.tapToPlay();
     g.advance(1);
     EXPECT_TRUE(http.requests.empty());
-    EXPECT_TRUE(g.recorded().has("PostEventScript.SendEvent 1100"));
+    EXPECT_TRUE(recorder.has("PostEventScript.SendEvent 1100"));
     ASSERT_EQ(attribution.events.size(), 1u);
     EXPECT_EQ(attribution.events[0].kind, "stage_start");
     EXPECT_EQ(attribution.events[0].params,
@@ -121,9 +123,9 @@ TEST_F(GameStart, TheSceneSwitchesReachGetSystemData) {
     GameOptions o;
     o.switches = {/*needDelete=*/true, /*isTest=*/true};
     game = std::make_unique<Game>(&store, std::move(o));
-    ASSERT_NE(GetSystemData::instance, nullptr);
-    EXPECT_TRUE(GetSystemData::instance->NeedDelete);
-    EXPECT_TRUE(GetSystemData::instance->isTest);
+    ASSERT_NE(GetSystemData::instance(game->engine()), nullptr);
+    EXPECT_TRUE(GetSystemData::instance(game->engine())->NeedDelete);
+    EXPECT_TRUE(GetSystemData::instance(game->engine())->isTest);
     EXPECT_NE(store.getInt("gold"), 999);
 }
 
@@ -154,7 +156,7 @@ TEST_F(GameStart, BoardEventsAndProgressReportsReachTheBackEnd) {
 
     // The game's elapsed time goes into the 11xx events.
     g.advance(10);
-    PostEventScript::Instance->SendEvent(1105);
+    PostEventScript::instance(g.engine())->SendEvent(1105);
     events = http.requestsTo("/api/client/log");
     ASSERT_EQ(events.size(), 2u);
     const float allTime = g.cubeManager().allTime;
@@ -170,7 +172,7 @@ TEST_F(GameStart, BoardEventsAndProgressReportsReachTheBackEnd) {
     EXPECT_EQ(field(progress[1].form, "resource5"), "1");
     EXPECT_EQ(field(progress[1].form, "resource7"), "0");
     EXPECT_EQ(field(progress[1].form, "resource8"), "(absent)");
-    EXPECT_EQ(g.recorded().count("PostEventScript.sendGameProgress"), 1);
+    EXPECT_EQ(recorder.count("PostEventScript.sendGameProgress"), 1);
 
     // And the periodic report, 120 s after the start.
     g.advance(110.1);

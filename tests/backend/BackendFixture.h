@@ -12,28 +12,22 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "storage/MemoryStore.h"
-#include "storage/MonoSingleton.h"
 #include "storage/SaveDataManger.h"
 
 class BackendFixture : public ::testing::Test {
   protected:
     BackendFixture() {
-        MonoSingletonHost::setEngine(engine.get());
         ctx.settings.backendUrl = "http://backend.test";
         ctx.http = &http;
         ctx.attribution = &attribution;
         ctx.device.appVersion = "1.2.3";
         ctx.unixTime = [] { return int64_t{1700000000}; };
-        BackendContext::set(&ctx);
+        BackendContext::give(*engine, &ctx);
     }
-    ~BackendFixture() override {
-        engine.reset();
-        MonoSingletonHost::setEngine(nullptr);
-        BackendContext::set(nullptr);
-    }
+    ~BackendFixture() override { engine.reset(); }
 
     NetInfoMgr* boot() {
-        NetInfoMgr* mgr = NetInfoMgr::GetInstance();
+        NetInfoMgr* mgr = NetInfoMgr::GetInstance(*engine);
         engine->tick(kFrame);
         return mgr;
     }

@@ -132,7 +132,7 @@ TEST_F(NetInfoMgrTest, BrokenOrMissingRepliesFallBack) {
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine = std::make_unique<ch::Engine>();
-        MonoSingletonHost::setEngine(engine.get());
+        BackendContext::give(*engine, &ctx);
         store.deleteAll();
         if (!c.storedBefore.empty()) store.setString("online_data", c.storedBefore);
         http = FakeHttpClient([this] { return engine ? engine->time() : 0.0; });
@@ -156,7 +156,7 @@ TEST_F(NetInfoMgrTest, AndroidWaitsForBothIdsInEitherOrder) {
     for (bool gaidFirst : {true, false}) {
         SCOPED_TRACE(gaidFirst ? "gaid first" : "aid first");
         engine = std::make_unique<ch::Engine>();
-        MonoSingletonHost::setEngine(engine.get());
+        BackendContext::give(*engine, &ctx);
         store.deleteAll();
         host.calls.clear();
         http.requests.clear();
@@ -211,7 +211,7 @@ TEST_F(NetInfoMgrTest, LoginReplies) {
           C{"not json", 200, ""}, C{R"({"data":"31"})", 200, ""}, C{R"({"data":31})", 500, ""}}) {
         SCOPED_TRACE(c.body);
         engine = std::make_unique<ch::Engine>();
-        MonoSingletonHost::setEngine(engine.get());
+        BackendContext::give(*engine, &ctx);
         store.deleteAll();
         http = FakeHttpClient([this] { return engine ? engine->time() : 0.0; });
         http.on(kLogin, {c.status, c.body});
@@ -278,7 +278,7 @@ TEST_F(NetInfoMgrTest, OfflineAppliesThePackagedDefaultAtOnce) {
 
 TEST_F(NetInfoMgrTest, ReadyHooksRunOnceAndTheGameIsActivated) {
     ctx.settings.backendUrl.clear();
-    NetInfoMgr* mgr = NetInfoMgr::GetInstance();
+    NetInfoMgr* mgr = NetInfoMgr::GetInstance(*engine);
     ch::Node* game = engine->root().addChild("game");
     game->setActive(false);
     mgr->game = game;
@@ -309,7 +309,7 @@ TEST_F(NetInfoMgrTest, TasksInTheSystemLanguage) {
     ctx.settings.backendUrl.clear();
     for (const char* language : {"Chinese", "Klingon", ""}) {
         engine = std::make_unique<ch::Engine>();
-        MonoSingletonHost::setEngine(engine.get());
+        BackendContext::give(*engine, &ctx);
         ctx.device.systemLanguage = language;
         NetInfoMgr* mgr = boot();
         ASSERT_FALSE(mgr->dailyBounsList.empty());
@@ -322,14 +322,14 @@ TEST_F(NetInfoMgrTest, StatusLine) {
     http.on(kLogin, {200, R"({"data":8})", "", 1.0});
     http.on(kConfig, {200, packagedDocument(), "", 1.0});
     boot();
-    EXPECT_FALSE(backendReady());
+    EXPECT_FALSE(backendReady(*engine));
     EXPECT_EQ(
-        backendStatusLine(),
+        backendStatusLine(*engine),
         R"({"ready":false,"configSource":"none","registered":false,"serverId":"","requests":2})");
     run(1.1);
-    EXPECT_TRUE(backendReady());
+    EXPECT_TRUE(backendReady(*engine));
     EXPECT_EQ(
-        backendStatusLine(),
+        backendStatusLine(*engine),
         R"({"ready":true,"configSource":"reply","registered":true,"serverId":"8","requests":0})");
 }
 

@@ -12,7 +12,7 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 class ReportsTest : public BackendFixture {
   protected:
     PostEventScript* events() {
-        PostEventScript* p = PostEventScript::GetOrMake();
+        PostEventScript* p = PostEventScript::GetInstance(*engine);
         engine->tick(kFrame);
         return p;
     }
@@ -104,7 +104,7 @@ TEST_F(ReportsTest, ReplyOrErrorGoesToTheLog) {
 }
 
 TEST_F(ReportsTest, HttpHelperOutcomes) {
-    NetWorkManager* net = NetWorkManager::GetInstance();
+    NetWorkManager* net = NetWorkManager::GetInstance(*engine);
     http.on("/ok", {200, "fine"});
     http.on("/missing", {404, "no"});
     http.on("/broken", {500, "no"});
@@ -146,16 +146,15 @@ TEST_F(ReportsTest, HttpHelperOutcomes) {
 TEST_F(ReportsTest, RepliesAfterTheManagerIsGoneAreDropped) {
     http.on("/slow", {200, "late", "", 1});
     bool called = false;
-    NetWorkManager::GetInstance()->HttpGet(
+    NetWorkManager::GetInstance(*engine)->HttpGet(
         "http://h/slow", [&](const ch::HttpResponse&) { called = true; }, [&] { called = true; });
     engine.reset();
-    MonoSingletonHost::setEngine(nullptr);
     http.poll();
     EXPECT_FALSE(called);
 }
 
 TEST_F(ReportsTest, NamedMessages) {
-    MessageCenterLogic* center = MessageCenterLogic::GetInstance();
+    MessageCenterLogic* center = MessageCenterLogic::GetInstance(*engine);
     std::vector<std::string> calls;
     int a = 0, b = 0;
     center->Send("CashStart");  // nobody listens
@@ -180,7 +179,7 @@ TEST_F(ReportsTest, NamedMessages) {
 
 TEST_F(ReportsTest, AttributionKindsAndParameters) {
     ctx.settings.attributionTokens = {{"ad", "tok-ad"}, {"open", "tok-open"}};
-    AttributionManager* a = AttributionManager::GetOrMake();
+    AttributionManager* a = AttributionManager::GetInstance(*engine);
     struct C {
         EVENT_ID kind;
         std::vector<std::string> values;

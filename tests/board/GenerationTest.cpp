@@ -64,7 +64,7 @@ TEST_F(Gen, BrokenBandsStillGiveRows) {
     // put straight into the holder.
     for (const char* m : {"9", "x", "none"}) {
         start(oneBand("1", "1", "0"), 5);
-        auto& bands = NetInfoMgr::GetInstance()->InitData.numCreate;
+        auto& bands = NetInfoMgr::instance(h->g().engine())->InitData.numCreate;
         if (std::string(m) == "none")
             bands[0].min = "6";
         else
@@ -79,7 +79,7 @@ TEST_F(Gen, BrokenBandsStillGiveRows) {
 
 TEST_F(Gen, CashOrKeyCubeSkipsTheNumbersBelowABonus) {
     auto only = [&](const char* v) {
-        auto& band = NetInfoMgr::GetInstance()->InitData.numCreate[0];
+        auto& band = NetInfoMgr::instance(h->g().engine())->InitData.numCreate[0];
         band.m = v;
         band.n = "0";
         band.p = "0";

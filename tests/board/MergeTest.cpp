@@ -1,6 +1,7 @@
 // Growth, markers, the top number, the cash collected on the way and the pair check.
 #include <gtest/gtest.h>
 
+#include "app/scene/StandInOutlets.h"
 #include "economy/GameDataManager.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
@@ -74,7 +75,7 @@ TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
     EXPECT_EQ(h.calls().count("AttributionManager.PostEvent money_change gold 5 金币方块奖励 15 "),
               1);
     EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 10);  // the coins are still flying
-    h.advance(h.calls().coinSeconds);
+    h.advance(h.g().standIns().animation.coinSeconds);
     EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 15);
     EXPECT_EQ(h.calls().count("SoundManager.playGoldSound"), 5);
 }
@@ -87,7 +88,7 @@ TEST_F(Merge, NoPairLeftMakesTheBoardRise) {
     h.board().checkAllCube();
     h.calls().clear();
     h.advance(0.8);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 1);
     EXPECT_TRUE(h.board().isTimeStart);
 }
 

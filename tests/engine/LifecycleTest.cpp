@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/OneInstance.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/Tween.h"
 #include "tests/engine/Recorder.h"
@@ -329,23 +330,20 @@ TEST(FrameOrder, DestroyedBehaviourLosesTimersAndIsNeverCalledAgain) {
 }
 
 // A manager that reaches every facility while the engine goes away.
-class Manager : public ch::Behaviour {
+class Manager : public ch::OneInstance<Manager, "Manager"> {
   public:
-    static Manager* instance;
     Journal* journal = nullptr;
     ch::BodyId body = 0;
-    void awake() override { instance = this; }
     void start() override { body = engine().physics().createBody({}); }
     void onDestroy() override {
         engine().tweens().killNode(node());
         engine().physics().destroyBody(body);
         engine().timers().stopAll(this);
         engine().root().find("other");
-        instance = nullptr;
-        journal->add("manager gone");
+        OneInstance::onDestroy();
+        journal->add(instance(engine()) ? "manager still registered" : "manager gone");
     }
 };
-Manager* Manager::instance = nullptr;
 
 TEST(EngineTeardown, DestroyingTheEngineRunsOnDestroyWithFacilitiesAlive) {
     Journal j;
@@ -358,10 +356,9 @@ TEST(EngineTeardown, DestroyingTheEngineRunsOnDestroyWithFacilitiesAlive) {
         hidden->setActive(false);
         rec(e.root().addChild("other"), j, "O");
         e.tick(0.02);
-        EXPECT_NE(Manager::instance, nullptr);
+        EXPECT_NE(Manager::instance(e), nullptr);
         j.calls.clear();
     }
-    EXPECT_EQ(Manager::instance, nullptr);
     // Children first within each subtree; a hidden behaviour gets no onDisable.
     EXPECT_EQ(j.str(), "H.onDestroy manager gone O.onDisable O.onDestroy");
 }

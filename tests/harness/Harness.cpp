@@ -28,7 +28,13 @@ Harness::Harness(uint64_t seed, std::optional<std::string> config, bool guideDon
         SaveDataManger::SetBool(Config::Sg_clock, true);
     }
     game = std::make_unique<Game>(&store, seed, std::move(config));
+    recorder.record(*game);
     game->tick(Game::kFrame);
+}
+
+void Harness::relaunch() {
+    Game::restart(game);
+    recorder.record(*game);
 }
 
 void Harness::play(int startMax) {

@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scene/Game.h"
-#include "board/BoardOutlets.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
 #include "storage/MemoryStore.h"
+#include "tests/harness/RecordingOutlets.h"
 
 // The packaged configuration with its tuning record changed by edit.
 std::string configWith(const std::function<void(nlohmann::json& init, nlohmann::json& data)>& edit);
@@ -27,11 +27,14 @@ class Harness {
                      bool guideDone = true);
 
     ch::MemoryStore store;
+    RecordingOutlets recorder;  // outlives the game, which calls it until its last object goes
     std::unique_ptr<Game> game;
 
     Game& g() { return *game; }
     CubeManager& board() { return game->cubeManager(); }
-    RecordingOutlets& calls() { return game->recorded(); }
+    RecordingOutlets& calls() { return recorder; }
+    // The app closes and starts again on the same store (recorded like the first game).
+    void relaunch();
 
     // A level started and played (countdown running).
     void play(int startMax = 5);

@@ -2,6 +2,7 @@
 // played through the whole game like a player would.
 #include <gtest/gtest.h>
 
+#include "backend/NetInfoMgr.h"
 #include "board/CubeCreate.h"
 #include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
@@ -227,11 +228,11 @@ TEST(Clock, CountdownWaitsAtZeroWhileACubeIsHeld) {
     ASSERT_NE(h.g().cubeTouch().selectCube, nullptr);
     h.advance(10.5);
     EXPECT_EQ(h.board().nowTime, 0);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 0);
+    EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 0);
     h.release();
     h.settle();
     h.frames(2);
-    EXPECT_GE(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_GE(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 1);
     EXPECT_GT(h.board().nowTime, 9);
 }
 
@@ -261,7 +262,7 @@ TEST(Clock, TimeBarFallsLinearlyAndTheBoardRisesAtZero) {
     h.advance(5);
     EXPECT_NEAR(h.board().nowTime, 5, 0.05);
     h.advance(5.1);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 1);
     EXPECT_GT(h.board().nowTime, 9.5);
 }
 
@@ -294,7 +295,7 @@ TEST(SkillGuides, KnifeGuideClosesAndTheCountdownRunsOn) {
     EXPECT_FALSE(h.g().board().links.empty());  // the rise's links stay
     h.settle();
     h.advance(10.2);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 2);
+    EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 2);
 }
 
 TEST(SkillGuides, ClockGuideClosesAndTheBoardStillRisesAtZero) {
@@ -306,7 +307,7 @@ TEST(SkillGuides, ClockGuideClosesAndTheBoardStillRisesAtZero) {
     EXPECT_GE(h.calls().count("UIManager.showClockSkillPanel"), 1);
     EXPECT_TRUE(h.board().isTimeStart);
     h.advance(0.7);
-    EXPECT_EQ(h.calls().count("SoundManager.play Puzzle_Whoosh"), 1);
+    EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 1);
     EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_clock));
 }
 
@@ -368,7 +369,7 @@ TEST(Save, RelaunchRestoresTheBoardAndItsLinks) {
     h.g().gameData().saveGameData();
     auto links = SaveDataManger::GetStringArray(Config::Sg_connect_list);
     ASSERT_EQ(links.size(), 1u);
-    Game::restart(h.game);
+    h.relaunch();
     h.g().startLevel(5);
     EXPECT_EQ(h.column(2), "4");
     ASSERT_NE(h.at(2, -1), nullptr);
@@ -531,6 +532,36 @@ TEST(Skills, ReviveShakesOffAThirdAndRestartsTheCountdown) {
     for (int x = 0; x < 6; ++x) ASSERT_NE(h.at(x, -1), nullptr);  // the incoming row stays
     EXPECT_TRUE(h.board().isTimeStart);
     EXPECT_LT(h.board().boomNoUseTime, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TwoGames, EachSeesOnlyItsOwnManagers) {
+    Harness first;
+    first.play(5);
+    // A second game in the same process (on the same stored values) while the first runs.
+    auto second = std::make_unique<Game>(&first.store, 9);
+    ASSERT_TRUE(second->ready());
+    ch::Engine& a = first.g().engine();
+    ch::Engine& b = second->engine();
+    EXPECT_EQ(CubeManager::instance(a), &first.board());
+    EXPECT_EQ(CubeManager::instance(b), &second->cubeManager());
+    EXPECT_EQ(GameDataManager::instance(a), &first.g().gameData());
+    EXPECT_NE(NetInfoMgr::instance(a), NetInfoMgr::instance(b));
+    EXPECT_NE(NetInfoMgr::instance(b), nullptr);
+    second.reset();
+    // The first game goes on with its own objects: a merge still scores and saves.
+    first.clearBoard();
+    first.stopClock();
+    first.keepPair(0, 5);
+    first.place(2, 0, 3);
+    first.place(3, 0, 3);
+    first.move(2, 0, first.cell(3, 1));
+    EXPECT_EQ(first.column(3), "4");
+    EXPECT_EQ(CubeManager::instance(a), &first.board());
+    EXPECT_GT(first.g().gameData().score, 0);
 }
 
 }  // namespace

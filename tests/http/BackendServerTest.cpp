@@ -16,7 +16,6 @@
 #include "engine/Engine.h"
 #include "platform/http/CurlHttpClient.h"
 #include "storage/MemoryStore.h"
-#include "storage/MonoSingleton.h"
 #include "storage/SaveDataManger.h"
 #include "tests/backend/FakeHttpClient.h"
 #include "tests/server/ServerProcess.h"
@@ -42,13 +41,9 @@ class BackendServerTest : public ::testing::Test {
         ctx.http = http.get();
         ctx.attribution = &attribution;
         ctx.device.appVersion = "2.0.1";
-        BackendContext::set(&ctx);
         std::ofstream(dir.file("doc.json")) << documentWithInterval("12");
     }
-    ~BackendServerTest() override {
-        stopGame();
-        BackendContext::set(nullptr);
-    }
+    ~BackendServerTest() override { stopGame(); }
 
     std::vector<std::string> serverArgs(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--db", dir.file("server.db"), "--config-doc",
@@ -62,15 +57,12 @@ class BackendServerTest : public ::testing::Test {
         stopGame();
         ctx.settings.backendUrl = url;
         engine = std::make_unique<ch::Engine>();
-        MonoSingletonHost::setEngine(engine.get());
+        BackendContext::give(*engine, &ctx);
         started = std::chrono::steady_clock::now();
         last = started;
-        return NetInfoMgr::GetInstance();
+        return NetInfoMgr::GetInstance(*engine);
     }
-    void stopGame() {
-        engine.reset();
-        MonoSingletonHost::setEngine(nullptr);
-    }
+    void stopGame() { engine.reset(); }
     // Ends the game and drops the client's kept-alive connections, so that servers stop at once.
     void closeConnections() {
         stopGame();
@@ -186,7 +178,7 @@ TEST_F(BackendServerTest, EventsArriveWithTheirFieldsInOrder) {
     ServerProcess server(serverArgs());
     ASSERT_TRUE(server.started()) << server.errText();
     NetInfoMgr* mgr = startGame(base(server.port()));
-    PostEventScript* events = PostEventScript::GetOrMake();
+    PostEventScript* events = PostEventScript::GetInstance(*engine);
     events->SendNoParaEvent(1001);  // before the login has answered
     ASSERT_TRUE(runUntil([&] { return settled(mgr); }));
     const std::string id = store.getString("LocalServerId");

@@ -26,11 +26,12 @@ class GetSystemDataTest : public ::testing::Test {
 };
 
 TEST_F(GetSystemDataTest, RegistersAndKeepsTheStoreUnlessAskedToWipe) {
-    EXPECT_EQ(GetSystemData::instance, sys);
+    EXPECT_EQ(GetSystemData::instance(engine), sys);
     store.setInt("gold", 150);
     ch::Engine other;
     auto* keep = other.root().addChild("keep")->addBehaviour<GetSystemData>();
-    EXPECT_EQ(GetSystemData::instance, keep);
+    EXPECT_EQ(GetSystemData::instance(other), keep);
+    EXPECT_EQ(GetSystemData::instance(engine), sys);  // each engine keeps its own
     EXPECT_EQ(store.getInt("gold"), 150);
 }
 

@@ -1,4 +1,5 @@
-// Self-made singletons: made on first use, replaced by a newer one, gone with their node.
+// The one instance of a type: set on creation, replaced by a newer one, cleared with its
+// node, kept per engine; self-made services are made on first use.
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
@@ -7,55 +8,64 @@
 
 namespace {
 
-struct TestService : MonoSingleton<TestService> {
+struct TestService : MonoSingleton<TestService, "TestService"> {
     int awakes = 0;
     void awake() override {
-        MonoSingleton<TestService>::awake();
+        MonoSingleton::awake();
         ++awakes;
     }
 };
 
-class MonoSingletonTest : public ::testing::Test {
-  protected:
-    ch::Engine engine;
-    void SetUp() override { MonoSingletonHost::setEngine(&engine); }
-    void TearDown() override { MonoSingletonHost::setEngine(nullptr); }
-};
+struct TestManager : ch::OneInstance<TestManager, "TestManager"> {};
 
-TEST_F(MonoSingletonTest, MadeOnFirstUseUnderTheRootNamedAfterItsType) {
-    EXPECT_EQ(TestService::instance(), nullptr);
-    TestService* s = TestService::GetInstance();
+TEST(MonoSingletonTest, MadeOnFirstUseUnderTheRootNamedAfterItsType) {
+    ch::Engine engine;
+    EXPECT_EQ(TestService::instance(engine), nullptr);
+    TestService* s = TestService::GetInstance(engine);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(TestService::GetInstance(), s);
+    EXPECT_EQ(TestService::GetInstance(engine), s);
     EXPECT_EQ(s->awakes, 1);
     EXPECT_EQ(s->node()->name(), "TestService");
     EXPECT_EQ(s->node()->parent(), &engine.root());
 }
 
-TEST_F(MonoSingletonTest, NewerReplacesOlderAndDestroyClearsOnlyTheCurrent) {
-    TestService* first = TestService::GetInstance();
+TEST(MonoSingletonTest, NewerReplacesOlderAndDestroyClearsOnlyTheCurrent) {
+    ch::Engine engine;
+    TestService* first = TestService::GetInstance(engine);
     TestService* placed = engine.root().addChild("placed")->addBehaviour<TestService>();
-    EXPECT_EQ(TestService::GetInstance(), placed);
+    EXPECT_EQ(TestService::GetInstance(engine), placed);
     first->node()->destroy();
     engine.tick(0.016);
-    EXPECT_EQ(TestService::instance(), placed);  // not the current one: nothing cleared
+    EXPECT_EQ(TestService::instance(engine), placed);  // not the current one: nothing cleared
     placed->node()->destroy();
     engine.tick(0.016);
-    EXPECT_EQ(TestService::instance(), nullptr);
-    TestService* fresh = TestService::GetInstance();
+    EXPECT_EQ(TestService::instance(engine), nullptr);
+    TestService* fresh = TestService::GetInstance(engine);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(engine.find("TestService"), fresh->node());
 }
 
-TEST_F(MonoSingletonTest, ChangingTheHostForgetsTheOldInstance) {
-    TestService::GetInstance();
-    ch::Engine next;
-    MonoSingletonHost::setEngine(&next);
-    TestService* s = TestService::GetInstance();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(&s->node()->engine(), &next);
-    MonoSingletonHost::setEngine(nullptr);
-    EXPECT_EQ(TestService::GetInstance(), nullptr);  // no host: logged, nothing made
+TEST(MonoSingletonTest, EachEngineHasItsOwnInstances) {
+    auto first = std::make_unique<ch::Engine>();
+    TestManager* m = first->root().addChild("TestManager")->addBehaviour<TestManager>();
+    TestService* s = TestService::GetInstance(*first);
+    ch::Engine second;
+    EXPECT_EQ(TestManager::instance(*first), m);
+    EXPECT_EQ(TestManager::instance(second), nullptr);  // the first engine's is not seen
+    TestService* other = TestService::GetInstance(second);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, s);
+    EXPECT_EQ(&other->node()->engine(), &second);
+    first.reset();  // its teardown clears its own slots only
+    EXPECT_EQ(TestService::instance(second), other);
+}
+
+TEST(MonoSingletonTest, AManagerMadeOnAnInactiveNodeIsTheInstanceAtOnce) {
+    ch::Engine engine;
+    ch::Node* hidden = engine.root().addChild("game");
+    hidden->setActive(false);
+    TestManager* m = hidden->addChild("TestManager")->addBehaviour<TestManager>();
+    EXPECT_EQ(TestManager::instance(engine), m);
 }
 
 }  // namespace

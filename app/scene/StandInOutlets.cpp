@@ -1,0 +1,43 @@
+#include "app/scene/StandInOutlets.h"
+
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+
+void UnseenScreens::showKnifeSkillPanel() {
+    if (CubeManager* m = CubeManager::instance(engine_)) m->timeResume();
+}
+
+void UnseenScreens::showClockSkillPanel() {
+    if (CubeManager* m = CubeManager::instance(engine_)) m->timeResume();
+}
+
+void UnseenScreens::showBoomBubble() {
+    if (CubeManager* m = CubeManager::instance(engine_)) m->initBoomNoFlyTime();
+}
+
+void PulseAndUnseenCoins::CubeMerge(ch::Node* cube, std::function<void()> finished) {
+    if (!cube) {
+        if (finished) finished();
+        return;
+    }
+    ch::TweenManager& tweens = engine_.tweens();
+    ch::Vec3 base = cube->localScale;
+    auto seq = tweens.sequence();
+    seq.append(tweens.scale(cube, base * pulseScale, pulseSeconds));
+    seq.append(tweens.scale(cube, base, pulseSeconds));
+    seq.onComplete(std::move(finished));
+}
+
+void PulseAndUnseenCoins::GoldPointMove(int goldNum, ch::Vec3, float) {
+    if (goldNum <= 0) return;
+    ch::Engine* engine = &engine_;
+    auto land = [engine] {
+        if (GameDataManager* g = GameDataManager::instance(*engine)) g->addGold(1);
+    };
+    auto seq = engine_.tweens().sequence();
+    seq.appendInterval(coinSeconds);
+    for (int i = 0; i < goldNum; ++i) seq.appendCallback(land);
+}

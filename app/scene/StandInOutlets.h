@@ -1,0 +1,115 @@
+// What the board and the economy call on until the screens, daily tasks, sound, ads and the
+// guide exist. Each stands in for its part as that part behaves with nobody looking at it.
+#pragma once
+#include <functional>
+
+#include "app/scene/ServiceOutlets.h"
+#include "outlets/GameOutlets.h"
+
+namespace ch {
+class Engine;
+}
+
+// Screens nobody sees. A skill guide closes unused at once, so the countdown it paused goes
+// on (unless a pop-up still holds it); the skill's flag stays false, so the guide comes back
+// when it is next due. A bomb bubble counts as offered and gone, so the spacing between
+// offers starts again. Pop-ups opened through Game::openPopUp count as open.
+class UnseenScreens : public UIOutlet {
+  public:
+    explicit UnseenScreens(ch::Engine& engine) : engine_(engine) {}
+    int openPopUps = 0;
+
+    void showKnifeSkillPanel() override;
+    void showClockSkillPanel() override;
+    void ShowPuzzleRewardPanel(int) override {}
+    void ShowCashRewardPanel(int, int) override {}
+    void PauseBubble() override {}
+    void ResumeBubble() override {}
+    void showTapToPlay2() override {}
+    void showCashBubble() override {}
+    void showGameOverPanel() override {}
+    void showRevivePanel() override {}
+    void showBoomBubble() override;
+    void TipEffect(const std::string&) override {}
+    bool anyPopUpActive() const override { return openPopUps > 0; }
+
+  private:
+    ch::Engine& engine_;
+};
+
+class NoTasks : public TaskOutlet {
+  public:
+    void mergeNumber(int) override {}
+    void addRewardCount() override {}
+    void useSkill(const std::string&) override {}
+    void playRewardVideo() override {}
+};
+
+class NoSound : public SoundOutlet {
+  public:
+    void playUISound(AudioClipName) override {}
+    void playGameSound(AudioClipName) override {}
+    void playMergeSound() override {}
+    void playGoldSound() override {}
+};
+
+// The merge pulse plays (so merges take their time); the coins fly unseen for coinSeconds
+// and each pays its gold on landing. Every coin takes the same time: drawing flight times
+// from the engine's random source would change every row generated after them.
+class PulseAndUnseenCoins : public AnimationOutlet {
+  public:
+    explicit PulseAndUnseenCoins(ch::Engine& engine) : engine_(engine) {}
+    double pulseSeconds = 0.1;  // each half of the merge pulse
+    float pulseScale = 1.2f;
+    double coinSeconds = 2.0;  // a coin's flight: its jumps and the move to the counter
+
+    void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
+    void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
+
+  private:
+    ch::Engine& engine_;
+};
+
+class NoAds : public AdOutlet {
+  public:
+    void initAutoPlayTime() override {}
+    void pauseAutoPlayTime() override {}
+    void resumeAutoPlayTime() override {}
+    void showBanner() override {}
+    bool isLeave() const override { return false; }
+    void setLeave(bool) override {}
+};
+
+// The guide's step count, advanced by every finished step; shows nothing.
+class GuideStepCounter : public GuideOutlet {
+  public:
+    int steps = 0;
+    int stepCount() const override { return steps; }
+    void hideStep() override {}
+    void showStep() override {}
+    void nextStep() override { ++steps; }
+};
+
+// The cash wallet's goal for the bomb offer: a fixed 10 until the wallet exists.
+class FixedCashGoal : public CashOutlet {
+  public:
+    int getNowNeedMax() override { return 10; }
+};
+
+// The whole default set of a game; attribution and the event log are the real services.
+struct StandInOutlets {
+    explicit StandInOutlets(ch::Engine& engine)
+        : screens(engine), animation(engine), services(engine) {}
+    UnseenScreens screens;
+    NoTasks tasks;
+    NoSound sound;
+    PulseAndUnseenCoins animation;
+    NoAds ads;
+    GuideStepCounter guide;
+    FixedCashGoal cash;
+    ServiceOutlets services;
+
+    GameOutlets all() {
+        return {&screens, &tasks, &sound, &animation, &services, &services, &ads, &guide, &cash};
+    }
+};

@@ -1,0 +1,116 @@
+// Calls out of the board and the economy to the parts of the game above them (screens and
+// pop-ups, daily tasks, sound, shared animations, attribution, the event log, ads, the guide,
+// the cash wallet). Each is a small interface; the game gives its engine one full set
+// (app/scene/StandInOutlets.h until the real classes exist) before it makes the board.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/EventId.h"
+#include "engine/Math.h"
+#include "outlets/AudioClipName.h"
+
+namespace ch {
+class Engine;
+class Node;
+}  // namespace ch
+
+struct UIOutlet {
+    virtual ~UIOutlet() = default;
+    virtual void showKnifeSkillPanel() = 0;
+    virtual void showClockSkillPanel() = 0;
+    virtual void ShowPuzzleRewardPanel(int count) = 0;
+    virtual void ShowCashRewardPanel(int origin, int count) = 0;  // origin: a CashOrigin
+    virtual void PauseBubble() = 0;
+    virtual void ResumeBubble() = 0;
+    virtual void showTapToPlay2() = 0;
+    virtual void showCashBubble() = 0;
+    virtual void showGameOverPanel() = 0;
+    virtual void showRevivePanel() = 0;
+    virtual void showBoomBubble() = 0;
+    // The floating tip (a second one while the first still rises is ignored).
+    virtual void TipEffect(const std::string& des) = 0;
+    // Some child of the pop-up layer (WindowGroup) is active.
+    virtual bool anyPopUpActive() const = 0;
+};
+
+struct TaskOutlet {
+    virtual ~TaskOutlet() = default;
+    virtual void mergeNumber(int number) = 0;
+    virtual void addRewardCount() = 0;
+    virtual void useSkill(const std::string& name) = 0;
+    virtual void playRewardVideo() = 0;  // one rewarded video watched
+};
+
+struct SoundOutlet {
+    virtual ~SoundOutlet() = default;
+    virtual void playUISound(AudioClipName clip) = 0;    // on a free player of the interface pool
+    virtual void playGameSound(AudioClipName clip) = 0;  // on a free player of the game pool
+    virtual void playMergeSound() = 0;
+    virtual void playGoldSound() = 0;  // the coin sound, on a free player of the gold pool
+};
+
+struct AnimationOutlet {
+    virtual ~AnimationOutlet() = default;
+    // The merge pulse; finished runs when the cube is back at its scale.
+    virtual void CubeMerge(ch::Node* cube, std::function<void()> finished) = 0;
+    // Coins flying to the gold counter, one gold each on arrival.
+    virtual void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) = 0;
+};
+
+struct AttributionOutlet {
+    virtual ~AttributionOutlet() = default;
+    virtual void PostEvent(EVENT_ID event_id, const std::vector<std::string>& values) = 0;
+};
+
+struct EventLogOutlet {
+    virtual ~EventLogOutlet() = default;
+    virtual void SendEvent(int event_id, std::optional<std::string> p1 = std::nullopt,
+                           std::optional<std::string> p2 = std::nullopt,
+                           std::optional<std::string> p3 = std::nullopt) = 0;
+    virtual void sendGameProgress(const std::vector<std::string>& values) = 0;
+};
+
+struct AdOutlet {
+    virtual ~AdOutlet() = default;
+    virtual void initAutoPlayTime() = 0;
+    virtual void pauseAutoPlayTime() = 0;
+    virtual void resumeAutoPlayTime() = 0;
+    virtual void showBanner() = 0;
+    virtual bool isLeave() const = 0;  // the app left for an advertisement
+    virtual void setLeave(bool leave) = 0;
+};
+
+struct GuideOutlet {
+    virtual ~GuideOutlet() = default;
+    virtual int stepCount() const = 0;
+    virtual void hideStep() = 0;
+    virtual void showStep() = 0;
+    virtual void nextStep() = 0;
+};
+
+struct CashOutlet {
+    virtual ~CashOutlet() = default;
+    virtual int getNowNeedMax() = 0;
+};
+
+// One full set: every pointer is set.
+struct GameOutlets {
+    UIOutlet* ui = nullptr;
+    TaskOutlet* task = nullptr;
+    SoundOutlet* sound = nullptr;
+    AnimationOutlet* animation = nullptr;
+    AttributionOutlet* attribution = nullptr;
+    EventLogOutlet* events = nullptr;
+    AdOutlet* ads = nullptr;
+    GuideOutlet* guide = nullptr;
+    CashOutlet* cash = nullptr;
+
+    // The set the game gave this engine (see give). The game gives one before it makes
+    // anything that calls out.
+    static const GameOutlets& of(const ch::Engine& engine);
+    // The engine's board and economy call these from now on; the set must outlive the engine.
+    static void give(ch::Engine& engine, GameOutlets* outlets);
+};
