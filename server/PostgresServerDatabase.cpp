@@ -325,11 +325,16 @@ void PostgresServerDatabase::release(PGconn* conn) {
         if (PQstatus(conn) == CONNECTION_OK) {
             idle_.push_back(conn);
         } else {
+            // What broke this one (a restart, a fail-over) most likely broke the idle ones
+            // too: drop them all rather than fail one request on each.
             PQfinish(conn);
             --open_;
+            for (PGconn* idle : idle_) PQfinish(idle);
+            open_ -= static_cast<int>(idle_.size());
+            idle_.clear();
         }
     }
-    freed_.notify_one();
+    freed_.notify_all();
 }
 
 bool PostgresServerDatabase::run(const std::function<bool(pg_conn*)>& statement,

@@ -37,7 +37,7 @@ class PostgresServerDatabase : public ServerDatabase {
 
     // A connection from the pool (made when none is free), or nullptr with error set.
     pg_conn* acquire(std::string* error);
-    // A broken connection is dropped; the next acquire makes a new one.
+    // A broken connection is dropped with the idle ones; the next acquire makes a new one.
     void release(pg_conn* conn);
     // Runs one statement on a pooled connection. A connection found broken (the database
     // restarted since it was last used) is replaced and the statement sent once more.

@@ -272,40 +272,37 @@ std::optional<int64_t> SqliteServerDatabase::recordLogin(const std::string& rand
     return playerId;
 }
 
+bool SqliteServerDatabase::insertRecord(SqliteStatement& record, SqliteStatement& fieldRows,
+                                        const FieldList& fields, std::string* error) {
+    Transaction tx(*db_);
+    if (!tx.ok()) return fail(error);
+    record.step();
+    if (record.failed() || !insertFields(fieldRows, db_->lastInsertId(), fields) || !tx.commit()) {
+        return fail(error);
+    }
+    return true;
+}
+
 bool SqliteServerDatabase::recordEvent(int64_t operateId, const std::string& userId,
                                        const FieldList& fields, const std::string& receivedAt,
                                        std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
     Statements& s = *statements_;
-    Transaction tx(*db_);
-    if (!tx.ok()) return fail(error);
     s.insertEvent.reset();
     s.insertEvent.bind(1, receivedAt);
     s.insertEvent.bind(2, operateId);
     s.insertEvent.bind(3, userId);
-    s.insertEvent.step();
-    if (s.insertEvent.failed()) return fail(error);
-    if (!insertFields(s.insertEventField, db_->lastInsertId(), fields) || !tx.commit()) {
-        return fail(error);
-    }
-    return true;
+    return insertRecord(s.insertEvent, s.insertEventField, fields, error);
 }
 
 bool SqliteServerDatabase::recordProgress(const std::string& userId, const FieldList& fields,
                                           const std::string& receivedAt, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
     Statements& s = *statements_;
-    Transaction tx(*db_);
-    if (!tx.ok()) return fail(error);
     s.insertReport.reset();
     s.insertReport.bind(1, receivedAt);
     s.insertReport.bind(2, userId);
-    s.insertReport.step();
-    if (s.insertReport.failed()) return fail(error);
-    if (!insertFields(s.insertReportField, db_->lastInsertId(), fields) || !tx.commit()) {
-        return fail(error);
-    }
-    return true;
+    return insertRecord(s.insertReport, s.insertReportField, fields, error);
 }
 
 bool SqliteServerDatabase::ping(std::string* error) {

@@ -31,6 +31,9 @@ class SqliteServerDatabase : public ServerDatabase {
     bool makeSchema(bool create, std::string* error);
     bool prepareStatements(std::string* error);
     bool insertFields(SqliteStatement& insert, int64_t ownerId, const FieldList& fields);
+    // Runs the bound record insert, then one row per field, in one transaction.
+    bool insertRecord(SqliteStatement& record, SqliteStatement& fieldRows, const FieldList& fields,
+                      std::string* error);
     bool fail(std::string* error);
 
     std::mutex mutex_;

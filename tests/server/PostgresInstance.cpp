@@ -133,6 +133,12 @@ bool PostgresInstance::start(std::string* reason) {
     return true;
 }
 
+bool PostgresInstance::restart() {
+    return run({bin_ + "/pg_ctl", "-D", dir_.file("data"), "-m", "fast", "-w", "-t", "60",
+                "restart"},
+               dir_.file("setup.log")) == 0;
+}
+
 PostgresInstance::~PostgresInstance() {
     if (running_) {
         run({bin_ + "/pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"},

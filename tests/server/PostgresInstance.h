@@ -21,6 +21,8 @@ class PostgresInstance {
     std::string createDatabase(std::string* error);
     // Drops a database made by createDatabase, closing its connections.
     bool dropDatabase(const std::string& url, std::string* error);
+    // Stops and starts the server again (its connections break); false when it did not.
+    bool restart();
     int port() const { return port_; }
 
   private:

@@ -83,6 +83,33 @@ TEST(PostgresServerTest, TwoServersGiveOneIdPerKeyAndOneReport) {
     EXPECT_EQ(doc["eventsByOperateId"].dump(), R"({"1001":80,"1002":80})");
 }
 
+// The pooled connections break when PostgreSQL restarts; the next requests still succeed.
+TEST(PostgresServerTest, AServerCarriesOnWhenPostgresRestarts) {
+    CH_REQUIRE_POSTGRES(postgres);
+    std::string error;
+    const std::string url = postgres->createDatabase(&error);
+    ASSERT_FALSE(url.empty()) << error;
+    TempDir dir;
+    ServerProcess server({"--db", url, "--data-dir", dir.file("data"), "--threads", "2"});
+    ASSERT_TRUE(server.started()) << server.errText();
+    auto post = [&] {
+        httplib::Client http("127.0.0.1", server.port());
+        auto res = http.Post("/api/client/log",
+                             "gameCode=21007&userId=1&version=1&channel=c&operateId=1001",
+                             "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    };
+    // Two at once, so that both pooled connections are in use before the restart.
+    std::thread other([&] { EXPECT_EQ(post(), 200); });
+    EXPECT_EQ(post(), 200);
+    other.join();
+    ASSERT_TRUE(postgres->restart());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(post(), 200) << "request " << i << server.errText();
+    auto result = runServerCommand({"report", "--db", url});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Json::parse(result.out)["eventCount"], 6);
+}
+
 TEST(PostgresServerTest, ReportOfADatabaseWithoutOurTablesIsAnError) {
     CH_REQUIRE_POSTGRES(postgres);
     std::string error;
