@@ -105,6 +105,8 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         stats.beginFrame();
         open = window.pump(game->engine().input());
         if (window.takeExposed()) redraw.invalidate();
+        if (const std::optional<bool> away = window.takeAwayChange())
+            *away ? game->background() : game->foreground();
         const uint64_t now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
         last = now;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Input.h"
 
@@ -80,6 +81,18 @@ bool SdlWindow::pump(Input& input) {
                     e.window.event == SDL_WINDOWEVENT_RESTORED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     exposed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
+                    minimized_ = true;
+                    awayChange_ =
+                        !awayChange_ || !*awayChange_ ? std::optional<bool>(true) : std::nullopt;
+                }
+                if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+                    minimized_) {
+                    minimized_ = false;
+                    awayChange_ =
+                        !awayChange_ || *awayChange_ ? std::optional<bool>(false) : std::nullopt;
+                }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
@@ -104,6 +117,10 @@ bool SdlWindow::pump(Input& input) {
         }
     }
     return open;
+}
+
+std::optional<bool> SdlWindow::takeAwayChange() {
+    return std::exchange(awayChange_, std::nullopt);
 }
 
 bool SdlWindow::takeExposed() {

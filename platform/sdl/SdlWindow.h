@@ -2,6 +2,7 @@
 // the screen, the event pump that feeds pointer events to ch::Input (y flipped to the
 // bottom-left origin) and screenshots of the rendered frame.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/Math.h"
@@ -41,6 +42,9 @@ class SdlWindow {
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
     bool takeExposed();
+    // The window was minimised (true) or brought back (false) since the last call: on a
+    // desktop that is the app going to the background and returning.
+    std::optional<bool> takeAwayChange();
 
     void present();
     // Writes the current frame (before present) as a BMP file.
@@ -52,6 +56,8 @@ class SdlWindow {
     Vec2 logical_{};
     bool pointerDown_ = false;
     bool exposed_ = true;
+    bool minimized_ = false;
+    std::optional<bool> awayChange_;
     std::string error_;
     bool sdlStarted_ = false;
 };
