@@ -130,7 +130,35 @@ bool PostgresInstance::start(std::string* reason) {
         *reason = "PostgreSQL would not start:\n" + readAll(log) + readAll(dir_.file("server.log"));
         return false;
     }
+    watchOwner();
     return true;
+}
+
+// A test program that is killed (a time-out) runs no destructor: a small process of its own
+// waits for the program's end, seen as the end of a pipe only the program writes, and then
+// stops the server and removes its folder.
+void PostgresInstance::watchOwner() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[1]);
+        char byte;
+        while (read(fds[0], &byte, 1) > 0) {
+        }
+        run({bin_ + "/pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"},
+            "/dev/null");
+        std::error_code ec;
+        fs::remove_all(dir_.path(), ec);
+        _exit(0);
+    }
+    close(fds[0]);
+    if (pid < 0) {
+        close(fds[1]);
+        return;
+    }
+    watcher_ = pid;
+    watcherPipe_ = fds[1];
 }
 
 bool PostgresInstance::restart() {
@@ -143,6 +171,10 @@ PostgresInstance::~PostgresInstance() {
     if (running_) {
         run({bin_ + "/pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"},
             dir_.file("setup.log"));
+    }
+    if (watcher_ > 0) {
+        close(watcherPipe_);
+        waitpid(watcher_, nullptr, 0);
     }
 }
 

@@ -3,6 +3,8 @@
 // As root it runs as the postgres user (PostgreSQL refuses to run as root).
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -29,12 +31,15 @@ class PostgresInstance {
     PostgresInstance() = default;
     bool start(std::string* reason);
     bool admin(const std::string& sql, std::string* error);
+    void watchOwner();
 
     std::string bin_;
     TempDir dir_;
     int port_ = 0;
     bool running_ = false;
     int databases_ = 0;
+    pid_t watcher_ = -1;
+    int watcherPipe_ = -1;
 };
 
 // The test's skip when PostgreSQL is absent, its failure when it would not start.
