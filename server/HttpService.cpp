@@ -9,7 +9,6 @@
 
 #include <microhttpd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -64,8 +63,14 @@ std::string peerText(const sockaddr* addr) {
 void logLibraryMessage(void*, const char* format, va_list args) {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
-    std::string line = fmt::format("http: {}", text);
-    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    // Messages may quote what a client sent: keep them on one line.
+    std::string line = "http: ";
+    for (const char* c = text; *c; ++c) {
+        auto byte = static_cast<unsigned char>(*c);
+        if (byte == '\n' && c[1] == '\0') break;
+        line.push_back(byte < 0x20 || byte == 0x7f ? '?' : *c);
+    }
+    line.push_back('\n');
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
