@@ -26,6 +26,10 @@ namespace {
 // A long stall (a dragged window, a debugger) must not become one giant step of the game.
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+// A window that has shown the same picture for half a second ticks 20 times a second and
+// wakes at once for input: nothing on screen moves, so nothing looks slower.
+constexpr int kIdleAfterFrames = 30;
+constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 
 // What the guide's stand-in draws, as text: a frame is redrawn when this changes.
 std::string describe(const GuideHint& hint) {
@@ -99,6 +103,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frame = 0;
+    int unchangedFrames = 0;
     bool open = true;
     bool shotSaved = options.screenshot.empty();
     while (open) {
@@ -149,10 +154,18 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         if (lastFrame) break;
         if (!options.offscreen) {
             // Pace to about 60 frames a second without relying on vsync.
+            unchangedFrames = drawn ? 0 : unchangedFrames + 1;
+            const bool idle = unchangedFrames >= kIdleAfterFrames && !bot;
+            const double target = idle ? kIdleFrameSeconds : kTargetFrameSeconds;
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
                                  static_cast<double>(frequency);
-            if (spent < kTargetFrameSeconds)
-                SDL_Delay(static_cast<Uint32>((kTargetFrameSeconds - spent) * 1000));
+            if (spent < target) {
+                const auto ms = static_cast<int>((target - spent) * 1000);
+                if (idle)
+                    window.waitForEvent(ms);
+                else
+                    SDL_Delay(static_cast<Uint32>(ms));
+            }
         }
     }
     // Quitting sends the app to the background first: a running game pauses and reports.

@@ -129,6 +129,10 @@ bool SdlWindow::takeExposed() {
     return was;
 }
 
+void SdlWindow::waitForEvent(int ms) {
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
 }

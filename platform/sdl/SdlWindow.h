@@ -46,6 +46,9 @@ class SdlWindow {
     // desktop that is the app going to the background and returning.
     std::optional<bool> takeAwayChange();
 
+    // Sleeps until an event arrives or ms have passed (the event stays for pump()).
+    void waitForEvent(int ms);
+
     void present();
     // Writes the current frame (before present) as a BMP file.
     bool saveScreenshot(const std::string& path);
