@@ -1,5 +1,6 @@
 # Sources of engine/, paths from the project root.
 set(ENGINE_SOURCES
+  engine/Audio.cpp
   engine/Behaviour.cpp
   engine/Calendar.cpp
   engine/Engine.cpp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "app/cubeharbor/FrameStats.h"
 #include "app/cubeharbor/GuideHint.h"
@@ -15,10 +16,13 @@
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/device/DesktopDevice.h"
 #include "platform/sdl/DrawList.h"
+#include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/SoundBank.h"
 #include "storage/KeyValueStore.h"
 
 namespace {
@@ -69,7 +73,24 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     std::unique_ptr<WindowBot> bot;
     if (!options.bot.empty()) bot = std::make_unique<WindowBot>(makeBot(options.bot), options.seed);
 
+    // The sounds are made on a thread of their own while the first frames are drawn (a sound
+    // wanted before is made on the spot).
+    std::thread prepareSounds(prepareGameSounds);
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() { t.join(); }
+    } joinSounds{prepareSounds};
+    std::unique_ptr<ch::MixerAudio> card;
+    if (!options.offscreen) {
+        std::string why;
+        card = ch::MixerAudio::open(why);
+        if (!card) ch::Log::warn("no audio device, the game plays silently: " + why);
+    }
+    ch::DesktopHaptics haptics;
+
     GameOptions go;
+    go.audio = card.get();
+    go.haptics = &haptics;
     go.seed = options.seed;
     go.configDocument = options.configDocument;
     if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();

@@ -4,6 +4,7 @@
 
 #include "ads/ADManager.h"
 #include "ads/AdService.h"
+#include "app/scene/SoundScene.h"
 #include "app/scene/StandInOutlets.h"
 #include "backend/AttributionManager.h"
 #include "backend/BackendContext.h"
@@ -16,9 +17,11 @@
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "screens/SoundManager.h"
 #include "storage/GetSystemData.h"
 #include "storage/KeyValueStore.h"
 #include "storage/SaveDataManger.h"
@@ -66,6 +69,16 @@ void Game::build(GameOptions& options) {
     GameOutlets::give(*engine_, &outlets_);
 
     ch::Node& root = engine_->root();
+    audio_ = options.audio;
+    haptics_ = options.haptics;
+    ch::AudioDevice* audio = audio_;
+    if (!audio) {
+        ch::Engine* engine = engine_.get();
+        silentAudio_ = std::make_unique<ch::SilentAudio>([engine] { return engine->time(); });
+        audio = silentAudio_.get();
+    }
+    soundManager_ = buildSoundScene(root, *audio, options.haptics);
+    outlets_.sound = soundManager_;
     systemData_ = root.addChild("GetSystemData")->addBehaviour<GetSystemData>(switches_);
     root.addChild("AttributionManager")->addBehaviour<AttributionManager>();
     root.addChild("PostEventScript")->addBehaviour<PostEventScript>();
@@ -307,6 +320,8 @@ void Game::restart(std::unique_ptr<Game>& game) {
     o.switches = game->switches_;
     o.makeAdService = game->makeAdService_;
     o.ads = game->adSettings_;
+    o.audio = game->audio_;
+    o.haptics = game->haptics_;
     game->commitStore();
     game.reset();
     game = std::make_unique<Game>(store, std::move(o));
@@ -327,11 +342,14 @@ GameDataManager& Game::gameData() {
 ADManager& Game::adManager() {
     return *adManager_;
 }
+SoundManager& Game::soundManager() {
+    return *soundManager_;
+}
 void Game::setOutlets(const GameOutlets& o) {
     const GameOutlets s = standIns_->all();
     outlets_.ui = o.ui ? o.ui : s.ui;
     outlets_.task = o.task ? o.task : s.task;
-    outlets_.sound = o.sound ? o.sound : s.sound;
+    outlets_.sound = o.sound ? o.sound : soundManager_;
     outlets_.animation = o.animation ? o.animation : s.animation;
     outlets_.attribution = o.attribution ? o.attribution : s.attribution;
     outlets_.events = o.events ? o.events : s.events;

@@ -18,11 +18,14 @@
 #include "storage/GetSystemData.h"
 
 namespace ch {
+class AudioDevice;
 class Engine;
+class Haptics;
 class KeyValueStore;
 class Node;
 }  // namespace ch
 class ADManager;
+class SoundManager;
 class CubeManager;
 class CubeCreate;
 class CubeTouch;
@@ -70,6 +73,10 @@ struct GameOptions {
     // (none: no ads are ever ready), and the ad settings.
     ch::AdServiceMaker makeAdService;
     AdSettings ads;
+    // The sound card and the haptics (both must outlive the game). No card: the game plays
+    // silently, its players keeping the game's time. No haptics: no taps.
+    ch::AudioDevice* audio = nullptr;
+    ch::Haptics* haptics = nullptr;
 };
 
 class Game {
@@ -157,6 +164,7 @@ class Game {
     CubeTouch& cubeTouch();
     GameDataManager& gameData();
     ADManager& adManager();
+    SoundManager& soundManager();
     ch::AdService* adService() { return adService_.get(); }
     // The calls out of the board and the economy (screens, tasks, sound, animations,
     // attribution, event log, ads, guide, cash wallet). A game starts with its stand-ins
@@ -177,6 +185,9 @@ class Game {
     std::string configError_;
     ch::AdServiceMaker makeAdService_;
     AdSettings adSettings_;
+    ch::AudioDevice* audio_ = nullptr;  // given ones
+    ch::Haptics* haptics_ = nullptr;
+    std::unique_ptr<ch::AudioDevice> silentAudio_;  // when no card is given; outlives the engine
     std::unique_ptr<ch::Engine> engine_;
     std::unique_ptr<ch::AdService> adService_;
     std::unique_ptr<StandInOutlets> standIns_;
@@ -188,6 +199,7 @@ class Game {
     CubeTouch* cubeTouch_ = nullptr;
     GameDataManager* gameData_ = nullptr;
     ADManager* adManager_ = nullptr;
+    SoundManager* soundManager_ = nullptr;
     GetSystemData* systemData_ = nullptr;
     int openPopUps_ = 0;
 };

@@ -1,4 +1,4 @@
-// What the board and the economy call on until the screens, daily tasks, sound, ads and the
+// What the board and the economy call on until the screens, daily tasks, ads and the
 // guide exist. Each stands in for its part as that part behaves with nobody looking at it.
 #pragma once
 #include <functional>
@@ -45,14 +45,6 @@ class NoTasks : public TaskOutlet {
     void playRewardVideo() override {}
 };
 
-class NoSound : public SoundOutlet {
-  public:
-    void playUISound(AudioClipName) override {}
-    void playGameSound(AudioClipName) override {}
-    void playMergeSound() override {}
-    void playGoldSound() override {}
-};
-
 // The merge pulse plays (so merges take their time); the coins fly unseen for coinSeconds
 // and each pays its gold on landing. Every coin takes the same time: drawing flight times
 // from the engine's random source would change every row generated after them.
@@ -97,12 +89,12 @@ class FixedCashGoal : public CashOutlet {
 };
 
 // The whole default set of a game; attribution and the event log are the real services.
+// Sound has no stand-in: the game's SoundManager answers (silently without a sound card).
 struct StandInOutlets {
     explicit StandInOutlets(ch::Engine& engine)
         : screens(engine), animation(engine), services(engine) {}
     UnseenScreens screens;
     NoTasks tasks;
-    NoSound sound;
     PulseAndUnseenCoins animation;
     NoAds ads;
     GuideStepCounter guide;
@@ -110,6 +102,6 @@ struct StandInOutlets {
     ServiceOutlets services;
 
     GameOutlets all() {
-        return {&screens, &tasks, &sound, &animation, &services, &services, &ads, &guide, &cash};
+        return {&screens, &tasks, nullptr, &animation, &services, &services, &ads, &guide, &cash};
     }
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "backend/DeviceServices.h"
+#include "engine/Haptics.h"
 
 namespace ch {
 
@@ -19,5 +20,11 @@ bool openUrl(const std::string& url);
 
 // The light selection tap: logged on the desktop.
 void hapticSelection();
+
+// The game's haptics on the desktop: each tap is a log line.
+class DesktopHaptics : public Haptics {
+  public:
+    void selection() override { hapticSelection(); }
+};
 
 }  // namespace ch

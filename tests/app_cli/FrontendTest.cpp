@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
+#include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
@@ -211,6 +213,53 @@ TEST_F(StaticLayers, TheCacheFollowsTheBackgroundAndTheCubesMoveAboveIt) {
     bgSprite_->color = {0, 1, 0, 1};
     EXPECT_EQ(pixel(5, 5), 0x00FF00u) << "a changed background is redrawn";
     EXPECT_EQ(renderer_->staticRedraws(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound card through SDL_mixer, on SDL's dummy audio driver (it plays into nothing at
+// the card's pace): a clip plays, pauses and resumes on its player; one-shots overlap.
+TEST(MixerAudio, PlaysPausesAndResumesOnTheCardsClock) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<ch::MixerAudio> audio = ch::MixerAudio::open(error);
+    ASSERT_TRUE(audio) << error;
+    ch::AudioClip clip;
+    clip.name = "tone";
+    clip.sampleRate = 22050;
+    for (int i = 0; i < 22050 * 2; ++i)
+        clip.samples.push_back(static_cast<int16_t>(i % 100 < 50 ? 8000 : -8000));
+    auto player = audio->makePlayer(2);
+    EXPECT_FALSE(player->isPlaying());
+    player->setClip(&clip);
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    player->unPause();
+    EXPECT_TRUE(player->isPlaying());
+    player->playOneShot(&clip);
+    player->playOneShot(&clip);
+    player->playOneShot(&clip);  // the oldest voice gives way
+    EXPECT_TRUE(player->isPlaying());
+    player->stop();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(audio->channels(), 3);
+    EXPECT_EQ(audio->makePlayer()->isPlaying(), false);
+}
+
+TEST(MixerAudio, ClipsBecomeWavFilesOfTheirLength) {
+    ch::AudioClip clip;
+    clip.sampleRate = 22050;
+    clip.samples = {1, -1, 300};
+    const std::string wav = ch::wavBytes(clip);
+    EXPECT_EQ(wav.size(), 44u + 6u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(static_cast<unsigned char>(wav[44 + 4]), 300 & 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(wav[44 + 5]), 300 >> 8);
 }
 
 }  // namespace

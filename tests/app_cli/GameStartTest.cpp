@@ -13,8 +13,11 @@
 #include "backend/PackagedResources.h"
 #include "backend/PostEventScript.h"
 #include "board/CubeManager.h"
+#include "engine/AudioSource.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "outlets/GameOutlets.h"
+#include "screens/SoundManager.h"
 #include "storage/Config.h"
 #include "storage/GetSystemData.h"
 #include "storage/MemoryStore.h"
@@ -179,6 +182,31 @@ TEST_F(GameStart, BoardEventsAndProgressReportsReachTheBackEnd) {
     progress = http.requestsTo("/api/client/game_progress");
     ASSERT_EQ(progress.size(), 3u);
     EXPECT_NEAR(progress[2].at, 120, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The board's and the economy's sound calls reach the game's SoundManager (not a stand-in),
+// also through a recorder; without a sound card its players keep the game's time.
+TEST(GameSound, TheBoardsSoundGoesToTheSoundManager) {
+    ch::MemoryStore store;
+    Game game(&store, 1);
+    EXPECT_EQ(GameOutlets::of(game.engine()).sound, &game.soundManager());
+    EXPECT_EQ(SoundManager::instance(game.engine()), &game.soundManager());
+    RecordingOutlets recorder;
+    recorder.record(game);
+
+    game.tick(Game::kFrame);
+    SoundManager& sound = game.soundManager();
+    EXPECT_EQ(sound.GameAudioSourceList.size(), 4u);
+    EXPECT_TRUE(sound.MusicAudio->player().isPlaying()) << "the music loops from the start";
+    GameOutlets::of(game.engine()).sound->playGameSound(AudioClipName::Puzzle_Whoosh);
+    EXPECT_TRUE(sound.GameAudioSourceList[0]->player().isPlaying());
+    EXPECT_TRUE(recorder.has("SoundManager.playGameSound Puzzle_Whoosh"));
+    game.advance(1.0);
+    EXPECT_FALSE(sound.GameAudioSourceList[0]->player().isPlaying()) << "the whoosh is over";
 }
 
 }  // namespace
