@@ -304,9 +304,12 @@ PGconn* PostgresServerDatabase::acquire(std::string* error) {
         }
         ++open_;
     }
-    // Our defaults come first; the address's own settings win over them.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"5", "cubeharbor-server", url_.c_str(), nullptr};
+    // Our defaults come first; the address's own settings win over them. A database that
+    // stops answering (a lost network) fails a request after about 15 s instead of holding
+    // its thread for good.
+    const char* keys[] = {"connect_timeout",  "keepalives_idle", "tcp_user_timeout",
+                          "application_name", "dbname",          nullptr};
+    const char* values[] = {"5", "30", "15000", "cubeharbor-server", url_.c_str(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(conn) == CONNECTION_OK) return conn;
     if (error) *error = connError(conn);
