@@ -92,6 +92,11 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
         d.isKey = keys.size() == locations.size() && keys[i] == 1;
         out.push_back(d);
     }
+    // A board at rest always has its incoming row whole: six waiting cubes, one per column.
+    const auto waiting = std::count_if(out.begin(), out.end(), [](const SaveData& d) {
+        return board::locationY(d.location) == board::kIncomingRow && d.number != 25;
+    });
+    if (waiting != board::kColumns) return fail("the incoming row does not hold six cubes");
     // Links join saved neighbours of different numbers, in groups of at most four.
     auto indexOf = [&](const std::string& text) -> int {
         auto at = board::parseLocation(text);
@@ -120,5 +125,24 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
     std::vector<int> sizes(out.size(), 0);
     for (size_t i = 0; i < out.size(); ++i)
         if (++sizes[root(static_cast<int>(i))] > 4) return fail("a group of more than four");
+    // Saved at rest: every group rests on the floor row, the waiting row or a cube of another
+    // group below one of its cubes.
+    auto cubeAt = [&](int x, int y) -> int {
+        for (size_t i = 0; i < places.size(); ++i)
+            if (places[i] == std::make_pair(x, y) && out[i].number != 25)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<char> rests(out.size(), 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].number == 25) continue;
+        const auto [x, y] = places[i];
+        const int below = cubeAt(x, y - 1);
+        if (y <= 0 || (below >= 0 && root(below) != root(static_cast<int>(i))))
+            rests[root(static_cast<int>(i))] = 1;
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].number != 25 && !rests[root(static_cast<int>(i))])
+            return fail("a cube over an empty cell: " + out[i].location);
     return out;
 }

@@ -366,6 +366,8 @@ TEST(Save, RelaunchRestoresTheBoardAndItsLinks) {
     h.place(2, -1, 6);
     h.link(2, 0, 2, -1);
     h.place(3, 0, 9)->setMarker(h.at(3, 0)->GoldCubeSprite, true);
+    // A board at rest has its whole incoming row.
+    for (int x : {0, 1, 3, 4, 5}) h.place(x, -1, x + 1);
     h.g().gameData().saveGameData();
     auto links = SaveDataManger::GetStringArray(Config::Sg_connect_list);
     ASSERT_EQ(links.size(), 1u);
@@ -385,6 +387,7 @@ struct BadSave {
     std::vector<int32_t> numbers;
     std::vector<int32_t> golds;
     std::vector<std::string> links;
+    bool incomingRow = true;  // a whole incoming row is added, so only the named fault is left
 };
 
 TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
@@ -402,9 +405,22 @@ TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
          {1, 2, 3, 4, 5},
          {0, 0, 0, 0, 0},
          {"0,0~1,0", "1,0~2,0", "2,0~3,0", "3,0~4,0"}},
+        {"a cube over a gap", {"0,0", "0,2"}, {3, 4}, {0, 0}, {}},
+        {"a group over a gap", {"1,2", "2,2", "1,0"}, {3, 4, 5}, {0, 0, 0}, {"1,2~2,2"}},
+        {"incoming row short",
+         {"0,0", "0,-1", "1,-1", "2,-1", "3,-1", "4,-1"},
+         {3, 1, 2, 3, 4, 5},
+         {0, 0, 0, 0, 0, 0},
+         {},
+         false},
     };
-    for (const BadSave& bad : cases) {
+    for (BadSave bad : cases) {
         SCOPED_TRACE(bad.name);
+        for (int x = 0; bad.incomingRow && x < 6; ++x) {
+            bad.locations.push_back(std::to_string(x) + ",-1");
+            bad.numbers.push_back(x + 1);
+            bad.golds.push_back(0);
+        }
         Harness h;
         {
             SaveDataManger::StoreScope scope(&h.store);
