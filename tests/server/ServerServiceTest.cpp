@@ -218,13 +218,18 @@ TEST_F(ServerServiceTest, ConnectionsPerAddressAreLimited) {
     EXPECT_EQ(readAnswer(extra, milliseconds(2000)), -1);
     close(extra);
 
+    // Once one closes, there is room again (as soon as the server has seen it close).
     close(held.back());
     held.pop_back();
-    std::this_thread::sleep_for(milliseconds(200));
-    int again = connectTo(server->port());
-    ASSERT_TRUE(sendAll(again, getRequest("/healthz")));
-    EXPECT_EQ(readAnswer(again), 200);
-    close(again);
+    int status = -1;
+    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+        std::this_thread::sleep_for(milliseconds(100));
+        int again = connectTo(server->port());
+        sendAll(again, getRequest("/healthz"));
+        status = readAnswer(again, milliseconds(2000));
+        close(again);
+    }
+    EXPECT_EQ(status, 200);
     for (int fd : held) close(fd);
 }
 
