@@ -21,6 +21,9 @@ cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
 sleep 1
 export DISPLAY=$display
+# Sound is mixed as on a desktop (into SDL's dummy card, which takes it at the card's pace),
+# so its cost counts.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 run=(taskset -c 0-3 "$game")
 
 field() { grep -o "\"$2\":[0-9.]*" <<<"$1" | head -1 | cut -d: -f2; }

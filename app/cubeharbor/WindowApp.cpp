@@ -73,12 +73,14 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     std::unique_ptr<WindowBot> bot;
     if (!options.bot.empty()) bot = std::make_unique<WindowBot>(makeBot(options.bot), options.seed);
 
-    // The sounds are made on a thread of their own while the first frames are drawn (a sound
-    // wanted before is made on the spot).
-    std::thread prepareSounds(prepareGameSounds);
+    // The sounds are made on a thread of their own once the first frame is up (a sound wanted
+    // before is made on the spot), so the window shows as soon as it can.
+    std::thread prepareSounds;
     struct Joiner {
         std::thread& t;
-        ~Joiner() { t.join(); }
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
     } joinSounds{prepareSounds};
     std::unique_ptr<ch::MixerAudio> card;
     if (!options.offscreen) {
@@ -171,6 +173,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
                            options.screenshot, SDL_GetError());
         }
         if (drawn) window.present();
+        if (drawn && !prepareSounds.joinable()) prepareSounds = std::thread(prepareGameSounds);
         stats.endFrame(drawn);
         if (lastFrame) break;
         if (!options.offscreen) {
