@@ -11,6 +11,7 @@
 #include "backend/AttributionService.h"
 #include "backend/DeviceServices.h"
 #include "backend/HttpClient.h"
+#include "storage/Settings.h"
 
 namespace ch {
 class Engine;
@@ -18,15 +19,14 @@ class Engine;
 
 struct BackendSettings {
     std::string backendUrl;  // scheme and host, no trailing slash; empty: offline
-    std::string gameCode = "21007";
-    std::string channel = "GooglePlay";
-    std::string packageName = "com.plumtile.cubeharbor";
+    std::string gameCode{kDefaultGameCode};
+    std::string channel{kDefaultChannel};
+    std::string packageName{kDefaultPackageName};
     std::map<std::string, std::string> attributionTokens;  // event kind name -> token
     std::vector<std::string> paypalCountry;
     std::string country;  // written to "sg_country" at first start when set
 };
 
-struct Settings;
 // The back-end part of the program settings.
 BackendSettings backendSettingsFrom(const Settings& settings);
 

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "storage/CubeNumbers.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -353,7 +355,7 @@ std::string checkBands(const Init& init) {
         if (m < 1 || n < 0)
             return fmt::format("Init.numCreate: band {}..{} draws numbers below 1 or above 25",
                                band->min, band->max);
-        int highest = std::min(top, 25) - n;
+        int highest = std::min(top, kHighestNumber) - n;
         if (highest - m + 1 < 2)
             return fmt::format(
                 "Init.numCreate: band {}..{} leaves fewer than two numbers at board maximum {}",

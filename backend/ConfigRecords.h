@@ -94,7 +94,9 @@ struct Init {
 struct ServerData {
     std::string init;
     std::optional<std::string> init_us;
-    std::string apple_pie;
+    std::string apple_pie;  // "apple" hides the cash features, "pie" makes cash cubes
+    bool cashHidden() const { return apple_pie == "apple"; }
+    bool cashCubes() const { return apple_pie == "pie"; }
     std::string inter_b2f_count;
     std::optional<std::string> inter_b2f_freq;
     std::optional<std::string> ad_fail_interval;

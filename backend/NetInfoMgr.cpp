@@ -30,6 +30,18 @@ int64_t unixNow(const ch::Engine& engine) {
 
 }  // namespace
 
+const Init& tuningOf(const ch::Engine& engine) {
+    static const Init empty{};
+    const NetInfoMgr* m = NetInfoMgr::instance(engine);
+    return m ? m->InitData : empty;
+}
+
+const ServerData& switchesOf(const ch::Engine& engine) {
+    static const ServerData empty{};
+    const NetInfoMgr* m = NetInfoMgr::instance(engine);
+    return m ? m->NetServerData : empty;
+}
+
 int64_t unixSecondsRounded(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     return round<seconds>(when.time_since_epoch()).count();

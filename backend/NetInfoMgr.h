@@ -13,19 +13,26 @@
 #include "backend/ConfigRecords.h"
 #include "engine/Random.h"
 #include "storage/MonoSingleton.h"
+#include "storage/Settings.h"
 
 namespace ch {
+class Engine;
 class Node;
-}
+}  // namespace ch
+
+// The tuning and switch records this engine's NetInfoMgr holds; empty records before there
+// is one.
+const Init& tuningOf(const ch::Engine& engine);
+const ServerData& switchesOf(const ch::Engine& engine);
 
 // Seconds since 1970-01-01 00:00:00 UTC, rounded to the nearest whole second.
 int64_t unixSecondsRounded(std::chrono::system_clock::time_point when);
 
 class NetInfoMgr : public MonoSingleton<NetInfoMgr, "NetInfoMgr"> {
   public:
-    std::string GameCode = "21007";
-    std::string Channel = "GooglePlay";
-    std::string PackageName = "com.plumtile.cubeharbor";
+    std::string GameCode{kDefaultGameCode};
+    std::string Channel{kDefaultChannel};
+    std::string PackageName{kDefaultPackageName};
     std::string LoginUrl;
     std::string ConfigUrl;
 

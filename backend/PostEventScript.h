@@ -8,6 +8,7 @@
 
 #include "backend/HttpClient.h"
 #include "storage/MonoSingleton.h"
+#include "storage/Settings.h"
 
 namespace ch {
 class Node;
@@ -16,8 +17,8 @@ class Node;
 class PostEventScript : public MonoSingleton<PostEventScript, "PostEventScript"> {
   public:
     std::string version;
-    std::string GameCode = "21007";
-    std::string Channel = "GooglePlay";
+    std::string GameCode{kDefaultGameCode};
+    std::string Channel{kDefaultChannel};
     // A developer's view of ad events (a node with a text part); usually absent.
     ch::Node* text = nullptr;
 

@@ -4,22 +4,12 @@
 #include "backend/NetInfoMgr.h"
 
 namespace boardcfg {
-namespace {
-const NetInfoMgr* mgr(const ch::Engine& engine) {
-    return NetInfoMgr::instance(engine);
-}
-}  // namespace
-
 const Init& init(const ch::Engine& engine) {
-    static const Init empty{};
-    const NetInfoMgr* m = mgr(engine);
-    return m ? m->InitData : empty;
+    return tuningOf(engine);
 }
 
 const ServerData& server(const ch::Engine& engine) {
-    static const ServerData empty{};
-    const NetInfoMgr* m = mgr(engine);
-    return m ? m->NetServerData : empty;
+    return switchesOf(engine);
 }
 
 int toInt(const std::string& text, int fallback) {
@@ -45,9 +35,9 @@ const linkCreate* linkBand(const ch::Engine& engine, int nowMax) {
 }
 
 bool cashCubes(const ch::Engine& engine) {
-    return server(engine).apple_pie == "pie";
+    return server(engine).cashCubes();
 }
 bool cashHidden(const ch::Engine& engine) {
-    return server(engine).apple_pie == "apple";
+    return server(engine).cashHidden();
 }
 }  // namespace boardcfg

@@ -118,10 +118,10 @@ ch::Vec3 CubeCreate::cellPosition(const Location& loc) const {
 void CubeCreate::initCubeItem() {
     if (SaveDataManger::GetBool(Config::Sg_have_save)) {
         std::string why;
-        auto saved = GameDataManager::instance(engine())->getSaveGameData(&why);
+        auto saved = CubeManager::getSaveGameData(&why);
         if (saved) {
             for (const SaveData& s : *saved) {
-                if (s.number == board::kHighestNumber) continue;
+                if (s.number == kHighestNumber) continue;
                 CubeItem* c = creatOneCubeItem(s.location, s.number, true, s.isGold, s.isPuzzle);
                 // Cash and key markers come back as they were saved: the player saw them.
                 if (!s.isPuzzle && !s.isGold && s.isCash) c->setMarker(c->CashCubeSprite, true);
@@ -170,14 +170,14 @@ std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
         n = boardcfg::toInt(band->n, 1);
         p = boardcfg::toDecimal(band->p, 0);
     }
-    int top = std::min(nowMax, board::kHighestNumber) - n;
+    int top = std::min(nowMax, kHighestNumber) - n;
     std::vector<int> range;
     for (int v = m; v <= top; ++v) range.push_back(v);
     // No band for this maximum, or a band whose range is empty: numbers from 1 up to one
     // below the board maximum (at least 1 and 2), so the game goes on with plain rows.
     if (!band || range.empty()) {
         range.clear();
-        top = std::max(2, std::min(nowMax, board::kHighestNumber) - 1);
+        top = std::max(2, std::min(nowMax, kHighestNumber) - 1);
         for (int v = 1; v <= top; ++v) range.push_back(v);
     }
     std::vector<int> boardSet;

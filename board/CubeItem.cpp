@@ -586,7 +586,7 @@ void CubeItem::mergeAction(std::function<void()> finish) {
             cm(engine()).closeStopReturn(location);
             canMove = true;
             auto& m = cm(engine());
-            if (number == board::kHighestNumber) {
+            if (number == kHighestNumber) {
                 disappear_material = true;
                 ++m.maxNumberCount;
                 ++m.nowMax;
@@ -604,8 +604,7 @@ void CubeItem::mergeAction(std::function<void()> finish) {
                     .onComplete([this, finish = std::move(finish)] {
                         auto& mm = cm(engine());
                         --mm.pendingEffects;
-                        GameDataManager::instance(engine())->mergeNumberGoldReward(
-                            board::kHighestNumber);
+                        GameDataManager::instance(engine())->mergeNumberGoldReward(kHighestNumber);
                         mm.cubeDestory(this);
                         mm.checkAllCube();
                         if (mm.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
@@ -687,7 +686,7 @@ void CubeItem::moveUp() {
                 SetSpriteLayer("cube");
                 for (ch::Node* child : node()->children())
                     if (child->sprite()) child->sprite()->sortingLayer = "cube";
-                GameDataManager::instance(engine())->saveGameData();
+                cm(engine()).saveGameData();
             }
             canMove = true;
         });

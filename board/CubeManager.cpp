@@ -22,25 +22,21 @@
 
 using board::makeLocation;
 
-namespace {
-GameDataManager& gd(const ch::Engine& e) {
-    return *GameDataManager::instance(e);
-}
-}  // namespace
-
 void CubeManager::awake() {
-    for (int i = 1; i <= board::kHighestNumber; ++i) {
+    for (int i = 1; i <= kHighestNumber; ++i) {
         blockSkinSpriteList.push_back("Blocks/" + std::to_string(i));
         cubeSpriteList.push_back("cube_" + std::to_string(i));
     }
     blockNormalSpriteList = cubeSpriteList;
     OneInstance::awake();
+    engine().instances().set<EconomyBoard>(this);
     cubeItemList.clear();
     cubeItemBGList.clear();
     nowMax = 5;
 }
 
 void CubeManager::onDestroy() {
+    engine().instances().clear<EconomyBoard>(this);
     OneInstance::onDestroy();
 }
 
@@ -129,7 +125,7 @@ void CubeManager::refreshCubeSkin() {
         for (auto& [loc, c] : cubeItemList)
             if (isUnlocked(c->number - 1) && c->node()->sprite())
                 c->node()->sprite()->picture = blockSkinSpriteList[c->number - 1];
-        for (int i = 0; i < board::kHighestNumber; ++i)
+        for (int i = 0; i < kHighestNumber; ++i)
             if (isUnlocked(i)) cubeSpriteList[i] = blockSkinSpriteList[i];
     } else {
         cubeSpriteList = blockNormalSpriteList;
@@ -138,6 +134,10 @@ void CubeManager::refreshCubeSkin() {
 }
 
 // ---- touch and layers ----
+
+bool CubeManager::clockOfferFits() const {
+    return getCanTouch() && !haveHeldCube() && !isPause && nowMax > 12;
+}
 
 bool CubeManager::getCanTouch() const {
     for (auto& [loc, c] : cubeItemList)
@@ -281,7 +281,7 @@ void CubeManager::allCubeNextStep() {
     for (auto& [loc, c] : cubeItemList)
         if (c->cubeStep.type != CubeStepType::WAIT) rest = false;
     if (rest) {
-        gd(engine()).saveGameData();
+        saveGameData();
         if (cashCount > 0) {
             GameOutlets::of(engine()).ui->ShowCashRewardPanel(1, cashCount);  // CashOrigin.Block
             cashCount = 0;

@@ -3,19 +3,31 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/CubeTypes.h"
 #include "board/InsertionMap.h"
 #include "board/Location.h"
+#include "economy/EconomyBoard.h"
 #include "engine/Math.h"
 #include "engine/OneInstance.h"
 
 class CubeItem;
 class CubeItemBg;
 
-class CubeManager : public ch::OneInstance<CubeManager, "CubeManager"> {
+// One restored cube.
+struct SaveData {
+    int number = 0;
+    bool isGold = false;
+    bool isPuzzle = false;
+    Location location;
+    bool isCash = false;
+    bool isKey = false;
+};
+
+class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public EconomyBoard {
   public:
     std::vector<std::string> cubeSpriteList;         // faces of 1..25 in use
     std::vector<std::string> blockSkinSpriteList;    // "Blocks/1" .. "Blocks/25"
@@ -71,6 +83,20 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager"> {
     // Touch and layers.
     bool getCanTouch() const;
     bool haveHeldCube() const;
+
+    // Each link once ("a~b", the partner's location first), in registry order.
+    std::vector<std::string> linkList() const;
+    // The board snapshot (CubeManagerSave.cpp): written at rest, read at the next start.
+    void saveGameData() override;
+    // The saved cubes; nothing (with the reason in why) when the snapshot does not hold
+    // together: lists of different lengths, a place off the board, two cubes in one cell, a
+    // number outside 1..25, a link that is malformed, joins no neighbours, joins equal
+    // numbers or makes a group of more than four.
+    static std::optional<std::vector<SaveData>> getSaveGameData(std::string* why = nullptr);
+
+    // What the economy reads of the board.
+    int madeHighest() const override { return maxNumberCount; }
+    bool clockOfferFits() const override;
     void setAllSelectNumberLayer(const std::vector<CubeItem*>& list);
     void recoverAllSelectNumberLayer();
     void addAirWall(const Location& l1, const Location& l2);
@@ -93,7 +119,7 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager"> {
     void init();
     void tapToPlay();
     void timeInit();
-    void timePause();
+    void timePause() override;
     void timeResume();
     void timeSub(float dt);
     bool checkCubeYMax() const;

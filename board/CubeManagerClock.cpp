@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "backend/ConfigRecords.h"
+#include "backend/PostEventScript.h"
 #include "board/BoardConfig.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
@@ -61,9 +62,7 @@ void CubeManager::init() {
         maxNumberCount = SaveDataManger::GetInt(Config::Sg_now_max_count);
         GameOutlets::of(engine()).events->SendEvent(1107);
         for (const std::string& link : SaveDataManger::GetStringArray(Config::Sg_connect_list)) {
-            auto cut = link.find('~');
-            if (cut == std::string::npos) continue;
-            setConnectCube(link.substr(0, cut), link.substr(cut + 1));
+            if (auto ends = board::parseLink(link)) setConnectCube(ends->first, ends->second);
         }
     } else {
         getBoomMaxCount();
@@ -212,11 +211,7 @@ void CubeManager::onBackground() {
         onBack = true;
         GameOutlets::of(engine()).ui->showTapToPlay2();
     }
-    auto text = [](const std::string& key) { return std::to_string(SaveDataManger::GetInt(key)); };
-    GameOutlets::of(engine()).events->sendGameProgress(
-        {text(Config::Sg_gold), text(Config::Sg_max_number), text(Config::cash_number),
-         text(Config::Sg_allscore), text(Config::Sg_allstart), text(Config::Sg_score),
-         text(Config::Sg_frag)});
+    GameOutlets::of(engine()).events->sendGameProgress(PostEventScript::storedProgressValues());
     SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
 }
 

@@ -62,7 +62,7 @@ void CubeManager::reviveAddBoom() {
 std::vector<CubeItem*> CubeManager::pickLowest(int n) {
     std::vector<CubeItem*> picked;
     if (n <= 0) return picked;
-    for (int j = 0; j < board::kHighestNumber; ++j)
+    for (int j = 0; j < kHighestNumber; ++j)
         for (auto& [loc, c] : cubeItemList.snapshot()) {
             if (getLocationY(c->location) < 0 || c->number != j) continue;
             picked.push_back(c);
@@ -158,7 +158,7 @@ void CubeManager::revive() {
     }
     int n = static_cast<int>(cubeItemList.size()) / 3;
     std::vector<CubeItem*> picked;
-    for (int j = 0; j < board::kHighestNumber && static_cast<int>(picked.size()) < n; ++j)
+    for (int j = 0; j < kHighestNumber && static_cast<int>(picked.size()) < n; ++j)
         for (auto& [loc, c] : cubeItemList.snapshot()) {
             c->shader_gray = -1;
             after(1.5, [this] {

@@ -26,6 +26,19 @@ std::optional<std::pair<int, int>> parseLocation(std::string_view loc) {
     return std::pair{*x, *y};
 }
 
+std::string makeLink(std::string_view a, std::string_view b) {
+    std::string s(a);
+    s += '~';
+    s += b;
+    return s;
+}
+
+std::optional<std::pair<Location, Location>> parseLink(std::string_view text) {
+    const size_t cut = text.find('~');
+    if (cut == std::string_view::npos) return std::nullopt;
+    return std::pair{Location(text.substr(0, cut)), Location(text.substr(cut + 1))};
+}
+
 int locationX(std::string_view loc) {
     auto comma = loc.find(',');
     return readInt(loc.substr(0, comma)).value_or(0);

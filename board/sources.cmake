@@ -6,6 +6,7 @@ set(BOARD_SOURCES
   board/CubeItemBg.cpp
   board/CubeManager.cpp
   board/CubeManagerClock.cpp
+  board/CubeManagerSave.cpp
   board/CubeManagerSkills.cpp
   board/CubeMergeEvent.cpp
   board/CubeTouch.cpp

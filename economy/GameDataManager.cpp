@@ -4,17 +4,18 @@
 
 #include "backend/ConfigRecords.h"
 #include "backend/NetInfoMgr.h"
-#include "board/BoardConfig.h"
-#include "board/CubeManager.h"
+#include "economy/EconomyBoard.h"
 #include "outlets/GameOutlets.h"
 #include "storage/Config.h"
+#include "storage/CubeNumbers.h"
 #include "storage/SaveDataManger.h"
 
 namespace {
 using S = SaveDataManger;
-CubeManager* boardCtl(const ch::Engine& e) {
-    return CubeManager::instance(e);
+EconomyBoard* boardOf(const ch::Engine& e) {
+    return e.instances().get<EconomyBoard>();
 }
+
 }  // namespace
 
 void GameDataManager::awake() {
@@ -33,7 +34,7 @@ void GameDataManager::awake() {
 }
 
 void GameDataManager::start() {
-    locParams["Score"] = boardcfg::init(engine()).withdraw_score;
+    locParams["Score"] = tuningOf(engine()).withdraw_score;
 }
 
 void GameDataManager::onDestroy() {
@@ -59,7 +60,7 @@ void GameDataManager::addScore(int number) {
     else
         combo_score += 2 * number + (k - 3) * (k - 2) / 2;
     score += number;
-    int w = boardcfg::toInt(boardcfg::init(engine()).withdraw_score, 0);
+    int w = parseConfigInt(tuningOf(engine()).withdraw_score).value_or(0);
     int cash = S::GetInt(Config::cash_score);
     if (cash + number >= w) cash = 0;
     cash += cash < (w / 10) * 8 ? number : 1;
@@ -87,9 +88,8 @@ void GameDataManager::clearCombo() {
 }
 
 void GameDataManager::changeTime(float amount) {
-    CubeManager* b = boardCtl(engine());
-    if (b && !S::GetBool(Config::Sg_clock) && amount <= 0.1f && b->getCanTouch() &&
-        !b->haveHeldCube() && !b->isPause && b->nowMax > 12) {
+    EconomyBoard* b = boardOf(engine());
+    if (b && !S::GetBool(Config::Sg_clock) && amount <= 0.1f && b->clockOfferFits()) {
         // The offer opens over a paused game.
         b->timePause();
         GameOutlets::of(engine()).ui->showClockSkillPanel();
@@ -129,7 +129,7 @@ void GameDataManager::subFrag(int n) {
 void GameDataManager::checkPackage() {
     const NetInfoMgr* net = NetInfoMgr::GetInstance(engine());
     if (!net) return;
-    auto num = [](const std::string& t) { return boardcfg::toInt(t, 0); };
+    auto num = [](const std::string& t) { return parseConfigInt(t).value_or(0); };
     const PackageData* theme = nullptr;
     const PackageData* block = nullptr;
     for (const PackageData& p : net->packageList) {
@@ -165,19 +165,20 @@ void GameDataManager::checkPackage() {
 }
 
 void GameDataManager::mergeNumberGoldReward(int number) {
-    if (boardcfg::cashHidden(engine())) {
-        saveGameData();
+    EconomyBoard* board = boardOf(engine());
+    if (switchesOf(engine()).cashHidden()) {
+        if (board) board->saveGameData();
         return;
     }
     int origin = 0;
     if (number == 10 || number == 15 || number == 20) {
         origin = 2;  // CashOrigin.Bouns
-    } else if (number == 25) {
-        int made = boardCtl(engine()) ? boardCtl(engine())->maxNumberCount : 0;
+    } else if (number == kHighestNumber) {
+        int made = board ? board->madeHighest() : 0;
         if (made == 1 || (made > 0 && made % 5 == 0)) origin = 3;  // CashOrigin.Bouns25
     }
     if (origin == 0) return;
     GameOutlets::of(engine()).ui->ShowCashRewardPanel(origin, 1);
-    saveGameData();
+    if (board) board->saveGameData();
     GameOutlets::of(engine()).events->SendEvent(1101);
 }

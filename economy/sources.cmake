@@ -1,5 +1,4 @@
 # Sources of economy/, paths from the project root.
 set(ECONOMY_SOURCES
   economy/GameDataManager.cpp
-  economy/SaveGameData.cpp
 )

@@ -8,11 +8,16 @@
 #include <string_view>
 #include <vector>
 
+// The built-in identifiers sent to the back end, when the settings give none.
+inline constexpr std::string_view kDefaultGameCode = "21007";
+inline constexpr std::string_view kDefaultChannel = "GooglePlay";
+inline constexpr std::string_view kDefaultPackageName = "com.plumtile.cubeharbor";
+
 struct Settings {
     std::string backend_url;  // scheme and host, no trailing slash; empty: offline
-    std::string game_code = "21007";
-    std::string channel = "GooglePlay";
-    std::string package_name = "com.plumtile.cubeharbor";
+    std::string game_code{kDefaultGameCode};
+    std::string channel{kDefaultChannel};
+    std::string package_name{kDefaultPackageName};
     std::string ad_service_key;  // secret
     std::string reward_unit_id;
     std::string inter_unit_id;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scene/Game.h"
+#include "board/Location.h"
 
 std::string boardJson(const BoardView& view) {
     nlohmann::ordered_json out;
@@ -20,9 +21,7 @@ std::string boardJson(const BoardView& view) {
     out["cubes"] = cubes;
     nlohmann::ordered_json links = nlohmann::ordered_json::array();
     for (const std::string& link : view.links) {
-        const size_t cut = link.find('~');
-        if (cut == std::string::npos) continue;
-        links.push_back({link.substr(0, cut), link.substr(cut + 1)});
+        if (auto ends = board::parseLink(link)) links.push_back({ends->first, ends->second});
     }
     out["links"] = links;
     out["held"] = view.held;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "storage/CubeNumbers.h"
 #include "storage/KeyValueStore.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
@@ -168,7 +169,7 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
         c.op = ScriptOp::Start;
         if (auto e = expectArgs(1, "start LEVEL")) return e;
         long long level = 0;
-        if (!parseInt(w[1], level) || level < 1 || level > 25)
+        if (!parseInt(w[1], level) || level < kLowestNumber || level > kHighestNumber)
             return fmt::format("the level \"{}\" is not a number from 1 to 25", w[1]);
         c.level = static_cast<int>(level);
         return std::nullopt;

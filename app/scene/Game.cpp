@@ -271,14 +271,8 @@ BoardView Game::board() const {
     if (!cubeManager_) return b;
     for (auto& [loc, c] : cubeManager_->cubeItemList) {
         b.cubes.push_back(viewOf(c, false));
-        for (CubeItem* p : c->connectList) {
-            std::string t1 = p->location + "~" + c->location;
-            std::string t2 = c->location + "~" + p->location;
-            if (std::find(b.links.begin(), b.links.end(), t1) == b.links.end() &&
-                std::find(b.links.begin(), b.links.end(), t2) == b.links.end())
-                b.links.push_back(t1);
-        }
     }
+    b.links = cubeManager_->linkList();
     for (CubeItem* h : cubeTouch_->heldGroup()) {
         b.cubes.push_back(viewOf(h, true));
         b.held.push_back(h->location);

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "board/Location.h"
+
 namespace {
 
 struct Cube {
@@ -16,24 +18,21 @@ struct Grid {
     std::map<std::pair<int, int>, Cube> cubes;  // (x, y) → cube, rows 0..8 only
     std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> links;
 
-    explicit Grid(const BoardView& board) {
-        for (const CubeView& c : board.cubes) {
-            const size_t comma = c.loc.find(',');
-            if (comma == std::string::npos || c.held) continue;
-            const int x = std::stoi(c.loc.substr(0, comma));
-            const int y = std::stoi(c.loc.substr(comma + 1));
+    explicit Grid(const BoardView& view) {
+        for (const CubeView& c : view.cubes) {
+            const auto at = board::parseLocation(c.loc);
+            if (!at || c.held) continue;
+            const auto [x, y] = *at;
             if (y >= 0) cubes[{x, y}] = Cube{x, y, c.n};
         }
-        for (const std::string& l : board.links) {
-            const size_t cut = l.find('~');
-            auto parse = [](const std::string& s) {
-                const size_t comma = s.find(',');
-                return std::make_pair(std::stoi(s.substr(0, comma)),
-                                      std::stoi(s.substr(comma + 1)));
-            };
-            const auto a = parse(l.substr(0, cut)), b = parse(l.substr(cut + 1));
-            links[a].push_back(b);
-            links[b].push_back(a);
+        for (const std::string& l : view.links) {
+            const auto ends = board::parseLink(l);
+            if (!ends) continue;
+            const auto a = board::parseLocation(ends->first);
+            const auto b = board::parseLocation(ends->second);
+            if (!a || !b) continue;
+            links[*a].push_back(*b);
+            links[*b].push_back(*a);
         }
         int next = 0;
         for (auto& [at, cube] : cubes) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "board/Location.h"
 #include "storage/SaveDataManger.h"
 
 namespace {
@@ -16,30 +17,18 @@ struct Cell {
 };
 
 std::optional<Cell> parseLoc(const std::string& loc) {
-    const size_t comma = loc.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    try {
-        size_t used = 0;
-        const int x = std::stoi(loc.substr(0, comma), &used);
-        if (used != comma) return std::nullopt;
-        const std::string ys = loc.substr(comma + 1);
-        const int y = std::stoi(ys, &used);
-        if (used != ys.size()) return std::nullopt;
-        return Cell{x, y};
-    } catch (...) {
-        return std::nullopt;
-    }
+    const auto at = board::parseLocation(loc);
+    if (!at) return std::nullopt;
+    return Cell{at->first, at->second};
 }
 
 std::pair<std::string, std::string> splitLink(const std::string& link) {
-    const size_t cut = link.find('~');
-    if (cut == std::string::npos) return {link, ""};
-    return {link.substr(0, cut), link.substr(cut + 1)};
+    return board::parseLink(link).value_or(std::pair{link, std::string()});
 }
 
 std::string linkKey(const std::string& link) {
     auto [a, b] = splitLink(link);
-    return a < b ? a + "~" + b : b + "~" + a;
+    return a < b ? board::makeLink(a, b) : board::makeLink(b, a);
 }
 
 std::string markersText(bool gold, bool puzzle, bool cash, bool key) {
@@ -83,7 +72,8 @@ std::vector<std::string> checkRestingBoard(const BoardView& board, const StoredS
             out.push_back(fmt::format("cube {} stands outside the board", c.loc));
             continue;
         }
-        if (c.n < 1 || c.n > 25) out.push_back(fmt::format("cube {} has number {}", c.loc, c.n));
+        if (c.n < kLowestNumber || c.n > kHighestNumber)
+            out.push_back(fmt::format("cube {} has number {}", c.loc, c.n));
         if (!at.emplace(*cell, &c).second)
             out.push_back(fmt::format("two cubes in cell {}", c.loc));
     }
@@ -163,7 +153,7 @@ std::vector<std::string> checkRestingBoard(const BoardView& board, const StoredS
         if (!snapshot->haveSave) out.push_back("no saved game at rest");
         std::vector<const CubeView*> saved;
         for (const CubeView& c : board.cubes)
-            if (c.n != 25 && !c.held) saved.push_back(&c);
+            if (c.n != kHighestNumber && !c.held) saved.push_back(&c);
         const StoredSnapshot& s = *snapshot;
         const size_t n = s.locations.size();
         if (s.numbers.size() != n || s.gold.size() != n || s.puzzle.size() != n ||
@@ -207,7 +197,7 @@ std::vector<std::string> compareRebuilt(const BoardView& before, const BoardView
     auto cells = [](const BoardView& b) {
         std::map<std::string, std::string> m;
         for (const CubeView& c : b.cubes)
-            if (c.n != 25)
+            if (c.n != kHighestNumber)
                 m[c.loc] = fmt::format("{} {}", c.n, markersText(c.gold, c.puzzle, false, false));
         return m;
     };

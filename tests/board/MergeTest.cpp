@@ -29,7 +29,7 @@ TEST_F(Merge, Making25DissolvesAndRaisesTheCounts) {
     EXPECT_EQ(h.board().nowMax, before + 1);
     ASSERT_NE(h.at(0, 0), nullptr);  // dissolving
     EXPECT_FALSE(h.g().isSettled());
-    h.g().gameData().saveGameData();
+    h.board().saveGameData();
     for (int n : SaveDataManger::GetIntArray(Config::Sg_number_list)) EXPECT_NE(n, 25);
     h.advance(2.2);
     EXPECT_EQ(h.at(0, 0), nullptr);

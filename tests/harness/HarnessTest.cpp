@@ -368,7 +368,7 @@ TEST(Save, RelaunchRestoresTheBoardAndItsLinks) {
     h.place(3, 0, 9)->setMarker(h.at(3, 0)->GoldCubeSprite, true);
     // A board at rest has its whole incoming row.
     for (int x : {0, 1, 3, 4, 5}) h.place(x, -1, x + 1);
-    h.g().gameData().saveGameData();
+    h.board().saveGameData();
     auto links = SaveDataManger::GetStringArray(Config::Sg_connect_list);
     ASSERT_EQ(links.size(), 1u);
     h.relaunch();

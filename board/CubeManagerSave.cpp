@@ -11,27 +11,19 @@ namespace {
 using S = SaveDataManger;
 }
 
-void GameDataManager::saveGameData() {
-    CubeManager* b = CubeManager::instance(engine());
-    if (!b) return;
+void CubeManager::saveGameData() {
     std::vector<std::string> locations, links;
     std::vector<int32_t> numbers, golds, puzzles, cashes, keys;
-    for (auto& [loc, c] : b->cubeItemList) {
-        if (c->number == 25) continue;
+    for (auto& [loc, c] : cubeItemList) {
+        if (c->number == kHighestNumber) continue;
         locations.push_back(c->location);
         numbers.push_back(c->number);
         golds.push_back(c->goldOn() ? 1 : 0);
         puzzles.push_back(c->puzzleOn() ? 1 : 0);
         cashes.push_back(c->cashOn() ? 1 : 0);
         keys.push_back(c->keyOn() ? 1 : 0);
-        for (CubeItem* p : c->connectList) {
-            std::string t1 = p->location + "~" + c->location;
-            std::string t2 = c->location + "~" + p->location;
-            if (std::find(links.begin(), links.end(), t1) == links.end() &&
-                std::find(links.begin(), links.end(), t2) == links.end())
-                links.push_back(t1);
-        }
     }
+    links = linkList();
     S::SetStringArray(Config::Sg_location_list, locations);
     S::SetIntArray(Config::Sg_number_list, numbers);
     S::SetIntArray(Config::Sg_isgold_list, golds);
@@ -39,13 +31,28 @@ void GameDataManager::saveGameData() {
     S::SetIntArray(Config::cash_iscash_list, cashes);
     S::SetIntArray(Config::case_iscase_list, keys);
     S::SetStringArray(Config::Sg_connect_list, links);
-    S::SetInt(Config::Sg_now_max, b->nowMax);
-    S::SetInt(Config::Sg_now_max_count, b->maxNumberCount);
+    S::SetInt(Config::Sg_now_max, nowMax);
+    S::SetInt(Config::Sg_now_max_count, maxNumberCount);
     S::SetBool(Config::Sg_have_save, true);
-    S::SetInt(Config::Sg_now_score, score);
+    const GameDataManager* economy = GameDataManager::instance(engine());
+    S::SetInt(Config::Sg_now_score, economy ? economy->score : 0);
 }
 
-std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::string* why) {
+std::vector<std::string> CubeManager::linkList() const {
+    std::vector<std::string> links;
+    for (auto& [loc, c] : cubeItemList) {
+        for (CubeItem* p : c->connectList) {
+            std::string t1 = board::makeLink(p->location, c->location);
+            std::string t2 = board::makeLink(c->location, p->location);
+            if (std::find(links.begin(), links.end(), t1) == links.end() &&
+                std::find(links.begin(), links.end(), t2) == links.end())
+                links.push_back(t1);
+        }
+    }
+    return links;
+}
+
+std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* why) {
     auto fail = [&](std::string reason) -> std::optional<std::vector<SaveData>> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -81,7 +88,8 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
             return fail("a place off the board: " + locations[i]);
         if (std::find(places.begin(), places.end(), *at) != places.end())
             return fail("two cubes in " + locations[i]);
-        if (numbers[i] < 1 || numbers[i] > 25) return fail("a number outside 1..25");
+        if (numbers[i] < kLowestNumber || numbers[i] > kHighestNumber)
+            return fail("a number outside 1..25");
         places.push_back(*at);
         SaveData d;
         d.location = board::makeLocation(at->first, at->second);
@@ -102,7 +110,7 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
         auto at = board::parseLocation(text);
         if (!at) return -1;
         for (size_t i = 0; i < places.size(); ++i)
-            if (places[i] == *at && out[i].number != 25) return static_cast<int>(i);
+            if (places[i] == *at && out[i].number != kHighestNumber) return static_cast<int>(i);
         return -1;
     };
     std::vector<int> group(out.size());
@@ -112,9 +120,9 @@ std::optional<std::vector<SaveData>> GameDataManager::getSaveGameData(std::strin
         return i;
     };
     for (const std::string& link : S::GetStringArray(Config::Sg_connect_list)) {
-        auto cut = link.find('~');
-        if (cut == std::string::npos) return fail("a malformed link: " + link);
-        int a = indexOf(link.substr(0, cut)), b = indexOf(link.substr(cut + 1));
+        auto ends = board::parseLink(link);
+        if (!ends) return fail("a malformed link: " + link);
+        int a = indexOf(ends->first), b = indexOf(ends->second);
         if (a < 0 || b < 0) return fail("a link to no saved cube: " + link);
         int dx = std::abs(places[a].first - places[b].first);
         int dy = std::abs(places[a].second - places[b].second);
