@@ -250,6 +250,15 @@ TEST(MixerAudio, PlaysPausesAndResumesOnTheCardsClock) {
     EXPECT_EQ(audio->makePlayer()->isPlaying(), false);
 }
 
+// No card to open: no device and the reason, so the window can play silently and say why.
+TEST(MixerAudio, NoCardAnswersNothingAndWhy) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::string error;
+    EXPECT_EQ(ch::MixerAudio::open(error), nullptr);
+    EXPECT_FALSE(error.empty());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(MixerAudio, ClipsBecomeWavFilesOfTheirLength) {
     ch::AudioClip clip;
     clip.sampleRate = 22050;
