@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cstring>
 #include <vector>
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;  // about 23 ms: short enough for a click to feel immediate
+
+// ALSA writes its own lines to stderr when it finds no card; SDL's error says it in one, and
+// that one goes to the log.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 class MixerPlayer : public AudioPlayer {
   public:
@@ -85,6 +90,7 @@ std::string wavBytes(const AudioClip& clip) {
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+    snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
