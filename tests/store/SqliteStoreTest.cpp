@@ -2,6 +2,12 @@
 // refuses to open.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -239,6 +245,64 @@ TEST(SqliteStore, FramesThatCannotBeSavedAreKeptAndSavedWholeLater) {
     }
     EXPECT_EQ(fails, 1);
     EXPECT_EQ(works, 1);
+}
+
+// The disk fills up mid-run (a file size limit on this process makes the writes fail as a
+// full disk does): the frames that cannot be saved are kept and saved whole once there is
+// room, so the file never holds values of different frames.
+TEST(SqliteStore, FramesLostToAFullDiskAreSavedWholeWhenThereIsRoom) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Checks in the child end it with the number of the check that failed.
+        auto check = [](bool ok, int code) {
+            if (!ok) _exit(code);
+        };
+        std::signal(SIGXFSZ, SIG_IGN);
+        ch::Log::setSink([](std::string_view) {});
+        std::string error;
+        auto s = ch::SqliteStore::open(path, error);
+        check(s != nullptr, 10);
+        s->setInt("now_score", 100);
+        s->setString("location_listStringArray0", "0,0");
+        s->commit();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = std::filesystem::file_size(path + "-wal") + 512;
+        check(setrlimit(RLIMIT_FSIZE, &limit) == 0, 11);
+        // Frame 1 needs more room than there is; frame 2 comes while saving still fails.
+        s->setInt("now_score", 136);
+        s->setString("location_listStringArray0", std::string(64 * 1024, 'a'));
+        s->commit();
+        check(s->unsaved(), 12);
+        check(!s->lastError().empty(), 13);
+        s->setInt("now_score", 148);
+        s->setString("location_listStringArray0", std::string(64 * 1024, 'b'));
+        s->commit();
+        check(s->getInt("now_score") == 148, 14);
+        // Another connection sees the last good frame whole.
+        {
+            auto other = ch::SqliteStore::open(path, error);
+            check(other && other->getInt("now_score") == 100, 15);
+            check(other->getString("location_listStringArray0") == "0,0", 16);
+        }
+        limit.rlim_cur = unlimited;
+        check(setrlimit(RLIMIT_FSIZE, &limit) == 0, 17);
+        s->flush();
+        check(!s->unsaved(), 18);
+        s.reset();
+        auto again = ch::SqliteStore::open(path, error);
+        check(again && again->getInt("now_score") == 148, 19);
+        check(again->getString("location_listStringArray0") == std::string(64 * 1024, 'b'), 20);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) << " failed";
 }
 
 }  // namespace
