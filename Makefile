@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz bench format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz bench shots format clean
 
 all: build
 
@@ -44,6 +44,9 @@ test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 
 bench: build
 	./scripts/run-benchmarks $(BUILD)
+
+shots: build
+	./scripts/make-shots $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

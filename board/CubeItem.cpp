@@ -133,7 +133,15 @@ void CubeItem::setMarker(ch::Node* marker, bool on) {
 
 void CubeItem::setNumber(int n) {
     number = n;
-    if (auto* s = node()->sprite()) s->picture = cc(engine()).cubeFace(n);
+    refreshFace();
+}
+
+void CubeItem::refreshFace() {
+    // A cube of the incoming row gets its number only at the rise: until then it shows none.
+    if (auto* s = node()->sprite())
+        s->picture = board::locationY(location) == board::kIncomingRow
+                         ? "cube_wait"
+                         : cc(engine()).cubeFace(number);
 }
 
 void CubeItem::SetSpriteLayer(const std::string& layer) {

@@ -62,7 +62,9 @@ class CubeItem : public ch::Behaviour {
     bool cashOn() const;
     bool keyOn() const;
     void setMarker(ch::Node* marker, bool on);
-    void setNumber(int n);  // number and face
+    void setNumber(int n);
+    // The face of its number, or the waiting face in the incoming row.
+    void refreshFace();
     void SetSpriteLayer(const std::string& layer);
 
     // Links and groups.

@@ -78,7 +78,9 @@ void CubeManager::removeCubeItem(CubeItem* cube) {
 
 void CubeManager::cubeChangeLocation(CubeItem* cube, const Location& l) {
     removeCubeItem(cube);
+    const bool wasWaiting = board::locationY(cube->location) == board::kIncomingRow;
     cube->location = l;
+    if (wasWaiting) cube->refreshFace();
     addCubeItem(l, cube);
 }
 
@@ -127,6 +129,8 @@ void CubeManager::refreshCubeSkin() {
                 c->node()->sprite()->picture = blockSkinSpriteList[c->number - 1];
         for (int i = 0; i < kHighestNumber; ++i)
             if (isUnlocked(i)) cubeSpriteList[i] = blockSkinSpriteList[i];
+        for (auto& [loc, c] : cubeItemList)
+            if (board::locationY(loc) == board::kIncomingRow) c->refreshFace();
     } else {
         cubeSpriteList = blockNormalSpriteList;
         for (auto& [loc, c] : cubeItemList) c->setNumber(c->number);

@@ -34,6 +34,8 @@ void CubeTouch::update(float) {
         return;
     }
     if (!input.pressedThisFrame() || !m->getCanTouch()) return;
+    // A press on the interface (a button, a pop-up's mask) is not a press on the board.
+    if (engine().raycast(input.position())) return;
     ch::Vec2 at = engine().camera().screenToWorld(input.position());
     for (ch::BodyId body : engine().physics().queryPoint(at)) {
         CubeItem* c = CubeItem::fromId(engine(), engine().physics().userData(body));
@@ -44,7 +46,10 @@ void CubeTouch::update(float) {
             bool allowed = GameOutlets::of(engine()).guide->stepCount() <= 5 && step >= 0 &&
                            step < static_cast<int>(m->teach_touch_plain_list.size()) &&
                            c->teach_cube_index == m->teach_touch_plain_list[step];
-            if (!allowed) return;
+            if (!allowed) {
+                GameOutlets::of(engine()).guide->refuse();
+                return;
+            }
         }
         selectCube = c;
         c->isSelect = true;

@@ -89,6 +89,10 @@ struct GuideOutlet {
     virtual void hideStep() = 0;
     virtual void showStep() = 0;
     virtual void nextStep() = 0;
+    // The skip button and the end of the last step.
+    virtual void finishNewUser() = 0;
+    // A press the current step does not allow (another cube than the requested one).
+    virtual void refuse() = 0;
 };
 
 struct CashOutlet {

@@ -1,6 +1,19 @@
 # Sources of screens/, paths from the project root.
 set(SCREENS_SOURCES
+  screens/FlyScript.cpp
+  screens/GamePanel.cpp
+  screens/HomePanel.cpp
+  screens/LevelChoosePanel.cpp
+  screens/LoadingPanel.cpp
+  screens/PausePanel.cpp
+  screens/RevivePanel.cpp
+  screens/RewardVideo.cpp
+  screens/ScreenKit.cpp
+  screens/SkillWindow.cpp
   screens/SoundBank.cpp
   screens/SoundManager.cpp
   screens/SoundSynth.cpp
+  screens/TweenAniController.cpp
+  screens/UIDOMove.cpp
+  screens/UIManager.cpp
 )

@@ -14,7 +14,13 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "platform/ads/LocalAdService.h"
+#include "screens/UIManager.h"
 #include "storage/KeyValueStore.h"
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 GameHost::GameHost(ch::KeyValueStore& store, GameHostOptions options)
     : store_(store), options_(std::move(options)), wallStart_(std::chrono::steady_clock::now()) {}
@@ -42,6 +48,8 @@ Game& GameHost::game() {
         o.switches = options_.switches;
         o.makeAdService = options_.makeAdService;
         o.ads = options_.ads;
+        o.screens = options_.screens;
+        o.screenSettings = options_.screenSettings;
         game_ = std::make_unique<Game>(&store_, std::move(o));
         if (options_.onBuilt) options_.onBuilt(*game_);
     }
@@ -93,7 +101,8 @@ void GameHost::restartApp() {
 std::optional<std::string> GameHost::start(int level) {
     // As the loading screen does: the level choice comes once the configuration is applied.
     const long limit = std::lround(kStartWaitSeconds / kFrame);
-    for (long i = 0; i < limit && !game().ready(); ++i) tick();
+    // A player can touch the board once the loading screen has gone.
+    for (long i = 0; i < limit && !(game().ready() && game().loaded()); ++i) tick();
     Game& g = game();
     if (!g.ready()) return fmt::format("the game was not ready after {} s", kStartWaitSeconds);
     g.startLevel(level);
@@ -195,4 +204,90 @@ bool GameHost::setAdFill(double rate) {
     if (!service) return false;
     service->setFillRate(rate);
     return true;
+}
+
+namespace {
+
+// Nodes whose path ends with `path` at a name boundary, in tree order.
+void collect(ch::Node* n, const std::string& path, std::vector<ch::Node*>& out) {
+    if (!n->destroyed()) {
+        const std::string p = n->path();
+        if (p.size() >= path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+            (p.size() == path.size() || p[p.size() - path.size() - 1] == '/'))
+            out.push_back(n);
+    }
+    for (size_t i = 0; i < n->childCount(); ++i) collect(n->child(i), path, out);
+}
+
+std::vector<ch::Node*> matching(Game& g, const std::string& path) {
+    std::vector<ch::Node*> out;
+    collect(&g.engine().root(), path, out);
+    return out;
+}
+
+}  // namespace
+
+std::optional<ch::Vec2> GameHost::nodeScreenPoint(const std::string& path, std::string& error) {
+    Game& g = game();
+    std::vector<ch::Node*> active;
+    for (ch::Node* n : matching(g, path))
+        if (n->activeInHierarchy()) active.push_back(n);
+    if (active.empty()) {
+        error = fmt::format("no active node \"{}\"", path);
+        return std::nullopt;
+    }
+    if (active.size() > 1) {
+        error = fmt::format("\"{}\" names {} active nodes: {} and {}", path, active.size(),
+                            active[0]->path(), active[1]->path());
+        return std::nullopt;
+    }
+    return g.worldToScreen(active[0]->worldPosition().xy());
+}
+
+std::optional<std::string> GameHost::nodeJson(const std::string& path) {
+    Game& g = game();
+    const std::vector<ch::Node*> all = matching(g, path);
+    ch::Node* n = nullptr;
+    for (ch::Node* c : all)
+        if (c->activeInHierarchy()) {
+            n = c;
+            break;
+        }
+    if (!n && !all.empty()) n = all.front();
+    nlohmann::json line;
+    line["node"] = path;
+    line["exists"] = n != nullptr;
+    line["active"] = n && n->activeInHierarchy();
+    if (n && n->text()) line["text"] = n->text()->text;
+    if (n && n->button()) line["interactable"] = n->button()->interactable;
+    return line.dump();
+}
+
+std::optional<std::string> GameHost::screenshot(const std::string& file) {
+    if (!options_.screenshot) return std::string("screenshot is not available in this build");
+    return options_.screenshot(game(), file);
+}
+
+std::optional<std::string> GameHost::show(const std::string& panel) {
+    UIManager* ui = game().screens().ui;
+    if (!ui) return std::string("this game has no screens");
+    const std::map<std::string, std::function<void()>> panels{
+        {"PausePanel", [ui] { ui->showPausePanel(); }},
+        {"RatePanel", [ui] { ui->showRatePanel(); }},
+        {"GameOverPanel", [ui] { ui->showGameOverPanel(); }},
+        {"RevivePanel", [ui] { ui->showRevivePanel(); }},
+        {"ClockSkillPanel", [ui] { ui->showClockSkillPanel(); }},
+        {"KnifeSkillPanel", [ui] { ui->showKnifeSkillPanel(); }},
+        {"BoomSkillPanel", [ui] { ui->showBoomSkillPanel(); }},
+        {"BoomBubble", [ui] { ui->showBoomBubble(); }},
+        {"CashBubble", [ui] { ui->showCashBubble(); }},
+    };
+    auto it = panels.find(panel);
+    if (it == panels.end()) {
+        std::string names;
+        for (const auto& [name, fn] : panels) names += (names.empty() ? "" : ", ") + name;
+        return fmt::format("unknown panel \"{}\" (panels: {})", panel, names);
+    }
+    it->second();
+    return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "ads/AdService.h"
 #include "ads/AdSettings.h"
 #include "app/cubeharbor/ScriptRunner.h"
+#include "app/scene/screens/ScreenScene.h"
 #include "storage/GetSystemData.h"
 #include "storage/TextFile.h"
 
@@ -29,6 +30,13 @@ struct GameHostOptions {
     SceneSwitches switches;
     // Runs on every game the host builds, before anything is played on it.
     std::function<void(Game&)> onBuilt;
+    // The game as the player sees it, with its screens (false: the bare board, the screens'
+    // calls going to the stand-ins).
+    bool screens = true;
+    ScreenSettings screenSettings;
+    // Renders the game's current frame into a PNG file; the error, or nothing. Set by the
+    // program when it can draw (the host itself has no renderer).
+    std::function<std::optional<std::string>(Game&, const std::string&)> screenshot;
 };
 
 class GameHost : public ScriptHost {
@@ -67,6 +75,10 @@ class GameHost : public ScriptHost {
     std::optional<std::string> netJson() override;
     std::optional<bool> ready() override;
     std::optional<bool> netIdle() override;
+    std::optional<ch::Vec2> nodeScreenPoint(const std::string& path, std::string& error) override;
+    std::optional<std::string> nodeJson(const std::string& path) override;
+    std::optional<std::string> show(const std::string& panel) override;
+    std::optional<std::string> screenshot(const std::string& file) override;
     // The local ad service of the game; none when the game has another service or none.
     std::optional<ScriptAdView> ad() override;
     bool setAdFill(double rate) override;

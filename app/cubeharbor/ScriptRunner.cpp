@@ -217,6 +217,37 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
         }
         return usage;
     }
+    if (name == "tap" || name == "node") {
+        c.op = name == "tap" ? ScriptOp::Tap : ScriptOp::NodeInfo;
+        if (auto e = expectArgs(1, (name + " PATH").c_str())) return e;
+        if (w[1].empty() || w[1].front() == '/' || w[1].back() == '/')
+            return fmt::format("\"{}\" is not a node path", w[1]);
+        c.nodePath = w[1];
+        return std::nullopt;
+    }
+    if (name == "show") {
+        c.op = ScriptOp::Show;
+        if (auto e = expectArgs(1, "show PANEL")) return e;
+        c.nodePath = w[1];
+        return std::nullopt;
+    }
+    if (name == "screenshot") {
+        c.op = ScriptOp::Screenshot;
+        if (auto e = expectArgs(1, "screenshot FILE.png")) return e;
+        if (w[1].size() < 5 || w[1].substr(w[1].size() - 4) != ".png")
+            return fmt::format("the screenshot \"{}\" is not a .png file", w[1]);
+        c.path = w[1];
+        return std::nullopt;
+    }
+    if (name == "frames") {
+        c.op = ScriptOp::Frames;
+        if (auto e = expectArgs(1, "frames N")) return e;
+        long long n = 0;
+        if (!parseInt(w[1], n) || n < 0 || n > 60 * 86400)
+            return fmt::format("\"{}\" is not a number of frames from 0 to 5184000", w[1]);
+        c.frames = static_cast<int>(n);
+        return std::nullopt;
+    }
     if (name == "wait") {
         c.op = ScriptOp::Wait;
         if (auto e = expectArgs(1, "wait SECONDS")) return e;
@@ -362,8 +393,33 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
             host_.tick();
             return std::nullopt;
         case ScriptOp::Wait:
+        case ScriptOp::Frames:
             ticks(c.frames);
             return std::nullopt;
+        case ScriptOp::Tap: {
+            std::string error;
+            const std::optional<Vec2> at = host_.nodeScreenPoint(c.nodePath, error);
+            if (!at) return error;
+            pointer_ = *at;
+            host_.pointerDown(pointer_);
+            host_.tick();
+            host_.pointerUp(pointer_);
+            host_.tick();
+            return std::nullopt;
+        }
+        case ScriptOp::NodeInfo: {
+            const std::optional<std::string> line = host_.nodeJson(c.nodePath);
+            if (!line) return std::string("node is not available in this build");
+            out_ << *line << '\n';
+            return std::nullopt;
+        }
+        case ScriptOp::Show: {
+            auto e = host_.show(c.nodePath);
+            if (!e) host_.tick();
+            return e;
+        }
+        case ScriptOp::Screenshot:
+            return host_.screenshot(c.path);
         case ScriptOp::Settle: {
             const int limit = static_cast<int>(std::lround(kSettleLimitSeconds * 60));
             for (int i = 0; i < limit && !host_.settled(); ++i) host_.tick();

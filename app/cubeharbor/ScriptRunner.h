@@ -47,6 +47,11 @@ enum class ScriptOp {
     AdWatch,
     AdCloseEarly,
     AdFill,
+    Tap,
+    NodeInfo,
+    Screenshot,
+    Frames,
+    Show,
 };
 
 struct ScriptCommand {
@@ -66,8 +71,10 @@ struct ScriptCommand {
     int col = 0, row = 0;
     // press-world / drag-world
     ch::Vec2 world;
-    // wait: whole frames of 1/60 s
+    // wait, frames: whole frames of 1/60 s
     int frames = 0;
+    // tap, node: a node path (or its last parts); show: a pop-up's name
+    std::string nodePath;
     // ad fill
     double rate = 0;
 };
@@ -142,6 +149,25 @@ class ScriptHost {
     // The ad service; none when the build has none.
     virtual std::optional<ScriptAdView> ad() { return std::nullopt; }
     virtual bool setAdFill(double /*rate*/) { return false; }
+    // Screen pixels of the centre of the one active node whose path ends with `path`; an
+    // error when there is none or more than one.
+    virtual std::optional<ch::Vec2> nodeScreenPoint(const std::string& /*path*/,
+                                                    std::string& error) {
+        error = "tap is not available in this build";
+        return std::nullopt;
+    }
+    // One line of JSON about the node whose path ends with `path`.
+    virtual std::optional<std::string> nodeJson(const std::string& /*path*/) {
+        return std::nullopt;
+    }
+    // Opens a pop-up the way the game does; the error, or nothing.
+    virtual std::optional<std::string> show(const std::string& /*panel*/) {
+        return std::string("show is not available in this build");
+    }
+    // Renders the current frame off-screen into a PNG file; the error, or nothing.
+    virtual std::optional<std::string> screenshot(const std::string& /*file*/) {
+        return std::string("screenshot is not available in this build");
+    }
 };
 
 class ScriptRunner {

@@ -8,21 +8,20 @@
 #include <thread>
 
 #include "app/cubeharbor/FrameStats.h"
-#include "app/cubeharbor/GuideHint.h"
-#include "app/cubeharbor/GuideStandIn.h"
 #include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
-#include "app/scene/PlayWatch.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/device/DesktopDevice.h"
+#include "engine/Node.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "screens/SoundBank.h"
+#include "screens/UIManager.h"
 #include "storage/KeyValueStore.h"
 
 namespace {
@@ -35,25 +34,16 @@ constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 constexpr int kIdleAfterFrames = 30;
 constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 
-// What the guide's stand-in draws, as text: a frame is redrawn when this changes.
-std::string describe(const GuideHint& hint) {
-    if (!hint.show) return "";
-    return fmt::format("guide {} {} {} {} {} {} {} {}", hint.cubeShown, hint.cube.x, hint.cube.y,
-                       hint.columnBottom.x, hint.columnBottom.y, hint.columnTop.x, hint.columnTop.y,
-                       hint.cellSize);
-}
-
-void drawGuide(ch::SceneRenderer& renderer, Game& game, const GuideHint& hint) {
-    if (!hint.show) return;
-    const float half = hint.cellSize / 2;
-    const ch::Vec2 bottomLeft =
-        game.worldToScreen({hint.columnBottom.x - half, hint.columnBottom.y - half});
-    const ch::Vec2 topRight =
-        game.worldToScreen({hint.columnTop.x + half, hint.columnTop.y + half});
-    const ch::Vec2 ring = game.worldToScreen(hint.cube);
-    const float ringSize = game.worldToScreen({hint.cellSize, 0}).x - game.worldToScreen({0, 0}).x;
-    renderer.drawGuideHint(bottomLeft, topRight, hint.cubeShown, ring, ringSize,
-                           "Carry the marked cube into the lit column");
+// A bot in the window starts a game whenever none is in play (home, a game's end).
+void startGameForBot(Game& game) {
+    UIManager* ui = game.screens().ui;
+    if (!ui || !game.ready() || !game.loaded()) return;
+    const bool ended = (ui->revivePanel && ui->revivePanel->activeSelf()) ||
+                       (ui->gameOverPanel && ui->gameOverPanel->activeSelf());
+    const bool inGame = ui->gamePanel && ui->gamePanel->activeSelf();
+    if (inGame && !ended) return;
+    game.startLevel(5);
+    game.tapToPlay();
 }
 
 }  // namespace
@@ -100,28 +90,11 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     go.switches = options.switches;
     go.makeAdService = options.makeAdService;
     go.ads = options.ads;
-    PlayWatch watch;  // outlives the game, which calls it until its last object is gone
+    go.screens = true;
+    go.screenSettings = options.screenSettings;
     auto game = std::make_unique<Game>(&store, std::move(go));
-    watch.watch(*game);
     if (!game->configError().empty())
         ch::Log::write("configuration not applied: " + game->configError());
-    // The loading screen: the board starts once a configuration is applied (at once offline,
-    // within 3 s of the fetch online).
-    bool playing = false;
-    auto startWhenReady = [&] {
-        if (playing || !game->ready()) return;
-        game->startLevel(options.startLevel);
-        game->tapToPlay();
-        playing = true;
-    };
-    startWhenReady();
-    // Until the game-over and revive screens exist, the end of a game shows a banner and a
-    // click starts the next one.
-    bool ended = false;
-    auto watchForTheEnd = [&] {
-        if (watch.counts.gameOvers > 0 || watch.counts.revives > 0) ended = true;
-        watch.counts = {};
-    };
 
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -139,33 +112,22 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
         last = now;
         if (options.offscreen) dt = Game::kFrame;
-        if (bot && playing && !ended) bot->step(*game);
-        game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
-        startWhenReady();
-        if (playing) {
-            if (ended && (bot || game->engine().input().pressedThisFrame())) {
-                ended = false;
-                game->startLevel(options.startLevel);
-                game->tapToPlay();
-            }
-            watchForTheEnd();
-            finishGuideWhenDone(*game);
+        // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
+        for (int i = window.takeEscapes(); i > 0; --i)
+            if (!game->escape()) open = false;
+        if (bot) {
+            startGameForBot(*game);
+            bot->step(*game);
         }
+        game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
         ++frame;
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
         const bool shot = lastFrame && !options.screenshot.empty();
         const std::vector<ch::DrawItem> items =
             ch::collectDrawList(game->engine().root(), game->engine().sortingLayers);
-        const GuideHint hint = playing ? currentGuideHint(*game) : GuideHint{};
-        const std::string overlay = fmt::format("{} {} {}", playing, ended, describe(hint));
         if (shot) redraw.invalidate();
-        const bool drawn = redraw.needsRedraw(items, overlay);
-        if (drawn) {
-            if (renderer.draw(game->engine(), items) == 0)
-                renderer.drawTitle("Cube Harbor", playing ? "" : "Loading");
-            drawGuide(renderer, *game, hint);
-            if (ended) renderer.drawBanner("Game over", "Click to play again");
-        }
+        const bool drawn = redraw.needsRedraw(items, "");
+        if (drawn) renderer.draw(game->engine(), items);
         if (shot) {
             shotSaved = window.saveScreenshot(options.screenshot);
             if (!shotSaved)

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/scene/screens/ScreenScene.h"
+
 #include "ads/AdService.h"
 #include "ads/AdSettings.h"
 
@@ -24,7 +26,7 @@ struct WindowRunOptions {
     int64_t frames = -1;      // stop after this many frames (-1: until closed)
     std::string screenshot;   // BMP written from the last frame drawn
     bool systemClock = true;  // the local clock follows the machine's
-    int startLevel = 5;       // the board started once the game is ready (no home screen yet)
+    ScreenSettings screenSettings;
     BackendContext* backend = nullptr;  // none: offline
     std::string bot;                    // a bot plays (one of botNames()); empty: the player
     std::string statsPath;  // frame figures written here when the window closes (FrameStats)

@@ -18,10 +18,15 @@
 #include "app/scene/Game.h"
 #include "app/sim/Bots.h"
 #include "backend/PackagedCheck.h"
+#include "engine/Log.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/device/DesktopDevice.h"
 #include "platform/log/LogFile.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlWindow.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
+#include "storage/Settings.h"
 
 namespace {
 
@@ -86,6 +91,49 @@ bool savedAtEnd(ch::SqliteStore& store) {
     fmt::print(stderr, "cubeharbor: the last values could not be saved to {}: {}\n", store.path(),
                store.lastError());
     return false;
+}
+
+// Screenshots of a scripted run: one hidden window of a phone's size, made on the first shot.
+class OffscreenShots {
+  public:
+    std::optional<std::string> take(Game& game, const std::string& file) {
+        if (!window_) {
+            window_ = std::make_unique<ch::SdlWindow>();
+            ch::WindowOptions wo;
+            wo.logicalSize = {Game::kScreenWidth, Game::kScreenHeight};
+            wo.offscreen = true;
+            wo.pixelSize = {450, 800};
+            if (!window_->open(wo)) {
+                std::string e = window_->error();
+                window_.reset();
+                return "no off-screen window for screenshots: " + e;
+            }
+            renderer_ = std::make_unique<ch::SceneRenderer>(window_->renderer());
+        }
+        renderer_->draw(game.engine());
+        if (!window_->saveScreenshot(file))
+            return fmt::format("the screenshot {} could not be written", file);
+        return std::nullopt;
+    }
+    ~OffscreenShots() {
+        renderer_.reset();
+        window_.reset();
+    }
+
+  private:
+    std::unique_ptr<ch::SdlWindow> window_;
+    std::unique_ptr<ch::SceneRenderer> renderer_;
+};
+
+ScreenSettings screenSettingsFrom(const Settings& settings) {
+    ScreenSettings s;
+    s.supportEmail = settings.support_email;
+    s.displayName = settings.display_name;
+    s.packageName = settings.package_name;
+    s.openUrl = [](const std::string& url) {
+        if (!ch::openUrl(url)) ch::Log::write("could not open " + url);
+    };
+    return s;
 }
 
 }  // namespace
@@ -177,6 +225,7 @@ int main(int argc, char** argv) {
         wo.bot = botName;
         wo.statsPath = statsPath;
         wo.systemClock = !headless;
+        wo.screenSettings = screenSettingsFrom(data->settings);
         const int code = runWindow(*store, wo);
         backend.drain(kQuitDrainSeconds);
         return savedAtEnd(*store) ? code : (code ? code : kUnsavedExit);
@@ -189,6 +238,9 @@ int main(int argc, char** argv) {
     ho.realtime = realtime || (scriptPath.empty() && frames < 0);
     ho.backend = backend.context();
     ho.switches = switches;
+    ho.screenSettings = screenSettingsFrom(data->settings);
+    OffscreenShots shots;
+    ho.screenshot = [&shots](Game& g, const std::string& file) { return shots.take(g, file); };
     GameHost host(*store, std::move(ho));
     const int code =
         scriptPath.empty() ? runHeadless(host, frames, ho.realtime) : runScript(host, scriptPath);

@@ -22,6 +22,10 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "screens/SoundManager.h"
+#include "guide/NewUser.h"
+#include "screens/GamePanel.h"
+#include "screens/TweenAniController.h"
+#include "screens/UIManager.h"
 #include "storage/GetSystemData.h"
 #include "storage/KeyValueStore.h"
 #include "storage/SaveDataManger.h"
@@ -45,6 +49,8 @@ void Game::build(GameOptions& options) {
     switches_ = options.switches;
     makeAdService_ = options.makeAdService;
     adSettings_ = options.ads;
+    withScreens_ = options.screens;
+    screenSettings_ = options.screenSettings;
     SaveDataManger::setStore(store_);
     ch::EngineOptions eo;
     eo.seed = seed_;
@@ -90,6 +96,12 @@ void Game::build(GameOptions& options) {
     NetInfoMgr* net = NetInfoMgr::GetInstance(*engine_);
     net->game = play_;
     net->onReady.push_back([this] { buildPlay(); });
+    // The loading screen runs before the configuration is applied, above everything.
+    if (withScreens_) {
+        ch::Node* canvas = makeCanvas(&root, "LoadingCanvas");
+        buildLoadingPanel(canvas);
+        loading_ = canvas->find("LoadingPanel");
+    }
 
     if (configDocument_) {
         configError_ = net->applyDocumentText(*configDocument_);
@@ -124,9 +136,31 @@ void Game::buildPlay() {
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
     cubeTouch_ = board->addBehaviour<CubeTouch>();
+    if (withScreens_) {
+        // A little smaller than the bare board: the title bar above and the skill row below
+        // need their room.
+        cubeCreate_->bgSize = {4.7f, 7.0f};
+        cubeCreate_->bgCentre = {0, 0.07f};
+    }
     // The grid exists from the start, so programs can aim at cells before the first game.
     cubeCreate_->getSize();
     cubeCreate_->createCubeItemBg();
+    if (withScreens_) {
+        screens_ = buildScreens(play_, gameData_->node(), screenSettings_);
+        GameOutlets so = outlets_;
+        so.ui = screens_.ui;
+        so.animation = screens_.animations;
+        so.guide = screens_.guide;
+        setOutlets(so);
+    }
+}
+
+bool Game::loaded() const {
+    return !loading_ || !loading_->activeSelf();
+}
+
+bool Game::escape() {
+    return screens_.ui && screens_.ui->escape();
 }
 
 std::string Game::backendStatus() const {
@@ -138,6 +172,14 @@ Game::~Game() {
     // The service goes first: the manager must not call it while the scene is torn down.
     if (adManager_) adManager_->service = nullptr;
     adService_.reset();
+    if (screens_.ui) {
+        // The screens go with the engine; calls made while it tears down go to the stand-ins.
+        GameOutlets o = outlets_;
+        o.ui = nullptr;
+        o.animation = nullptr;
+        o.guide = nullptr;
+        setOutlets(o);
+    }
     engine_.reset();
     // The context outlives this game and may serve the next one.
     if (backend_) backend_->allTime = nullptr;
@@ -163,6 +205,15 @@ bool Game::settle(double maxSeconds) {
 
 void Game::startLevel(int startMax) {
     if (!ready()) return;
+    if (UIManager* ui = screens_.ui) {
+        // As the level choice starts a game: home, the choice and any pop-up go, the game
+        // screen comes.
+        if (ui->homePanel) ui->homePanel->setActive(false);
+        if (ui->levelChoosePanel) ui->levelChoosePanel->setActive(false);
+        if (ui->WindowGroup)
+            for (ch::Node* p : ui->WindowGroup->children()) p->setActive(false);
+        ui->showGamePanel(nullptr);
+    }
     cubeManager_->nowMax = startMax;
     cubeManager_->init();
     gameData_->init();
@@ -170,6 +221,10 @@ void Game::startLevel(int startMax) {
 
 void Game::tapToPlay() {
     if (!ready()) return;
+    if (screens_.ui) {
+        if (GamePanel* gp = GamePanel::instance(*engine_)) gp->startGame();
+        return;
+    }
     cubeManager_->tapToPlay();
 }
 void Game::rise() {
@@ -316,6 +371,8 @@ void Game::restart(std::unique_ptr<Game>& game) {
     o.ads = game->adSettings_;
     o.audio = game->audio_;
     o.haptics = game->haptics_;
+    o.screens = game->withScreens_;
+    o.screenSettings = game->screenSettings_;
     game->commitStore();
     game.reset();
     game = std::make_unique<Game>(store, std::move(o));

@@ -12,6 +12,7 @@
 
 #include "ads/AdService.h"
 #include "ads/AdSettings.h"
+#include "app/scene/screens/ScreenScene.h"
 #include "engine/Calendar.h"
 #include "engine/Math.h"
 #include "outlets/GameOutlets.h"
@@ -77,6 +78,11 @@ struct GameOptions {
     // silently, its players keeping the game's time. No haptics: no taps.
     ch::AudioDevice* audio = nullptr;
     ch::Haptics* haptics = nullptr;
+    // The screens (loading, home, level choice, the heads-up display, pop-ups, the guide)
+    // as the player sees them. Without them the board's calls to the screens are recorded
+    // (the simulator and most tests play that way).
+    bool screens = false;
+    ScreenSettings screenSettings;
 };
 
 class Game {
@@ -123,6 +129,14 @@ class Game {
     void clock();   // refill the countdown
     void bomb();    // the bomb's effect
     void revive();  // the revive's effect
+
+    // The screens, when the game was built with them (else an empty scene).
+    const ScreenScene& screens() const { return screens_; }
+    bool hasScreens() const { return screens_.canvas != nullptr; }
+    // The loading screen has gone (at once without screens).
+    bool loaded() const;
+    // Escape: the pause pop-up during play, otherwise the top pop-up closes.
+    bool escape();
 
     // The app goes to the background and comes back. Going to the background during a
     // running game pauses it and sends the progress report.
@@ -182,6 +196,10 @@ class Game {
     std::optional<std::string> configDocument_;
     ch::DateTime start_;
     SceneSwitches switches_;
+    bool withScreens_ = false;
+    ScreenSettings screenSettings_;
+    ScreenScene screens_;
+    ch::Node* loading_ = nullptr;
     std::string configError_;
     ch::AdServiceMaker makeAdService_;
     AdSettings adSettings_;

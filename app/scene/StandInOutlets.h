@@ -80,6 +80,8 @@ class GuideStepCounter : public GuideOutlet {
     void hideStep() override {}
     void showStep() override {}
     void nextStep() override { ++steps; }
+    void finishNewUser() override {}
+    void refuse() override {}
 };
 
 // The cash wallet's goal for the bomb offer: a fixed 10 until the wallet exists.

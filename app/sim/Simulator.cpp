@@ -50,6 +50,7 @@ class GameRun {
         GameHostOptions ho;
         ho.seed = seed_;
         ho.configDocument = options.configDocument;
+        ho.screens = false;  // bots play the bare board; what the screens are asked is counted
         // A relaunched game starts with nothing seen.
         ho.onBuilt = [this](Game& game) {
             watch_.counts = {};

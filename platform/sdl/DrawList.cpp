@@ -62,6 +62,11 @@ struct Walker {
             item.center = center;
             item.size = {im->size.x * scale.x, im->size.y * scale.y};
             item.rotation = rotation;
+            item.fill = std::clamp(im->fillAmount, 0.0f, 1.0f);
+            if (auto it = im->floatParams.find("_Gary"); it != im->floatParams.end())
+                item.grey = std::clamp(it->second, 0.0f, 1.0f);
+            if (auto it = im->floatParams.find("_Clip"); it != im->floatParams.end())
+                item.clip = std::clamp(it->second, 0.0f, 1.0f);
             interface.push_back(std::move(item));
         }
         if (const TextPart* t = node.text(); t && !t->text.empty()) {

@@ -26,6 +26,7 @@ struct DrawItem {
     int order = 0;
     float grey = 0;  // 0 plain .. 1 fully grey ("_Gary")
     float clip = 0;  // 0 whole .. 1 dissolved away ("_Clip")
+    float fill = 1;  // images: the part drawn, from the left
 
     // Every field counts: two frames with equal lists look the same (see RedrawTracker).
     bool operator==(const DrawItem&) const = default;

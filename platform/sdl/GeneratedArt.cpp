@@ -8,6 +8,7 @@
 
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/UiArt.h"
 
 namespace ch {
 
@@ -237,6 +238,37 @@ SDL_Surface* GeneratedArt::makeSurface(const std::string& picture) {
         return makeCubeFace(n, startsWithNoCase(picture, "blocks"));
     SDL_Surface* s = nullptr;
     const int full = kFacePixels;
+    if (picture.rfind("ui/", 0) == 0 || picture.rfind("icon/", 0) == 0) {
+        if ((s = makeUiSurface(picture))) return s;
+    }
+    if (picture == "cube_wait") {
+        // A cube of the incoming row: its number is drawn only when it rises.
+        s = newSurface(full, full);
+        if (s) {
+            paintRounded(s, {92, 102, 134}, 22, 6, true);
+            SDL_LockSurface(s);
+            auto* pixels = static_cast<Uint32*>(s->pixels);
+            const int stride = s->pitch / 4;
+            for (int dot = -1; dot <= 1; ++dot) {
+                const float cx = full / 2.0f + dot * 26.0f, cy = full / 2.0f;
+                for (int y = 0; y < full; ++y)
+                    for (int x = 0; x < full; ++x) {
+                        const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - 9;
+                        const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                        if (cover <= 0) continue;
+                        Uint8 r, g, b, a;
+                        SDL_GetRGBA(pixels[y * stride + x], s->format, &r, &g, &b, &a);
+                        auto mix = [cover](Uint8 v, int to) {
+                            return static_cast<Uint8>(std::lround(v + (to - v) * cover * 0.8f));
+                        };
+                        pixels[y * stride + x] =
+                            SDL_MapRGBA(s->format, mix(r, 200), mix(g, 208), mix(b, 232), a);
+                    }
+            }
+            SDL_UnlockSurface(s);
+        }
+        return s;
+    }
     if (picture == "cube_merge") {
         // The board only switches this part on and off; it draws nothing of its own.
         s = newSurface(4, 4);

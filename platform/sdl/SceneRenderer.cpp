@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/UiArt.h"
 
 namespace ch {
 
@@ -105,9 +108,28 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     const Vec2 at = camera.worldToScreen(item.center);
     const float x = at.x, y = screenH - at.y;  // SDL's y runs down
     if (item.kind == DrawItem::Kind::Text) {
-        const int px = static_cast<int>(std::lround(item.fontSize * pixelsPerUnit));
-        text_->drawCentered(item.picture, x, y, std::clamp(px, 4, 200), item.color);
+        const int px =
+            std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 4, 200);
+        // Lines split at line feeds, centred on the node as a block.
+        std::vector<std::string> lines;
+        size_t from = 0;
+        for (size_t nl; (nl = item.picture.find('\n', from)) != std::string::npos; from = nl + 1)
+            lines.push_back(item.picture.substr(from, nl - from));
+        lines.push_back(item.picture.substr(from));
+        const float step = static_cast<float>(px) * 1.2f;
+        float ly = y - step * static_cast<float>(lines.size() - 1) / 2;
+        for (const std::string& line : lines) {
+            if (!line.empty()) text_->drawCentered(line, x, ly, px, item.color, true);
+            ly += step;
+        }
         return;
+    }
+    if (item.kind == DrawItem::Kind::Image) {
+        const UiSlice slice = uiSlice(item.picture);
+        if (slice.border > 0) {
+            drawSliced(item, slice, x, y, pixelsPerUnit);
+            return;
+        }
     }
     SDL_Texture* tex = art_->texture(item.picture);
     if (!tex) return;
@@ -116,6 +138,17 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     // A dissolving cube fades out; a greyed one is overlaid with its grey variant.
     const float alpha = item.color.a * (1 - item.clip);
     SDL_FRect dst{x - w / 2, y - h / 2, w, h};
+    SDL_Rect src{0, 0, 0, 0};
+    const SDL_Rect* srcRect = nullptr;
+    if (item.fill < 1) {
+        // A filled image (a bar) shows its left part.
+        if (item.fill <= 0) return;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        src = {0, 0, std::max(1, static_cast<int>(std::lround(tw * item.fill))), th};
+        srcRect = &src;
+        dst.w = w * item.fill;
+    }
     int flip = SDL_FLIP_NONE;
     if (item.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
     if (item.size.y < 0) flip |= SDL_FLIP_VERTICAL;
@@ -124,9 +157,9 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         SDL_SetTextureAlphaMod(t, byte(a));
         // The plain copy is the renderer's fast path; rotation and mirroring need the other.
         if (item.rotation == 0 && flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+            SDL_RenderCopyF(renderer_, t, srcRect, &dst);
         else
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -item.rotation, nullptr,
+            SDL_RenderCopyExF(renderer_, t, srcRect, &dst, -item.rotation, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
     };
     copy(tex, alpha);
@@ -134,49 +167,53 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
 }
 
-void SceneRenderer::drawTitle(const std::string& title, const std::string& subtitle) {
-    SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
-                           255);
-    SDL_RenderClear(renderer_);
-    int w = 720, h = 1280;
-    SDL_RenderGetLogicalSize(renderer_, &w, &h);
-    text_->drawCentered(title, w / 2.0f, h * 0.4f, 72, {1, 1, 1, 1}, true);
-    if (!subtitle.empty())
-        text_->drawCentered(subtitle, w / 2.0f, h * 0.4f + 90, 32, {0.7f, 0.75f, 0.9f, 1});
-}
-
-void SceneRenderer::drawGuideHint(Vec2 columnBottomLeft, Vec2 columnTopRight, bool ringShown,
-                                  Vec2 ringCentre, float ringSize, const std::string& text) {
-    int w = 720, h = 1280;
-    SDL_RenderGetLogicalSize(renderer_, &w, &h);
-    const float H = static_cast<float>(h);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 40);
-    const SDL_FRect column{columnBottomLeft.x, H - columnTopRight.y,
-                           columnTopRight.x - columnBottomLeft.x,
-                           columnTopRight.y - columnBottomLeft.y};
-    SDL_RenderFillRectF(renderer_, &column);
-    if (ringShown) {
-        SDL_SetRenderDrawColor(renderer_, 255, 214, 64, 255);
-        for (int i = 0; i < 5; ++i) {
-            const float s = ringSize + 2.0f * static_cast<float>(i);
-            const SDL_FRect ring{ringCentre.x - s / 2, H - ringCentre.y - s / 2, s, s};
-            SDL_RenderDrawRectF(renderer_, &ring);
-        }
+void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
+                               float pixelsPerUnit) {
+    SDL_Texture* tex = art_->texture(item.picture);
+    if (!tex) return;
+    const float w = std::fabs(item.size.x) * pixelsPerUnit;
+    const float h = std::fabs(item.size.y) * pixelsPerUnit;
+    if (w < 1 || h < 1) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    // Screen pixels per canvas unit: the canvas is 720 units wide.
+    const float canvasPx = pixelsPerUnit / 128.0f;
+    float corner = slice.pill ? h / 2 : slice.cornerPixels * canvasPx;
+    corner = std::min({corner, w / 2, h / 2});
+    const float shownW = item.fill < 1 ? std::max(2 * corner, w * item.fill) : w;
+    if (item.fill <= 0) return;
+    const float b = static_cast<float>(slice.border);
+    const float sx[4] = {0, b, tw - b, static_cast<float>(tw)};
+    const float sy[4] = {0, b, th - b, static_cast<float>(th)};
+    // Whole pixels, so neighbouring slices neither gap nor overlap.
+    const float left = std::round(x - w / 2), top = std::round(y - h / 2);
+    const float cr = std::round(corner);
+    const float right = std::round(x - w / 2 + shownW), bottom = std::round(y + h / 2);
+    const float dx[4] = {left, left + cr, right - cr, right};
+    const float dy[4] = {top, top + cr, bottom - cr, bottom};
+    Color c = item.color;
+    if (item.grey > 0) {
+        // Greyed (a locked card, a button the player cannot pay for).
+        const float l = (c.r * 0.299f + c.g * 0.587f + c.b * 0.114f) * 0.85f;
+        c = {c.r + (l - c.r) * item.grey, c.g + (l - c.g) * item.grey, c.b + (l - c.b) * item.grey,
+             c.a};
     }
-    text_->drawCentered(text, w / 2.0f, H * 0.06f, 30, {1, 0.9f, 0.5f, 1});
-}
-
-void SceneRenderer::drawBanner(const std::string& title, const std::string& subtitle) {
-    int w = 720, h = 1280;
-    SDL_RenderGetLogicalSize(renderer_, &w, &h);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
-    const SDL_FRect band{0, h * 0.36f, static_cast<float>(w), h * 0.16f};
-    SDL_RenderFillRectF(renderer_, &band);
-    text_->drawCentered(title, w / 2.0f, h * 0.41f, 64, {1, 1, 1, 1}, true);
-    if (!subtitle.empty())
-        text_->drawCentered(subtitle, w / 2.0f, h * 0.41f + 80, 32, {0.8f, 0.85f, 1, 1});
+    SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(tex, byte(c.a));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const SDL_Rect src{static_cast<int>(sx[j]), static_cast<int>(sy[i]),
+                               static_cast<int>(sx[j + 1] - sx[j]),
+                               static_cast<int>(sy[i + 1] - sy[i])};
+            // Inner slices reach one pixel under their neighbours: the renderer's scaling to
+            // the window would otherwise leave hairline gaps between them.
+            const int x0 = static_cast<int>(dx[j]), y0 = static_cast<int>(dy[i]);
+            const int x1 = static_cast<int>(dx[j + 1]) + (j < 2 ? 1 : 0);
+            const int y1 = static_cast<int>(dy[i + 1]) + (i < 2 ? 1 : 0);
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+            SDL_RenderCopy(renderer_, tex, &src, &dst);
+        }
 }
 
 }  // namespace ch

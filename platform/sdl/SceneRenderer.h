@@ -18,6 +18,7 @@ namespace ch {
 class Engine;
 class GeneratedArt;
 class TextRenderer;
+struct UiSlice;
 
 class SceneRenderer {
   public:
@@ -32,20 +33,13 @@ class SceneRenderer {
     static constexpr const char* kLastStaticLayer = "bg";
     // How often the static layers were drawn into the cache (for tests and figures).
     int staticRedraws() const { return staticRedraws_; }
-    // A plain title card, used while there is no scene to draw.
-    void drawTitle(const std::string& title, const std::string& subtitle);
-    // A dimmed band across the middle of what is drawn already, with a title and a line.
-    void drawBanner(const std::string& title, const std::string& subtitle);
-    // The guide's pointer: a lit column and a ring around the cube to take (screen pixels,
-    // origin bottom-left, like the engine's input), with a line of text at the top.
-    void drawGuideHint(Vec2 columnBottomLeft, Vec2 columnTopRight, bool ringShown, Vec2 ringCentre,
-                       float ringSize, const std::string& text);
-
     TextRenderer& text() { return *text_; }
     GeneratedArt& art() { return *art_; }
 
   private:
     void drawItem(const DrawItem& item, Engine& engine);
+    void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
+                    float pixelsPerUnit);
     // The cached static layers as the screen's pixels; false when no cache can be made
     // (the caller then draws the items directly).
     bool refreshStaticLayers(Engine& engine, const std::vector<DrawItem>& items, size_t count);

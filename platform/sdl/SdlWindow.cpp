@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <zlib.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <utility>
@@ -39,8 +42,13 @@ bool SdlWindow::open(const WindowOptions& options) {
 
     // Scale the phone-shaped window to fit the display (keeping room for the desktop's bars).
     int width = static_cast<int>(logical_.x), height = static_cast<int>(logical_.y);
+    if (options.pixelSize.x > 0 && options.pixelSize.y > 0) {
+        width = static_cast<int>(options.pixelSize.x);
+        height = static_cast<int>(options.pixelSize.y);
+    }
     SDL_Rect usable;
-    if (!options.offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    if (!options.offscreen && options.pixelSize.x <= 0 &&
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
         const float fit =
             std::min({1.0f, usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
         width = std::max(1, static_cast<int>(logical_.x * fit));
@@ -95,7 +103,7 @@ bool SdlWindow::pump(Input& input) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
+                if (e.key.keysym.sym == SDLK_ESCAPE) ++escapes_;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -137,6 +145,53 @@ void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+void putBigEndian(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+    putBigEndian(out, static_cast<uint32_t>(data.size()));
+    std::string body(type, 4);
+    body += data;
+    out += body;
+    putBigEndian(out, static_cast<uint32_t>(
+                          crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+}  // namespace
+
+bool savePng(SDL_Surface* surface, const std::string& path) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb) return false;
+    std::string raw;
+    raw.reserve(static_cast<size_t>(rgb->h) * (rgb->w * 3 + 1));
+    for (int y = 0; y < rgb->h; ++y) {
+        raw += '\0';  // no filter
+        raw.append(static_cast<const char*>(rgb->pixels) + y * rgb->pitch, rgb->w * 3);
+    }
+    std::string header;
+    putBigEndian(header, static_cast<uint32_t>(rgb->w));
+    putBigEndian(header, static_cast<uint32_t>(rgb->h));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    SDL_FreeSurface(rgb);
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::string file("\x89PNG\r\n\x1a\n", 8);
+    chunk(file, "IHDR", header);
+    chunk(file, "IDAT", packed);
+    chunk(file, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool SdlWindow::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
@@ -149,7 +204,8 @@ bool SdlWindow::saveScreenshot(const std::string& path) {
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                            shot->pixels, shot->pitch) == 0;
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
-    const bool saved = read && SDL_SaveBMP(shot, path.c_str()) == 0;
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    const bool saved = read && (png ? savePng(shot, path) : SDL_SaveBMP(shot, path.c_str()) == 0);
     SDL_FreeSurface(shot);
     return saved;
 }

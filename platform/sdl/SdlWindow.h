@@ -9,15 +9,20 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace ch {
 
 class Input;
 
+// Writes a surface as an 8-bit RGB PNG file.
+bool savePng(SDL_Surface* surface, const std::string& path);
+
 struct WindowOptions {
     std::string title = "Cube Harbor";
     Vec2 logicalSize{720, 1280};
     bool offscreen = false;  // no display: the offscreen video driver and the software renderer
+    Vec2 pixelSize{};        // the window's size in pixels (0: the logical size, fitted)
 };
 
 class SdlWindow {
@@ -36,8 +41,13 @@ class SdlWindow {
     Vec2 logicalSize() const { return logical_; }
 
     // Drains SDL's queue: pointer events go to input; returns false once the window is
-    // closed or Escape is pressed.
+    // closed. Escape presses are counted for the game (takeEscapes).
     bool pump(Input& input);
+    int takeEscapes() {
+        const int n = escapes_;
+        escapes_ = 0;
+        return n;
+    }
 
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
@@ -50,7 +60,8 @@ class SdlWindow {
     void waitForEvent(int ms);
 
     void present();
-    // Writes the current frame (before present) as a BMP file.
+    // Writes the current frame (before present): a PNG file when the name ends in ".png",
+    // else a BMP file.
     bool saveScreenshot(const std::string& path);
 
   private:
@@ -58,6 +69,7 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logical_{};
     bool pointerDown_ = false;
+    int escapes_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
     std::optional<bool> awayChange_;

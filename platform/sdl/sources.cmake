@@ -8,4 +8,5 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SdlWindow.cpp
   platform/sdl/TextRenderer.cpp
+  platform/sdl/UiArt.cpp
 )

@@ -89,6 +89,8 @@ class BackendRun : public ::testing::Test {
 };
 
 constexpr const char* kStartUp = "wait-ready\nwait-net\nnet\n";
+// A returning player: the start-up ends on the home screen (no game runs at quit).
+constexpr const char* kPastGuide = "store set new_user true as bool\n";
 
 // The events of the report apart from the ad gateway's (9001..9199), which follow the local
 // ad service's loads.
@@ -104,7 +106,7 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     ASSERT_TRUE(server->started()) << server->errText();
     const std::string s = settings(at(server->port()));
 
-    ProgramRun first = play(s, std::string(kStartUp) + "store get online_data\n");
+    ProgramRun first = play(s, std::string(kPastGuide) + kStartUp + "store get online_data\n");
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(first.lines.size(), 2u);
     const Json& net = first.lines[0];
@@ -116,7 +118,7 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
     EXPECT_FALSE(id.empty());
     EXPECT_EQ(first.lines[1]["value"], document);
 
-    ProgramRun second = play(s, kStartUp);
+    ProgramRun second = play(s, std::string(kPastGuide) + kStartUp);
     ASSERT_EQ(second.code, 0) << second.err;
     ASSERT_EQ(second.lines.size(), 1u);
     EXPECT_EQ(second.lines[0]["configSource"], "reply");
@@ -135,18 +137,19 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
 TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
     auto server = startServer();
     ASSERT_TRUE(server->started()) << server->errText();
-    ProgramRun run =
-        play(settings(at(server->port())),
-             std::string(kStartUp) + "store set new_user true as bool\nstart 5\nwait 0.5\n");
+    ProgramRun run = play(settings(at(server->port())),
+                          std::string(kPastGuide) + kStartUp + "start 5\nwait 0.5\n");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string id = run.lines.at(0)["serverId"];
     server->stop();
 
     Json r = report();
     const std::string version = r["players"][0]["logins"][0]["fields"]["version"];
+    // The loading screen's "1001" when it completes, then the game's start.
     const std::vector<Json> events = gameEvents(r);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["fields"].dump(),
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["fields"]["operateId"], "1001");
+    EXPECT_EQ(events[1]["fields"].dump(),
               R"({"gameCode":"21007","userId":")" + id + R"(","version":")" + version +
                   R"(","channel":"GooglePlay","operateId":"1100","params1":"5","params2":"0",)"
                   R"("params3":"0"})");
@@ -158,10 +161,11 @@ TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
     EXPECT_EQ(quit.size(), 11u);
 
     const std::vector<Json> attribution = attributionLines();
-    ASSERT_EQ(attribution.size(), 2u);
+    ASSERT_EQ(attribution.size(), 3u);
     EXPECT_EQ(attribution[0].dump(),
               R"({"kind":"set_player_id","token":"","params":{"player_id":")" + id + R"("}})");
-    EXPECT_EQ(attribution[1].dump(), R"({"kind":"stage_start","token":"","params":{"id":"1"}})");
+    EXPECT_EQ(attribution[1]["kind"], "open");  // the loading screen completed
+    EXPECT_EQ(attribution[2].dump(), R"({"kind":"stage_start","token":"","params":{"id":"1"}})");
 }
 
 TEST_F(BackendRun, WithoutAUsableBackEndThePackagedDefaultIsPlayed) {

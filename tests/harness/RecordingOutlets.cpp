@@ -164,6 +164,14 @@ void RecordingOutlets::nextStep() {
     rec("NewUser.nextStep");
     inner_.guide->nextStep();
 }
+void RecordingOutlets::finishNewUser() {
+    rec("NewUser.finishNewUser");
+    inner_.guide->finishNewUser();
+}
+void RecordingOutlets::refuse() {
+    rec("NewUser.refuse");
+    inner_.guide->refuse();
+}
 int RecordingOutlets::getNowNeedMax() {
     rec("CashDataManager.getNowNeedMax");
     return inner_.cash->getNowNeedMax();

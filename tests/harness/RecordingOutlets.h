@@ -65,6 +65,8 @@ class RecordingOutlets : public UIOutlet,
     void hideStep() override;
     void showStep() override;
     void nextStep() override;
+    void finishNewUser() override;
+    void refuse() override;
     int getNowNeedMax() override;
 
   private:

@@ -1,0 +1,87 @@
+#include "app/scene/screens/ScreenScene.h"
+#include "app/scene/screens/UiKit.h"
+#include "engine/Node.h"
+#include "guide/NewPlay.h"
+#include "guide/NewPlaySkill.h"
+#include "guide/NewUser.h"
+
+using namespace ui;
+
+namespace {
+
+// The words of each requested move, over the board while the title bar is away.
+const char* const kStepWords[6] = {
+    "Drag the 1 onto its twin:\nequal cubes merge",
+    "Now the 2: merge it\ninto the next number",
+    "Drop the 5 into\nthe empty column",
+    "Carry the 3 onto the other 3",
+    "Merge the two 4s",
+    "Last one: merge the 5s!",
+};
+
+ch::Node* words(ch::Node* step, const std::string& name, const std::string& value) {
+    ch::Node* w = group(step, name, {0, 560});
+    image(w, "Back", "ui/round", {0, 0}, {640, 130}, {0.1f, 0.12f, 0.2f, 0.9f});
+    text(w, "Text", value, {0, 0}, 34);
+    w->addBehaviour<NewPlayTextFade>();
+    return w;
+}
+
+}  // namespace
+
+void buildGuideSteps(ch::Node* layer, NewUser& guide) {
+    for (int i = 0; i < 6; ++i) {
+        ch::Node* step = group(layer, "Step" + std::to_string(i + 1));
+        auto* hint = step->addBehaviour<NewPlay2>();
+        hint->stepIndex = i;
+        hint->column = image(step, "Column", "ui/round", {0, 0}, {100, 1000}, {1, 1, 1, 0.15f});
+        hint->ring = image(step, "Ring", "ui/ring", {0, 0}, {118, 118}, colors::gold);
+        hint->hand2 = image(step, "hand2", "icon/hand", {0, 0}, {120, 120});
+        if (i == 5) {
+            words(step, "NewWord_6", kStepWords[i]);
+            words(step, "NewWord_6_cash", "Last one: merge the 5s\nand cash in the cash cube!");
+        } else {
+            words(step, "Words", kStepWords[i]);
+        }
+        step->setActive(false);
+        guide.stepObjList.push_back(step);
+    }
+}
+
+ch::Node* buildSkillGuide(ch::Node* windowGroup, bool clock, ch::Node* skillButton) {
+    ch::Node* g = group(windowGroup, clock ? "New_Skill_Clock" : "New_Skill_Knife");
+    g->setActive(false);
+    auto* guide = g->addBehaviour<NewPlaySkill>();
+    guide->NewPlayMask = mask(g, "NewPlayMask", 0.8f);
+    guide->GamePanelSkill = skillButton;
+    ch::Node* pop = group(g, "NewPlayPop", {0, 60});
+    guide->NewPlayPop = pop;
+    image(pop, "NewBgLight", "ui/rays", {0, 150}, {640, 640}, colors::gold);
+    image(pop, "Shadow", "ui/round", {0, -70}, {560, 540}, {0, 0, 0, 0.3f});
+    image(pop, "Card", "ui/round", {0, -60}, {560, 540}, colors::cream);
+    image(pop, "Ribbon", "ui/button", {0, 200}, {440, 96}, clock ? colors::blue : colors::purple);
+    text(pop, "Title", clock ? "New skill: Clock" : "New skill: Knife", {0, 206}, 40);
+    image(pop, "NewBgClock", clock ? "icon/clock" : "icon/knife", {0, 50}, {190, 190});
+    text(pop, "Explain",
+         clock ? "Running out of time?\nThe clock refills the countdown."
+               : "Stuck with links?\nThe knife cuts every link at once.",
+         {0, -110}, 30, colors::ink);
+    guide->OkButton = labelButton(pop, "OkButton", "Got it", {0, -240}, {300, 100}, colors::green);
+    guide->NewPlayParticle =
+        image(g, "NewPlayParticle", "ui/glow", {0, 110}, {420, 420}, {1, 0.9f, 0.5f, 0.35f});
+    guide->NewPlayParticle->setActive(false);
+    ch::Node* hand = button(g, "HandOnClick", "icon/hand", {0, 0}, {150, 150}, colors::white);
+    text(hand, "Label", "Tap it!", {0, 110}, 36, colors::gold);
+    hand->setActive(false);
+    return g;
+}
+
+ch::Node* buildNewUserWindow(ch::Node* windowGroup) {
+    ch::Node* p = popUp(windowGroup, "newUserWindow");
+    p->addBehaviour<NewUserWindowPanel>();
+    ch::Node* w = window(p, "Window", {560, 460}, "Welcome!", colors::green);
+    text(w, "Text", "Merge equal cubes,\nkeep the top row clear.", {0, 30}, 32, colors::ink);
+    ch::Node* ok = labelButton(w, "CloseButton", "Let's go", {0, -140}, {300, 100}, colors::green);
+    ok->button()->onClick.push_back([p] { p->setActive(false); });
+    return p;
+}

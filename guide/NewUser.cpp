@@ -1,0 +1,111 @@
+#include "guide/NewUser.h"
+
+#include "board/BoardConfig.h"
+#include "board/CubeCreate.h"
+#include "board/CubeManager.h"
+#include "engine/Node.h"
+#include "guide/NewPlay.h"
+#include "screens/ScreenKit.h"
+#include "screens/TweenAniController.h"
+#include "screens/UIManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+namespace {
+constexpr int kLastStep = 5;
+}
+
+void NewUser::awake() {
+    OneInstance::awake();
+}
+void NewUser::onDestroy() {
+    OneInstance::onDestroy();
+}
+
+ch::Node* NewUser::step(int i) const {
+    return i >= 0 && i < static_cast<int>(stepObjList.size()) ? stepObjList[static_cast<size_t>(i)]
+                                                              : nullptr;
+}
+
+void NewUser::start() {
+    for (ch::Node* s : stepObjList) screens::setActive(s, false);
+    if (screens::guideFinished()) return;
+    showStep();
+    screens::postAttribution(engine(), EVENT_ID::guide_step, {"1", "操作引导开始"});
+}
+
+void NewUser::showStep() {
+    if (finished_ || screens::guideFinished()) return;
+    ch::Node* s = step(stepCount_);
+    if (!s) return;
+    const bool cameBack = hiddenStep_ == stepCount_;
+    hiddenStep_ = -1;
+    if (s->activeSelf()) return;
+    s->setActive(true);
+    if (cameBack)
+        if (auto* hint = s->getBehaviour<NewPlay2>()) hint->refuse();
+}
+
+void NewUser::hideStep() {
+    screens::setActive(step(stepCount_), false);
+    hiddenStep_ = stepCount_;
+}
+
+void NewUser::refuse() {
+    if (ch::Node* s = step(stepCount_); s && s->activeInHierarchy())
+        if (auto* hint = s->getBehaviour<NewPlay2>()) hint->refuse();
+}
+
+void NewUser::nextStep() {
+    screens::setActive(step(stepCount_), false);
+    hiddenStep_ = -1;
+    ++stepCount_;
+    if (stepCount_ > kLastStep) {
+        finishNewUser();
+        return;
+    }
+    const int shown = stepCount_;
+    after(0.5, [this, shown] {
+        if (shown != stepCount_ || finished_) return;
+        ch::Node* s = step(shown);
+        screens::setActive(s, true);
+        if (shown == kLastStep && s) {
+            const bool pie = boardcfg::cashCubes(engine());
+            screens::setActive(s->find("NewWord_6_cash"), pie);
+            screens::setActive(s->find("NewWord_6"), !pie);
+        }
+    });
+}
+
+void NewUser::finishNewUser() {
+    if (finished_ || screens::guideFinished()) return;
+    finished_ = true;
+    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+    for (ch::Node* s : stepObjList) screens::setActive(s, false);
+    screens::setActive(skipButton, false);
+    auto done = [this] {
+        const bool apple = screens::cashHidden(engine());
+        screens::sendEvent(engine(), 1100);
+        if (!apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
+        screens::postAttribution(engine(), EVENT_ID::stage_start,
+                                 {std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
+        screens::sendEvent(engine(), 1003);
+        if (apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
+        screens::setActive(pauseButton, true);
+        SaveDataManger::SetBool(Config::Sg_new_user, true);
+        screens::setActive(upButton, true);
+        if (upButton) upButton->localScale = {0.667f, 0.667f, 1};
+        if (!apple) {
+            screens::setActive(cashButton, true);
+            if (cashButton) cashButton->localScale = {0.667f, 0.667f, 1};
+            // The daily bonus button comes with the tasks.
+        }
+        if (CubeCreate::instance(engine())) CubeCreate::instance(engine())->addNewCubeItem();
+        if (UIManager::instance(engine())) UIManager::instance(engine())->showCashBubble();
+        // The task pop-up comes with the daily tasks.
+    };
+    if (TweenAniController::instance(engine()))
+        TweenAniController::instance(engine())->TitleBarDown(titleBar, done);
+    else
+        done();
+}

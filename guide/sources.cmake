@@ -1,0 +1,6 @@
+# Sources of guide/, paths from the project root.
+set(GUIDE_SOURCES
+  guide/NewPlay.cpp
+  guide/NewPlaySkill.cpp
+  guide/NewUser.cpp
+)

@@ -1,0 +1,468 @@
+#include "platform/sdl/UiArt.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace ch {
+
+namespace {
+
+struct Rgba {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+constexpr float kPi = 3.14159265f;
+
+// Signed distance helpers (negative inside), in texture pixels.
+float sdCircle(float x, float y, float cx, float cy, float r) {
+    return std::hypot(x - cx, y - cy) - r;
+}
+float sdBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
+    const float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+float sdSegment(float x, float y, float ax, float ay, float bx, float by, float w) {
+    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    const float len2 = dx * dx + dy * dy;
+    const float t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0f, 1.0f) : 0;
+    return std::hypot(px - dx * t, py - dy * t) - w;
+}
+using Pt = std::array<float, 2>;
+float sdPolygon(float x, float y, const std::vector<Pt>& v) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const float ex = v[j][0] - v[i][0], ey = v[j][1] - v[i][1];
+        const float wx = x - v[i][0], wy = y - v[i][1];
+        const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+        if ((v[i][1] > y) != (v[j][1] > y) &&
+            x < (v[j][0] - v[i][0]) * (y - v[i][1]) / (v[j][1] - v[i][1]) + v[i][0])
+            inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+// A picture painted layer by layer: each layer is a shape (distance function) in a colour,
+// composited over what is there with anti-aliased edges.
+class Painter {
+  public:
+    Painter(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h), Rgba{0, 0, 0, 0}) {}
+    using Shape = std::function<float(float, float)>;
+
+    void fill(const Shape& shape, Rgba c) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const float d = shape(x + 0.5f, y + 0.5f);
+                const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (cover <= 0) continue;
+                blend(px_[static_cast<size_t>(y * w_ + x)], c, cover);
+            }
+    }
+    // Vertical gradient inside the shape, from top colour to bottom colour.
+    void gradient(const Shape& shape, Rgba top, Rgba bottom) {
+        for (int y = 0; y < h_; ++y) {
+            const float t = static_cast<float>(y) / static_cast<float>(h_ - 1);
+            const Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                         top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+            for (int x = 0; x < w_; ++x) {
+                const float cover = std::clamp(0.5f - shape(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+                if (cover > 0) blend(px_[static_cast<size_t>(y * w_ + x)], c, cover);
+            }
+        }
+    }
+    void radial(float cx, float cy, float r, Rgba c) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const float t = 1 - std::hypot(x + 0.5f - cx, y + 0.5f - cy) / r;
+                if (t > 0) blend(px_[static_cast<size_t>(y * w_ + x)], c, t * t);
+            }
+    }
+
+    SDL_Surface* surface() const {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_LockSurface(s);
+        for (int y = 0; y < h_; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w_; ++x) {
+                const Rgba& p = px_[static_cast<size_t>(y * w_ + x)];
+                auto b = [](float v) {
+                    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                };
+                // Stored premultiplied; SDL wants straight alpha.
+                const float a = p.a;
+                const float k = a > 0 ? 1 / a : 0;
+                row[x] = SDL_MapRGBA(s->format, b(p.r * k), b(p.g * k), b(p.b * k), b(a));
+            }
+        }
+        SDL_UnlockSurface(s);
+        return s;
+    }
+
+  private:
+    static void blend(Rgba& dst, Rgba c, float cover) {
+        const float a = c.a * cover;
+        dst.r = c.r * a + dst.r * (1 - a);
+        dst.g = c.g * a + dst.g * (1 - a);
+        dst.b = c.b * a + dst.b * (1 - a);
+        dst.a = a + dst.a * (1 - a);
+    }
+    int w_, h_;
+    std::vector<Rgba> px_{};
+};
+
+Rgba rgb(int r, int g, int b, float a = 1) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+}
+const Rgba kWhite{1, 1, 1, 1};
+const Rgba kShadow{0, 0, 0, 0.22f};
+
+std::vector<Pt> star(float cx, float cy, float outer, float inner) {
+    std::vector<Pt> v;
+    for (int i = 0; i < 10; ++i) {
+        const float r = i % 2 == 0 ? outer : inner;
+        const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return v;
+}
+
+// An arc of a ring between two angles (radians, clockwise from +x on screen).
+float sdArc(float x, float y, float cx, float cy, float r, float w, float a0, float a1) {
+    float a = std::atan2(y - cy, x - cx);
+    while (a < a0) a += 2 * kPi;
+    if (a <= a1) return std::fabs(std::hypot(x - cx, y - cy) - r) - w;
+    const float e0x = cx + r * std::cos(a0), e0y = cy + r * std::sin(a0);
+    const float e1x = cx + r * std::cos(a1), e1y = cy + r * std::sin(a1);
+    return std::min(std::hypot(x - e0x, y - e0y), std::hypot(x - e1x, y - e1y)) - w;
+}
+
+using P = Painter;
+
+// Rounded panel with a soft lip at the bottom (buttons) or flat (panels).
+SDL_Surface* rounded(int size, float radius, bool lip) {
+    P p(size, size);
+    const float s = static_cast<float>(size);
+    if (lip) {
+        p.fill([&](float x, float y) { return sdBox(x, y, s / 2, s / 2, s / 2, s / 2, radius); },
+               rgb(200, 200, 200));
+        p.gradient([&](float x,
+                       float y) { return sdBox(x, y, s / 2, s / 2 - 4, s / 2, s / 2 - 4, radius); },
+                   kWhite, rgb(236, 236, 236));
+        p.fill([&](float x, float y) { return sdBox(x, y, s / 2, 14, s / 2 - 10, 5, 5); },
+               Rgba{1, 1, 1, 0.35f});
+    } else {
+        p.fill([&](float x, float y) { return sdBox(x, y, s / 2, s / 2, s / 2, s / 2, radius); },
+               kWhite);
+    }
+    return p.surface();
+}
+
+SDL_Surface* icon(const std::string& name) {
+    const int N = 128;
+    P p(N, N);
+    const float c = N / 2.0f;
+    auto shadowed = [&](const P::Shape& shape, Rgba color) {
+        p.fill([&](float x, float y) { return shape(x, y - 4); }, kShadow);
+        p.fill(shape, color);
+    };
+    if (name == "coin") {
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 56); }, rgb(196, 120, 10));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 56); }, rgb(255, 190, 40));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 44); }, rgb(255, 214, 84));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 9, 26, 6); }, rgb(222, 148, 20));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 22, 10); },
+               Rgba{1, 1, 1, 0.55f});
+    } else if (name == "cash") {
+        p.fill([&](float x, float y) { return sdBox(x, y, c, c + 4, 58, 36, 10); },
+               rgb(24, 120, 60));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 58, 36, 10); }, rgb(60, 190, 100));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 16); }, rgb(40, 150, 80));
+    } else if (name == "pause") {
+        shadowed([&](float x, float y) { return sdBox(x, y, c - 18, c, 11, 36, 6); }, kWhite);
+        shadowed([&](float x, float y) { return sdBox(x, y, c + 18, c, 11, 36, 6); }, kWhite);
+    } else if (name == "up") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(sdPolygon(x, y, {{c, 18}, {c + 40, 64}, {c - 40, 64}}) - 4,
+                                sdBox(x, y, c, 84, 14, 26, 4));
+            },
+            kWhite);
+    } else if (name == "play") {
+        shadowed(
+            [&](float x, float y) {
+                return sdPolygon(x, y, {{44, 26}, {104, c}, {44, 102}}) - 6;
+            },
+            kWhite);
+    } else if (name == "close") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(sdSegment(x, y, 36, 36, 92, 92, 10),
+                                sdSegment(x, y, 92, 36, 36, 92, 10));
+            },
+            kWhite);
+    } else if (name == "knife") {
+        p.fill([&](float x, float y) { return sdSegment(x, y, 30, 100, 54, 76, 13); },
+               rgb(150, 86, 40));
+        p.fill([&](float x, float y) { return sdSegment(x, y, 50, 80, 62, 68, 15); },
+               rgb(90, 96, 110));
+        p.fill(
+            [&](float x, float y) {
+                return sdPolygon(x, y, {{58, 58}, {104, 14}, {112, 22}, {74, 78}}) - 3;
+            },
+            rgb(226, 232, 240));
+        p.fill([&](float x, float y) { return sdSegment(x, y, 66, 64, 104, 22, 3); },
+               Rgba{1, 1, 1, 0.9f});
+    } else if (name == "clock") {
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 52); }, kShadow);
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 52); }, rgb(255, 255, 255));
+        p.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, c, c, 46)) - 5; },
+               rgb(60, 110, 200));
+        p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c, c - 30, 5); },
+               rgb(40, 50, 70));
+        p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c + 22, c + 8, 5); },
+               rgb(40, 50, 70));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 7); }, rgb(230, 70, 60));
+    } else if (name == "bomb") {
+        p.fill([&](float x, float y) { return sdCircle(x, y, c - 6, c + 12, 44); },
+               rgb(46, 50, 64));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 4, 12); },
+               Rgba{1, 1, 1, 0.35f});
+        p.fill([&](float x, float y) { return sdBox(x, y, c + 22, c - 26, 12, 10, 3); },
+               rgb(90, 96, 110));
+        p.fill([&](float x, float y) { return sdArc(x, y, c + 44, c - 30, 16, 3, -kPi, -kPi / 2); },
+               rgb(200, 160, 110));
+        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 46, c - 48, 16, 7)); },
+               rgb(255, 180, 40));
+    } else if (name == "star") {
+        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 8, 58, 26)) - 3; },
+               kShadow);
+        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 4, 58, 26)) - 3; },
+               kWhite);
+    } else if (name == "music") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
+                                 sdSegment(x, y, 58, 94, 58, 30, 6),
+                                 sdSegment(x, y, 106, 82, 106, 20, 6),
+                                 sdSegment(x, y, 58, 30, 106, 20, 8)});
+            },
+            kWhite);
+    } else if (name == "sound") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(
+                    {sdPolygon(x, y,
+                               {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
+                         3,
+                     sdArc(x, y, 74, c, 22, 5, -kPi / 3, kPi / 3),
+                     sdArc(x, y, 74, c, 40, 5, -kPi / 3, kPi / 3)});
+            },
+            kWhite);
+    } else if (name == "mute") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(
+                    {sdPolygon(x, y,
+                               {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
+                         3,
+                     sdSegment(x, y, 84, 48, 112, 80, 6), sdSegment(x, y, 112, 48, 84, 80, 6)});
+            },
+            kWhite);
+    } else if (name == "home") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(sdPolygon(x, y, {{c, 16}, {112, 62}, {16, 62}}) - 4,
+                                sdBox(x, y, c, 84, 34, 28, 4));
+            },
+            kWhite);
+        p.fill([&](float x, float y) { return sdBox(x, y, c, 94, 10, 18, 3); }, rgb(0, 0, 0, 0.3f));
+    } else if (name == "restart") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(sdArc(x, y, c, c + 4, 36, 8, -kPi * 0.35f, kPi * 1.3f),
+                                sdPolygon(x, y, {{c + 14, 10}, {c + 50, 30}, {c + 14, 52}}) - 2);
+            },
+            kWhite);
+    } else if (name == "lock") {
+        p.fill([&](float x, float y) { return sdArc(x, y, c, 52, 24, 8, -kPi, 0); },
+               rgb(200, 206, 220));
+        p.fill([&](float x, float y) { return sdSegment(x, y, c - 24, 52, c - 24, 64, 8); },
+               rgb(200, 206, 220));
+        p.fill([&](float x, float y) { return sdSegment(x, y, c + 24, 52, c + 24, 64, 8); },
+               rgb(200, 206, 220));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, 86, 40, 32, 10); }, rgb(255, 196, 50));
+        p.fill([&](float x, float y) { return sdCircle(x, y, c, 82, 8); }, rgb(150, 100, 20));
+    } else if (name == "video") {
+        p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c + 4, 44, 34, 12); }, kShadow);
+        p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c, 44, 34, 12); }, kWhite);
+        p.fill(
+            [&](float x, float y) {
+                return sdPolygon(x, y, {{c + 40, c}, {116, c - 26}, {116, c + 26}}) - 3;
+            },
+            kWhite);
+        p.fill(
+            [&](float x, float y) {
+                return sdPolygon(x, y, {{c - 20, c - 18}, {c + 10, c}, {c - 20, c + 18}}) - 2;
+            },
+            rgb(220, 60, 120));
+    } else if (name == "hand") {
+        const Rgba skin = rgb(255, 222, 190), edge = rgb(120, 80, 60);
+        auto handShape = [&](float x, float y, float grow) {
+            return std::min({sdSegment(x, y, 52, 20, 52, 70, 12 + grow),
+                             sdBox(x, y, 66, 88, 30, 28, 14) - grow,
+                             sdSegment(x, y, 74, 62, 74, 78, 11 + grow),
+                             sdSegment(x, y, 94, 68, 94, 84, 10 + grow)});
+        };
+        p.fill([&](float x, float y) { return handShape(x, y, 4); }, edge);
+        p.fill([&](float x, float y) { return handShape(x, y, 0); }, skin);
+    } else if (name == "crown") {
+        shadowed(
+            [&](float x, float y) {
+                return sdPolygon(x, y,
+                                 {{18, 92},
+                                  {14, 36},
+                                  {42, 62},
+                                  {c, 24},
+                                  {86, 62},
+                                  {114, 36},
+                                  {110, 92}}) -
+                       4;
+            },
+            kWhite);
+    } else if (name == "heart") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min({sdCircle(x, y, 44, 48, 26), sdCircle(x, y, 84, 48, 26),
+                                 sdPolygon(x, y, {{20, 60}, {108, 60}, {c, 112}}) - 2});
+            },
+            kWhite);
+    } else if (name == "check") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min(sdSegment(x, y, 30, 66, 54, 90, 10),
+                                sdSegment(x, y, 54, 90, 100, 38, 10));
+            },
+            kWhite);
+    } else if (name == "gift") {
+        p.fill([&](float x, float y) { return sdBox(x, y, c, 80, 44, 34, 8); }, rgb(230, 80, 110));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, 46, 50, 12, 6); }, rgb(250, 110, 140));
+        p.fill([&](float x, float y) { return sdBox(x, y, c, 76, 9, 42, 2); }, rgb(255, 214, 84));
+    } else if (name == "trophy") {
+        shadowed(
+            [&](float x, float y) {
+                return std::min({sdBox(x, y, c, 46, 32, 30, 14), sdBox(x, y, c, 104, 26, 8, 3),
+                                 sdSegment(x, y, c, 70, c, 100, 8),
+                                 sdArc(x, y, c - 34, 46, 14, 5, kPi / 2, kPi * 1.5f),
+                                 sdArc(x, y, c + 34, 46, 14, 5, -kPi / 2, kPi / 2)});
+            },
+            kWhite);
+    } else {
+        return nullptr;
+    }
+    return p.surface();
+}
+
+SDL_Surface* rays() {
+    const int N = 256;
+    P p(N, N);
+    const float c = N / 2.0f;
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * kPi / 6;
+        const float da = kPi / 22;
+        const float r = c;
+        p.fill(
+            [&](float x, float y) {
+                return sdPolygon(x, y,
+                                 {{c, c},
+                                  {c + r * std::cos(a - da), c + r * std::sin(a - da)},
+                                  {c + r * std::cos(a + da), c + r * std::sin(a + da)}});
+            },
+            Rgba{1, 1, 1, 0.5f});
+    }
+    // Fade towards the rim.
+    P out(N, N);
+    SDL_Surface* s = p.surface();
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < N; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < N; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+            const float t = std::clamp(1 - std::hypot(x - c, y - c) / c, 0.0f, 1.0f);
+            row[x] = SDL_MapRGBA(s->format, r, g, b, static_cast<Uint8>(a * t));
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+}  // namespace
+
+UiSlice uiSlice(const std::string& picture) {
+    if (picture == "ui/round") return {32, false, 26};
+    if (picture == "ui/round_small") return {32, false, 14};
+    if (picture == "ui/button") return {40, false, 28};
+    if (picture == "ui/pill" || picture == "ui/pill_button") return {32, true, 0};
+    return {};
+}
+
+SDL_Surface* makeUiSurface(const std::string& picture) {
+    if (picture == "ui/round" || picture == "ui/round_small") return rounded(96, 32, false);
+    if (picture == "ui/button") return rounded(112, 40, true);
+    // Pills: two half discs and a middle column of 4 pixels the slices stretch.
+    if (picture == "ui/pill") {
+        P p(68, 64);
+        p.fill([](float x, float y) { return sdBox(x, y, 34, 32, 34, 32, 32); }, kWhite);
+        return p.surface();
+    }
+    if (picture == "ui/pill_button") {
+        P p(68, 64);
+        p.fill([](float x, float y) { return sdBox(x, y, 34, 32, 34, 32, 32); },
+               rgb(196, 196, 196));
+        p.gradient([](float x, float y) { return sdBox(x, y, 34, 29, 34, 29, 29); }, kWhite,
+                   rgb(236, 236, 236));
+        p.fill([](float x, float y) { return sdBox(x, y, 34, 15, 24, 5, 5); },
+               Rgba{1, 1, 1, 0.35f});
+        return p.surface();
+    }
+    if (picture == "ui/circle") {
+        P p(128, 128);
+        p.fill([](float x, float y) { return sdCircle(x, y, 64, 64, 63); }, kWhite);
+        return p.surface();
+    }
+    if (picture == "ui/circle_button") {
+        P p(128, 128);
+        p.fill([](float x, float y) { return sdCircle(x, y, 64, 64, 63); }, rgb(200, 200, 200));
+        p.gradient([](float x, float y) { return sdCircle(x, y, 64, 60, 59); }, kWhite,
+                   rgb(236, 236, 236));
+        p.fill([](float x, float y) { return sdBox(x, y, 64, 26, 30, 8, 8); },
+               Rgba{1, 1, 1, 0.35f});
+        return p.surface();
+    }
+    if (picture == "ui/ring") {
+        P p(128, 128);
+        p.fill([](float x, float y) { return std::fabs(sdCircle(x, y, 64, 64, 56)) - 6; }, kWhite);
+        return p.surface();
+    }
+    if (picture == "ui/glow") {
+        P p(128, 128);
+        p.radial(64, 64, 64, kWhite);
+        return p.surface();
+    }
+    if (picture == "ui/rays") return rays();
+    if (picture.rfind("icon/", 0) == 0) return icon(picture.substr(5));
+    return nullptr;
+}
+
+}  // namespace ch

@@ -1,0 +1,327 @@
+#include "screens/GamePanel.h"
+
+#include <fmt/format.h>
+
+#include "backend/ConfigRecords.h"
+#include "board/BoardConfig.h"
+#include "board/CubeCreate.h"
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
+#include "screens/RewardVideo.h"
+#include "screens/ScreenKit.h"
+#include "screens/SkillWindow.h"
+#include "screens/TweenAniController.h"
+#include "screens/UIManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+using S = SaveDataManger;
+
+namespace {
+constexpr float kButtonScale = 0.667f;
+
+ch::Node* parentOf(ch::Node* n) {
+    return n ? n->parent() : nullptr;
+}
+}  // namespace
+
+void GamePanel::awake() {
+    OneInstance::awake();
+    if (GameDataManager::instance(engine()))
+        listener_ = GameDataManager::instance(engine())->GameDataDelegate.add(
+            [this](DataType t, const std::string& v) { changeValue(t, v); });
+}
+
+void GamePanel::onDestroy() {
+    if (GameDataManager::instance(engine()) && listener_)
+        GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    OneInstance::onDestroy();
+}
+
+void GamePanel::onEnable() {
+    if (S::GetBool(Config::Sg_have_save) && S::GetInt(Config::Sg_now_max) > 24)
+        screens::setText(NumberCountText, "×" + std::to_string(S::GetInt(Config::Sg_now_max) - 24));
+    for (ch::Node* b : {timeSkillButton, knifeSkillButton, UpButton, PauseButton, CashButton,
+                        DailyBonusButton, PackageButton})
+        screens::setActive(b, false);
+    screens::setActive(tapToPlay, false);
+    screens::setActive(tapToPlay2, false);
+    if (screens::guideFinished()) screens::setActive(skipButton, false);
+    screens::setActive(ComboText, false);
+    skillChange();
+}
+
+void GamePanel::start() {
+    if (packageRedPoint) {
+        engine()
+            .tweens()
+            .scale(packageRedPoint, {1.4f, 1.4f, 1}, 0.6)
+            .setLoops(-1, ch::LoopType::Yoyo)
+            .setTarget(this);
+    }
+    screens::setText(timeSkillText, boardcfg::init(engine()).clock_price);
+    screens::setText(knifeSkillText, boardcfg::init(engine()).saw_price);
+    screens::setText(CashButtonText, screens::cashText(engine(), S::GetInt(Config::cash_number)));
+    skillChange();
+    screens::setText(NowScoreText, S::GetBool(Config::Sg_have_save)
+                                       ? std::to_string(S::GetInt(Config::Sg_now_score))
+                                       : "0");
+    screens::setText(GoldText, std::to_string(S::GetInt(Config::Sg_gold)));
+    screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
+    screens::setText(NumberCountText, "×0");
+    if (!wired_) {
+        wired_ = true;
+        screens::onClick(UpButton, [this] {
+            if (canPress() && CubeCreate::instance(engine()))
+                CubeCreate::instance(engine())->addNewCubeItem();
+        });
+        screens::onClick(PauseButton, [this] {
+            if (canPress() && UIManager::instance(engine()))
+                UIManager::instance(engine())->showPausePanel();
+        });
+        screens::onClick(timeSkillButton, [this] {
+            if (canPress()) timeSkill();
+        });
+        screens::onClick(knifeSkillButton, [this] {
+            if (canPress()) knifeSkill();
+        });
+        screens::onClick(storeButton, [this] {
+            if (GameDataManager::instance(engine()))
+                GameDataManager::instance(engine())->addGold(10);
+        });
+        screens::onClick(tapToPlay, [this] { startGame(); });
+        screens::onClick(tapToPlay2, [this] {
+            screens::setActive(tapToPlay2, false);
+            screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
+            if (CubeManager::instance(engine())) CubeManager::instance(engine())->tapToPlay();
+        });
+        screens::onClick(skipButton, [this] {
+            if (GameOutlets::of(engine()).guide) GameOutlets::of(engine()).guide->finishNewUser();
+        });
+    }
+    if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->checkPackage();
+}
+
+bool GamePanel::canPress() const {
+    const CubeManager* cm = CubeManager::instance(engine());
+    return cm && cm->getCanTouch() && !cm->haveHeldCube() && !cm->isPause;
+}
+
+void GamePanel::changeValue(DataType type, const std::string& value) {
+    switch (type) {
+        case DataType::GOLD:
+            screens::setText(GoldText, value);
+            skillChange();
+            break;
+        case DataType::SCORE: {
+            const int score = boardcfg::toInt(value);
+            if (score > S::GetInt(Config::Sg_score)) S::SetInt(Config::Sg_score, score);
+            screens::setText(NowScoreText, value);
+            screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
+            break;
+        }
+        case DataType::TIME:
+            if (FillImage && FillImage->image())
+                FillImage->image()->fillAmount =
+                    std::clamp(static_cast<float>(boardcfg::toDecimal(value)), 0.0f, 1.0f);
+            break;
+        case DataType::COMBO: {
+            if (!ComboText) break;
+            const auto& p = GameDataManager::instance(engine())->locParams;
+            auto get = [&p](const char* k) {
+                auto it = p.find(k);
+                return it == p.end() ? std::string() : it->second;
+            };
+            screens::setText(ComboText,
+                             fmt::format("Combo ×{}\n+{}", get("ComboCount"), get("ComboScore")));
+            ComboText->setActive(true);
+            auto& tw = engine().tweens();
+            tw.killTarget(ComboText);
+            ComboText->localScale = {0.6f, 0.6f, 1};
+            tw.scale(ComboText, {1, 1, 1}, 0.25).setEase(ch::Ease::OutBack).setTarget(ComboText);
+            stopTimer("combo");
+            after(
+                1.5, [this] { screens::setActive(ComboText, false); }, "combo");
+            break;
+        }
+        case DataType::MAXCOUNT:
+            screens::setText(NumberCountText, "×" + value);
+            break;
+        case DataType::PACKAGEPOINT:
+            screens::setActive(packageRedPoint, value == "show");
+            break;
+        default:
+            break;
+    }
+}
+
+void GamePanel::skillChange() {
+    const int gold = S::GetInt(Config::Sg_gold);
+    auto refresh = [gold](ch::Node* freeBadge, ch::Node* priceText, ch::Node* adBadge,
+                          const std::string& priceStr, const std::string& freeKey) {
+        const int price = boardcfg::toInt(priceStr);
+        const int free = S::GetInt(freeKey);
+        const bool video = gold < price && free <= 0;
+        const bool paid = free <= 0 && gold >= price;
+        screens::setActive(freeBadge, free > 0);
+        if (free > 0 && freeBadge)
+            if (ch::Node* count = freeBadge->find("Count"))
+                screens::setText(count, std::to_string(free));
+        screens::setActive(parentOf(priceText), paid);
+        screens::setActive(adBadge, video);
+    };
+    refresh(timeFree, timeSkillText, timeAD, boardcfg::init(engine()).clock_price,
+            Config::Sg_clock_free);
+    refresh(knifeFree, knifeSkillText, knifeAD, boardcfg::init(engine()).saw_price,
+            Config::Sg_knife_free);
+}
+
+namespace {
+
+// One press of a skill: a free use, the price in gold or a video pays for it; the pop-up
+// plays and the effect follows at its end.
+struct SkillUse {
+    ch::Engine* engine;
+    std::string flag, freeKey, priceText;
+    int event;
+    std::string spendText, video, taskName;
+    SkillWindow::Kind kind;
+};
+
+void applySkill(const SkillUse& use, bool paidByVideo) {
+    ch::Engine& e = *use.engine;
+    screens::sendEvent(e, use.event);
+    auto finish = [use, paidByVideo] {
+        ch::Engine& e = *use.engine;
+        if (!paidByVideo) {
+            const int price = boardcfg::toInt(use.priceText);
+            const int gold = S::GetInt(Config::Sg_gold);
+            if (!S::GetBool(use.flag)) {
+                S::SetBool(use.flag, true);
+            } else if (S::GetInt(use.freeKey) <= 0) {
+                if (gold >= price) {
+                    screens::postAttribution(e, EVENT_ID::money_change,
+                                             {"gold", std::to_string(-price), use.spendText,
+                                              std::to_string(gold - price),
+                                              std::to_string(S::GetInt(Config::Sg_allstart))});
+                    if (auto* gd = GameDataManager::instance(e)) gd->subGold(price);
+                }
+            } else {
+                S::SetInt(use.freeKey, S::GetInt(use.freeKey) - 1);
+            }
+        }
+        CubeManager* cm = CubeManager::instance(e);
+        GamePanel* gp = GamePanel::instance(e);
+        if (use.kind == SkillWindow::Kind::Knife) {
+            if (cm) cm->KnifeSkill();
+            if (gp) gp->skillChange();
+            GameOutlets::of(e).task->useSkill(use.taskName);
+        } else {
+            if (cm) cm->timeInit();
+            GameOutlets::of(e).task->useSkill(use.taskName);
+            if (gp) gp->skillChange();
+        }
+    };
+    SkillWindow::play(e, use.kind, finish);
+}
+
+void pressSkill(const SkillUse& use) {
+    const int price = boardcfg::toInt(use.priceText);
+    if (S::GetInt(use.freeKey) <= 0 && S::GetInt(Config::Sg_gold) < price && S::GetBool(use.flag)) {
+        playRewardVideo(
+            *use.engine, [use] { applySkill(use, true); }, use.video);
+        return;
+    }
+    applySkill(use, false);
+}
+
+}  // namespace
+
+void GamePanel::timeSkill() {
+    pressSkill({&engine(), Config::Sg_clock, Config::Sg_clock_free,
+                boardcfg::init(engine()).clock_price, 1105, "clock技能消耗", "19", "clock",
+                SkillWindow::Kind::Clock});
+}
+
+void GamePanel::knifeSkill() {
+    pressSkill({&engine(), Config::Sg_knife, Config::Sg_knife_free,
+                boardcfg::init(engine()).saw_price, 1106, "knife技能消耗", "19", "knife",
+                SkillWindow::Kind::Knife});
+}
+
+void GamePanel::boomSkill() {
+    SkillWindow::play(engine(), SkillWindow::Kind::Boom, nullptr);
+    if (CubeManager::instance(engine())) CubeManager::instance(engine())->boomSkill();
+}
+
+void GamePanel::openLight(std::function<void()> finish) {
+    if (!FillImage || !FillImage->image()) {
+        if (finish) finish();
+        return;
+    }
+    FillImage->image()->floatParams["_LightPower"] = 3.86f;
+    ch::Node* fill = FillImage;
+    engine().tweens().fill(FillImage, 1, 0.5).onComplete([fill, finish] {
+        if (fill->image()) fill->image()->floatParams["_LightPower"] = 0;
+        if (finish) finish();
+    });
+}
+
+void GamePanel::showPauseButton() {
+    if (!PauseImage) return;
+    PauseImage->setActive(true);
+    if (!PauseImage->canvasGroup()) PauseImage->addCanvasGroup();
+    PauseImage->canvasGroup()->alpha = 0;
+    engine().tweens().fade(PauseImage, 1, 0.5);
+}
+
+void GamePanel::hidePauseButton() {
+    if (!PauseImage) return;
+    if (!PauseImage->canvasGroup()) PauseImage->addCanvasGroup();
+    ch::Node* p = PauseImage;
+    engine().tweens().fade(PauseImage, 0, 0.5).onComplete([p] { p->setActive(false); });
+}
+
+void GamePanel::growIn(ch::Node* button) {
+    if (!button) return;
+    button->setActive(true);
+    button->localScale = {0, 0, 1};
+    engine()
+        .tweens()
+        .scale(button, {kButtonScale, kButtonScale, 1}, 0.3)
+        .setDelay(1.0)
+        .setTarget(button);
+}
+
+void GamePanel::startGame() {
+    screens::setActive(tapToPlay, false);
+    screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
+    if (CubeManager::instance(engine())) CubeManager::instance(engine())->tapToPlay();
+    screens::setActive(timeSkillButton, S::GetBool(Config::Sg_clock));
+    screens::setActive(knifeSkillButton, S::GetBool(Config::Sg_knife));
+    screens::setActive(UpButton, true);
+    screens::setActive(PauseButton, true);
+    if (!screens::cashHidden(engine())) growIn(CashButton);
+    // The daily bonus comes with the tasks; its button stays away until then.
+    growIn(UpButton);
+    if (S::GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
+    if (S::GetBool(Config::Sg_clock)) growIn(timeSkillButton);
+    // The task pop-up that follows the title bar comes with the daily tasks.
+    if (TweenAniController::instance(engine()))
+        TweenAniController::instance(engine())->TitleBarDown(TitleBar, nullptr);
+}
+
+void GamePanel::hideButtons() {
+    auto& tw = engine().tweens();
+    for (ch::Node* b : {UpButton, timeSkillButton, knifeSkillButton, PackageButton, CashButton}) {
+        if (!b) continue;
+        tw.killTarget(b);
+        tw.scale(b, {0, 0, 1}, 0.3).setTarget(b);
+    }
+    screens::setActive(DailyBonusButton, false);
+    screens::setActive(PauseButton, false);
+}

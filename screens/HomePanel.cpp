@@ -1,0 +1,92 @@
+#include "screens/HomePanel.h"
+
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "screens/ScreenKit.h"
+#include "screens/TweenAniController.h"
+#include "screens/UIManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+using S = SaveDataManger;
+
+void HomePanel::awake() {
+    OneInstance::awake();
+    if (GameDataManager::instance(engine()))
+        listener_ = GameDataManager::instance(engine())->GameDataDelegate.add(
+            [this](DataType t, const std::string& v) {
+                if (t == DataType::GOLD) screens::setText(GoldText, v);
+                if (t == DataType::PACKAGEPOINT) screens::setActive(packageRedPoint, v == "show");
+            });
+}
+
+void HomePanel::onDestroy() {
+    if (GameDataManager::instance(engine()) && listener_)
+        GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    OneInstance::onDestroy();
+}
+
+void HomePanel::onEnable() {
+    screens::setActive(goldObj, true);
+    screens::setActive(cashObj, !screens::cashHidden(engine()));
+    screens::setText(GoldText, std::to_string(S::GetInt(Config::Sg_gold)));
+    screens::setText(CashText, screens::cashText(engine(), S::GetInt(Config::cash_number)));
+    if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
+}
+
+void HomePanel::onDisable() {
+    screens::setActive(goldObj, false);
+    screens::setActive(cashObj, false);
+}
+
+void HomePanel::start() {
+    if (packageRedPoint)
+        engine()
+            .tweens()
+            .scale(packageRedPoint, {1.8f, 1.8f, 1}, 0.6)
+            .setLoops(-1, ch::LoopType::Yoyo)
+            .setTarget(this);
+    screens::onClick(PlayButton, [this] { playAction(); });
+    if (!screens::guideFinished()) {
+        // The guide's first game: straight onto the board at level 1.
+        node()->setActive(false);
+        if (UIManager::instance(engine())) UIManager::instance(engine())->showGamePanel(nullptr);
+        if (CubeManager::instance(engine())) {
+            CubeManager::instance(engine())->nowMax = 5;
+            CubeManager::instance(engine())->init();
+        }
+        if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->init();
+    }
+    if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->checkPackage();
+    if (screens::cashHidden(engine())) {
+        screens::setActive(SpinButton, false);
+        screens::setActive(cashObj, false);
+        screens::setActive(CashBtn, false);
+    }
+}
+
+void HomePanel::playAction() {
+    screens::sendEvent(engine(), 1002);
+    UIManager* ui = UIManager::instance(engine());
+    if (!S::GetBool(Config::Sg_have_save)) {
+        if (ui) screens::setActive(ui->levelChoosePanel, true);
+        return;
+    }
+    ch::Node* self = node();
+    auto resume = [this, self] {
+        self->setActive(false);
+        if (CubeManager::instance(engine())) CubeManager::instance(engine())->init();
+        if (UIManager::instance(engine()))
+            UIManager::instance(engine())->showGamePanel([this] {
+                if (GameDataManager::instance(engine()))
+                    GameDataManager::instance(engine())->init();
+            });
+    };
+    if (TweenAniController::instance(engine()))
+        TweenAniController::instance(engine())->FadeAnimation(self, 0, resume);
+    else
+        resume();
+}

@@ -1,0 +1,38 @@
+// The home screen: gold and cash, the play button (a saved game resumes, otherwise the
+// level choice opens). A first-time player never sees it: the guide's game starts at once.
+#pragma once
+#include <cstdint>
+
+#include "engine/Behaviour.h"
+#include "engine/OneInstance.h"
+
+namespace ch {
+class Node;
+}
+
+class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
+  public:
+    ch::Node* ShopButton = nullptr;
+    ch::Node* SpinButton = nullptr;
+    ch::Node* DailyRewardButton = nullptr;
+    ch::Node* PlayButton = nullptr;
+    ch::Node* CashBtn = nullptr;
+    ch::Node* GoldAddButton = nullptr;
+    ch::Node* PackageButton = nullptr;
+    ch::Node* GoldText = nullptr;
+    ch::Node* CashText = nullptr;
+    ch::Node* packageRedPoint = nullptr;
+    ch::Node* goldObj = nullptr;
+    ch::Node* cashObj = nullptr;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void onDestroy() override;
+
+    void playAction();
+
+  private:
+    uint64_t listener_ = 0;
+};

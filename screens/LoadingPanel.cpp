@@ -1,0 +1,28 @@
+#include "screens/LoadingPanel.h"
+
+#include <cmath>
+
+#include "backend/NetInfoMgr.h"
+#include "engine/Node.h"
+#include "screens/ScreenKit.h"
+
+void LoadingPanel::update(float) {
+    if (!sliderImage || !sliderImage->image()) return;
+    float& fill = sliderImage->image()->fillAmount;
+    const NetInfoMgr* net = NetInfoMgr::instance(engine());
+    if (fill < 0.8f) {
+        fill += 0.01f;
+    } else if (net && net->ready) {
+        fill = std::min(1.0f, fill + 0.01f);
+        if (fill >= 1.0f - 1e-4f && !reported_) {
+            reported_ = true;
+            fill = 1;
+            node()->setActive(false);
+            screens::sendEvent(engine(), 1001);
+            screens::postAttribution(engine(), EVENT_ID::open);
+        }
+    }
+    // Whole percent, truncated (a hair of slack so 0.8 shows as 80).
+    const int percent = static_cast<int>(std::floor(fill * 100 + 1e-3f));
+    screens::setText(loadingNumberText, std::to_string(percent) + "%");
+}

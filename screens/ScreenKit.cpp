@@ -1,0 +1,66 @@
+#include "screens/ScreenKit.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "backend/NetInfoMgr.h"
+#include "board/BoardConfig.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "outlets/GameOutlets.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+
+namespace screens {
+
+void setText(ch::Node* n, const std::string& text) {
+    if (n && n->text()) n->text()->text = text;
+}
+
+std::string textOf(ch::Node* n) {
+    return n && n->text() ? n->text()->text : std::string();
+}
+
+void onClick(ch::Node* n, std::function<void()> fn) {
+    if (n && n->button()) n->button()->onClick.push_back(std::move(fn));
+}
+
+void setActive(ch::Node* n, bool on) {
+    if (n) n->setActive(on);
+}
+
+bool active(ch::Node* n) {
+    return n && n->activeSelf();
+}
+
+bool guideFinished() {
+    return SaveDataManger::GetBool(Config::Sg_new_user);
+}
+
+bool cashHidden(const ch::Engine& engine) {
+    return boardcfg::cashHidden(engine);
+}
+
+std::string cashText(ch::Engine& engine, int cash) {
+    const std::string country = SaveDataManger::GetString(Config::sg_country);
+    const NetInfoMgr* net = NetInfoMgr::instance(engine);
+    const bool paypal = net && std::find(net->paypal_country.begin(), net->paypal_country.end(),
+                                         country) != net->paypal_country.end();
+    if (!paypal) return std::to_string(cash);
+    return fmt::format("{:.2f}", cash / 100.0);
+}
+
+void playUISound(ch::Engine& engine, AudioClipName clip) {
+    GameOutlets::of(engine).sound->playUISound(clip);
+}
+
+void sendEvent(ch::Engine& engine, int code, std::optional<std::string> p1) {
+    GameOutlets::of(engine).events->SendEvent(code, std::move(p1));
+}
+
+void postAttribution(ch::Engine& engine, EVENT_ID id, const std::vector<std::string>& values) {
+    GameOutlets::of(engine).attribution->PostEvent(id, values);
+}
+
+}  // namespace screens

@@ -1,0 +1,36 @@
+// Small shared steps of the screens: texts and clicks on nodes, the stored guide flag, the
+// cash display rule, and the calls out to sound and the event logs.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/EventId.h"
+#include "outlets/AudioClipName.h"
+
+namespace ch {
+class Engine;
+class Node;
+}  // namespace ch
+
+namespace screens {
+
+void setText(ch::Node* n, const std::string& text);
+std::string textOf(ch::Node* n);
+// Adds a click handler to the node's button (nothing when the node has none).
+void onClick(ch::Node* n, std::function<void()> fn);
+void setActive(ch::Node* n, bool active);
+bool active(ch::Node* n);
+
+bool guideFinished();                       // stored "new_user"
+bool cashHidden(const ch::Engine& engine);  // the apple_pie switch is "apple"
+// The stored cash as the player sees it: divided by 100 with decimals in the PayPal
+// countries, the whole number elsewhere.
+std::string cashText(ch::Engine& engine, int cash);
+
+void playUISound(ch::Engine& engine, AudioClipName clip);
+void sendEvent(ch::Engine& engine, int code, std::optional<std::string> p1 = std::nullopt);
+void postAttribution(ch::Engine& engine, EVENT_ID id, const std::vector<std::string>& values = {});
+
+}  // namespace screens

@@ -1,0 +1,182 @@
+#include "screens/TweenAniController.h"
+
+#include "economy/GameDataManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "screens/GamePanel.h"
+#include "screens/ScreenKit.h"
+
+namespace {
+constexpr float kBaseWidth = 5.625f;  // the camera width the layout was made for
+}
+
+void TweenAniController::awake() {
+    OneInstance::awake();
+}
+void TweenAniController::onDestroy() {
+    OneInstance::onDestroy();
+}
+void TweenAniController::start() {
+    autoLayoutFactor = engine().camera().viewWidth() / kBaseWidth;
+}
+
+void TweenAniController::CutToGame(ch::Node* titleBar, Done finished) {
+    screens::playUISound(engine(), AudioClipName::Puzzle_UP);
+    if (titleBar) titleBar->localPosition.y = titleBarMoveUp_y;
+    screens::setActive(homeBG, false);
+    if (finished) finished();
+}
+
+void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
+    if (!titleBar) {
+        if (finished) finished();
+        return;
+    }
+    titleBar->localPosition.y = titleBarMoveUp_y;
+    after(1.0, [this] {
+        if (GamePanel::instance(engine())) GamePanel::instance(engine())->showPauseButton();
+    });
+    auto& tw = engine().tweens();
+    tw.anchorMove(titleBar, {titleBar->localPosition.x, titleBarMoveDown_y}, titleBarMoveDown_t)
+        .setEase(ch::Ease::InOutBack, titleBarOvershoot)
+        .setDelay(std::max(0.0f, curtainMoveUp_t - titleBarMoveDown_t))
+        .setTarget(this)
+        .onComplete(std::move(finished));
+}
+
+void TweenAniController::CutToMain(ch::Node* titleBar, Done finished) {
+    screens::playUISound(engine(), AudioClipName::Puzzle_UP);
+    if (GamePanel::instance(engine())) GamePanel::instance(engine())->hidePauseButton();
+    if (!titleBar) {
+        screens::setActive(homeBG, true);
+        if (finished) finished();
+        return;
+    }
+    titleBar->localPosition.y = titleBarMoveDown_y;
+    ch::Node* bg = homeBG;
+    engine()
+        .tweens()
+        .anchorMove(titleBar, {titleBar->localPosition.x, titleBarMoveUp_y}, titleBarMoveUp_t)
+        .setEase(ch::Ease::InOutBack, titleBarOvershoot)
+        .setTarget(this)
+        .onComplete([bg, finished] {
+            screens::setActive(bg, true);
+            if (finished) finished();
+        });
+}
+
+void TweenAniController::FadeAnimation(ch::Node* obj, float alpha, Done finished) {
+    if (!obj) {
+        if (finished) finished();
+        return;
+    }
+    if (!obj->canvasGroup()) obj->addCanvasGroup();
+    engine().tweens().fade(obj, alpha, 0.3).onComplete(std::move(finished));
+}
+
+void TweenAniController::PopUpShow(ch::Node* popUp, Done finished, int type) {
+    if (!popUp) return;
+    auto& tw = engine().tweens();
+    if (type == 1) {
+        auto it = popUpList.find(popUp);
+        if (it == popUpList.end()) {
+            it = popUpList.emplace(popUp, popUp->localScale).first;
+            popUp->localScale = it->second * 0.01f;
+        }
+        if (!popUp->canvasGroup()) popUp->addCanvasGroup().alpha = 0;
+        tw.fade(popUp, 1, popUp_t);
+        tw.scale(popUp, it->second, popUp_t)
+            .setEase(ch::Ease::OutBack, popUpOvershoot)
+            .onComplete(std::move(finished));
+    } else if (type == 2) {
+        popUp->setWorldPosition({0, popUp2_y * autoLayoutFactor, 0});
+        ch::Vec3 to = popUp->worldPosition();
+        to.y = 0;
+        tw.move(popUp, to, popUp2_t)
+            .setEase(ch::Ease::OutBack, popUp2Overshoot)
+            .onComplete(std::move(finished));
+    }
+}
+
+void TweenAniController::PopUpHide(ch::Node* popUp, Done finished, int type) {
+    if (!popUp) return;
+    auto& tw = engine().tweens();
+    if (type == 1) {
+        auto it = popUpList.find(popUp);
+        if (it == popUpList.end()) it = popUpList.emplace(popUp, popUp->localScale).first;
+        if (!popUp->canvasGroup()) popUp->addCanvasGroup();
+        tw.fade(popUp, 0, popUp_t);
+        tw.scale(popUp, it->second * 0.01f, popUp_t)
+            .setEase(ch::Ease::InBack, popUpOvershoot)
+            .onComplete(std::move(finished));
+    } else if (type == 2) {
+        ch::Vec3 to = popUp->worldPosition();
+        to.y = popUp2_y * autoLayoutFactor;
+        tw.move(popUp, to, popUp2_t)
+            .setEase(ch::Ease::OutBack, popUp2Overshoot)
+            .onComplete(std::move(finished));
+    }
+}
+
+void TweenAniController::flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived) {
+    ch::Node* layer = coinLayer ? coinLayer : node();
+    ch::Node* coin = layer->addChild("coin");
+    auto& image = coin->addImage();
+    image.picture = "icon/coin";
+    image.size = {56, 56};
+    image.raycastTarget = false;
+    coin->setWorldPosition(from);
+    const ch::Vec3 base = coin->localScale;
+    coin->localScale = base * fromScale;
+    auto& tw = engine().tweens();
+    const ch::Vec3 hop{from.x + looks_.range(-1.0f, 1.0f), from.y + looks_.range(-1.0f, 0.0f), 0};
+    const float power = looks_.range(0.4f, 0.6f);
+    const double hopTime = looks_.range(0.8, 1.1);
+    ch::Vec3 endScale = base;
+    if (end) {
+        const ch::Vec3 e = end->lossyScale(), l = layer->lossyScale();
+        if (l.x != 0 && l.y != 0) endScale = {e.x / l.x, e.y / l.y, 1};
+    }
+    auto seq = tw.sequence();
+    seq.append(tw.jump(coin, hop, power, 3, hopTime).setEase(ch::Ease::InSine));
+    const ch::Vec3 target = end ? end->worldPosition() : from;
+    seq.append(tw.scale(coin, endScale, 1.0).setEase(ch::Ease::InExpo));
+    seq.join(tw.move(coin, target, 1.0).setEase(ch::Ease::InBack));
+    seq.onComplete([coin, arrived] {
+        coin->destroy();
+        if (arrived) arrived();
+    });
+}
+
+void TweenAniController::GoldMove(int goldNum, ch::Node* start, ch::Node* end, Done finished) {
+    if (!start) return;
+    for (int i = 0; i < goldNum; ++i) flyCoin(start->worldPosition(), 1, end, finished);
+}
+
+void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point,
+                                       float start_scale, Done finished) {
+    if (goldNum <= 0) return;
+    for (int i = 0; i < goldNum; ++i)
+        flyCoin(start_point, start_scale, end, finished ? finished : Done([this] {
+                    if (GameDataManager::instance(engine()))
+                        GameDataManager::instance(engine())->addGold(1);
+                }));
+}
+
+void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) {
+    GoldPointMove(goldNum, goldTarget, startPoint, startScale, nullptr);
+}
+
+void TweenAniController::CubeMerge(ch::Node* cube, std::function<void()> finished) {
+    if (!cube) {
+        if (finished) finished();
+        return;
+    }
+    auto& tw = engine().tweens();
+    const ch::Vec3 base = cube->localScale;
+    auto seq = tw.sequence();
+    seq.append(tw.scale(cube, base * cubeScale_delta, cubeScale_t));
+    seq.append(tw.scale(cube, base, cubeScale_t));
+    seq.onComplete(std::move(finished));
+}

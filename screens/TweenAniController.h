@@ -1,0 +1,68 @@
+// The shared interface animations: the title bar's entry and exit, pop-ups opening and
+// closing, fades, coins flying to a counter and the merge pulse of a cube. Also the board's
+// animation outlet, so merges pulse and coins fly on screen.
+#pragma once
+#include <functional>
+#include <map>
+
+#include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/OneInstance.h"
+#include "engine/Random.h"
+#include "outlets/GameOutlets.h"
+
+namespace ch {
+class Node;
+}
+
+class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniController">,
+                           public AnimationOutlet {
+  public:
+    using Done = std::function<void()>;
+
+    // Set with the scene (canvas units, seconds).
+    float titleBarMoveUp_y = 860;
+    float titleBarMoveUp_t = 0.4f;
+    float titleBarMoveDown_y = 540;
+    float titleBarMoveDown_t = 0.5f;
+    float titleBarOvershoot = 1.2f;
+    float curtainMoveUp_t = 0.6f;
+    float popUp_t = 0.3f;
+    float popUpOvershoot = 1.4f;
+    float popUp2_t = 0.4f;
+    float popUp2_y = -12;
+    float popUp2Overshoot = 1.2f;
+    float cubeScale_delta = 1.25f;
+    float cubeScale_t = 0.1f;
+    ch::Node* homeBG = nullptr;
+    ch::Node* coinLayer = nullptr;   // where flying coins are made (the canvas)
+    ch::Node* goldTarget = nullptr;  // the gold counter coins fly to
+    float autoLayoutFactor = 1;
+
+    std::map<ch::Node*, ch::Vec3> popUpList;
+
+    void awake() override;
+    void onDestroy() override;
+    void start() override;
+
+    void CutToGame(ch::Node* titleBar, Done finished);
+    void TitleBarDown(ch::Node* titleBar, Done finished);
+    void CutToMain(ch::Node* titleBar, Done finished);
+    void FadeAnimation(ch::Node* obj, float alpha, Done finished);
+    void PopUpShow(ch::Node* popUp, Done finished, int type = 1);
+    void PopUpHide(ch::Node* popUp, Done finished, int type = 1);
+    // One coin per unit from `start`'s place to `end`; finished runs once per coin.
+    void GoldMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
+    void GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point, float start_scale,
+                       Done finished);
+
+    // AnimationOutlet.
+    void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
+    void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
+
+  private:
+    void flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived);
+    // Cosmetic draws (coin paths) come from a source of their own, so flying coins never
+    // shift the rows the board draws.
+    ch::Random looks_{7};
+};
