@@ -10,7 +10,8 @@ void LoadingPanel::update(float) {
     if (!sliderImage || !sliderImage->image()) return;
     float& fill = sliderImage->image()->fillAmount;
     const NetInfoMgr* net = NetInfoMgr::instance(engine());
-    if (fill < 0.8f) {
+    // Hundredths added up in floating point fall a hair short: 80 steps are 80 %.
+    if (fill < 0.8f - 1e-4f) {
         fill += 0.01f;
     } else if (net && net->ready) {
         fill = std::min(1.0f, fill + 0.01f);

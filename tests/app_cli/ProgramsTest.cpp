@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <fmt/format.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -592,4 +594,66 @@ TEST_F(Programs, ScriptsSeeTheLocalAdsAndCloseThem) {
     Result bad = script("ad fill 2\n");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("from 0 to 1"), std::string::npos) << bad.err;
+}
+
+namespace {
+
+// The guided moves of the first game: the cube each step asks for and the column that takes it.
+std::string guidedMoves() {
+    const int moves[6][3] = {{0, 0, 2}, {1, 0, 2}, {5, 1, 3}, {2, 0, 5}, {4, 0, 5}, {3, 0, 5}};
+    std::string s;
+    for (const auto& m : moves)
+        s += fmt::format("press {} {}\ndrag {} 3\ndrag {} 3\nrelease\nsettle\nframes 40\n", m[0],
+                         m[1], m[0], m[2]);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Programs, AFirstLaunchIsGuidedIntoFreePlayAndARelaunchGoesHomeAndResumes) {
+    Result r = script(
+        "frames 1\nnode HomePanel\nnode NewUserSteps/Step1\nframes 120\nnode LoadingPanel\n" +
+        guidedMoves() +
+        "frames 120\nnode NewUserSteps/Step6\nnode GamePanel/UpButton\nnode GamePanel/skipButton\n"
+        "store get new_user as bool\nboard\n"
+        "restart-app\nframes 150\nnode HomePanel\ntap HomePanel/PlayButton\nframes 60\n"
+        "node LevelChoosePanel\nnode GamePanel\nboard\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0]["active"], false);  // home never comes first
+    EXPECT_EQ(lines[1]["active"], true);   // the guide's first hint
+    EXPECT_EQ(lines[2]["active"], false);  // the loading screen has gone
+    EXPECT_EQ(lines[3]["active"], false);  // six moves: the guide is over
+    EXPECT_EQ(lines[4]["active"], true);   // free play's buttons
+    EXPECT_EQ(lines[5]["active"], false);
+    EXPECT_EQ(lines[6]["value"], true);
+    EXPECT_EQ(lines[7]["isTimeStart"], true);
+    // The relaunch: home, and play resumes the saved board.
+    EXPECT_EQ(lines[8]["active"], true);
+    EXPECT_EQ(lines[9]["active"], false);
+    EXPECT_EQ(lines[10]["active"], true);
+    EXPECT_EQ(cubeSet(lines[11]), cubeSet(lines[7]));
+}
+
+TEST_F(Programs, ScriptTapAndNodeNameTheOneActiveNodeAndScreenshotsArePng) {
+    const std::string shot = (dir_ / "home.png").string();
+    Result r = script(
+        "store set new_user true as bool\nframes 150\nnode PlayButton\n"
+        "node HomePanel/goldObj/GoldText\nnode NoSuchNode\nscreenshot " +
+        shot + "\ntap Icon\n");
+    EXPECT_EQ(r.code, 2);
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["exists"], true);
+    EXPECT_EQ(lines[0]["active"], true);
+    EXPECT_EQ(lines[0]["interactable"], true);
+    EXPECT_EQ(lines[1]["text"], "0");
+    EXPECT_EQ(lines[2]["exists"], false);
+    // Several active nodes end in "Icon": the tap is refused.
+    EXPECT_NE(r.err.find("active nodes"), std::string::npos) << r.err;
+    std::ifstream png(shot, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }

@@ -1,0 +1,385 @@
+// The screens as a player meets them: loading, the guided first game, home, the level choice,
+// pause, the game's end, and the pop-ups of the skills and the bomb.
+#include "backend/NetInfoMgr.h"
+#include "board/CubeManager.h"
+#include "economy/GameDataManager.h"
+#include "engine/Node.h"
+#include "guide/NewUser.h"
+#include "screens/GamePanel.h"
+#include "screens/LevelChoosePanel.h"
+#include "screens/RevivePanel.h"
+#include "screens/TweenAniController.h"
+#include "screens/UIManager.h"
+#include "storage/Config.h"
+#include "tests/screens/ScreensFixture.h"
+
+namespace {
+
+using S = SaveDataManger;
+
+struct GuidedMove {
+    int x, y, column;
+};
+// The cube each step asks for and the column that takes it.
+constexpr GuidedMove kMoves[] = {{0, 0, 2}, {1, 0, 2}, {5, 1, 3}, {2, 0, 5}, {4, 0, 5}, {3, 0, 5}};
+
+void pastGuide() {
+    S::SetBool(Config::Sg_new_user, true);
+}
+
+TEST_F(ScreensTest, TheLoadingBarWaitsAtEightyPercentUntilTheConfigurationIsApplied) {
+    launch();
+    NetInfoMgr* net = NetInfoMgr::instance(game->engine());
+    ASSERT_NE(net, nullptr);
+    net->ready = false;  // as while the configuration is still being fetched
+    frames(300);
+    EXPECT_EQ(text("LoadingCanvas/LoadingPanel/loadingNumberText"), "80%");
+    EXPECT_TRUE(shown("LoadingCanvas/LoadingPanel"));
+    EXPECT_EQ(calls("PostEventScript.SendEvent 1001"), 0);
+    net->ready = true;
+    frames(19);
+    EXPECT_TRUE(shown("LoadingCanvas/LoadingPanel"));
+    frames(2);
+    EXPECT_FALSE(shown("LoadingCanvas/LoadingPanel"));
+    frames(120);
+    EXPECT_EQ(calls("PostEventScript.SendEvent 1001"), 1);
+    EXPECT_EQ(calls("AttributionManager.PostEvent open"), 1);
+}
+
+TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {
+    launch();
+    frames(1);
+    EXPECT_FALSE(shown("HomePanel"));  // not even under the loading screen
+    EXPECT_TRUE(shown("GamePanel"));
+    EXPECT_TRUE(shown("NewUserSteps/Step1"));
+    EXPECT_TRUE(shown("GamePanel/skipButton"));
+    EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 1"), 1);
+    launchLoaded();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(shown("NewUserSteps/Step" + std::to_string(i + 1))) << "step " << i + 1;
+        carry(kMoves[i].x, kMoves[i].y, kMoves[i].column);
+        frames(40);
+    }
+    seconds(2);
+    SaveDataManger::StoreScope scope(&store);
+    EXPECT_TRUE(S::GetBool(Config::Sg_new_user));
+    EXPECT_FALSE(shown("GamePanel/skipButton"));
+    EXPECT_TRUE(shown("GamePanel/UpButton"));
+    EXPECT_TRUE(shown("GamePanel/PauseButton"));
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(shown("NewUserSteps/Step" + std::to_string(i)));
+    // The title bar came down and the countdown runs.
+    EXPECT_NEAR(node("GamePanel/TitleBar")->localPosition.y, 540, 1);
+    const float before = game->board().nowTime;
+    seconds(1);
+    EXPECT_LT(game->board().nowTime, before);
+    EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 2"), 1);
+}
+
+TEST_F(ScreensTest, TheGuideRefusesAnotherCubeVisiblyAndSkipEndsItAtAnyStep) {
+    launchLoaded();
+    carry(kMoves[0].x, kMoves[0].y, kMoves[0].column);
+    frames(40);
+    // Step 2 asks for the 2 at (1, 0): the 4 at (4, 0) is refused and its hint flashes.
+    recorder.clear();
+    ch::Node* ring = node("NewUserSteps/Step2/Ring");
+    ASSERT_NE(ring, nullptr);
+    game->pointerDown(game->cellCenter(4, 0));
+    frames(1);
+    game->pointerUp(game->cellCenter(4, 0));
+    frames(1);
+    EXPECT_EQ(recorder.count("NewUser.refuse"), 1);
+    EXPECT_GT(ring->image()->color.g, 0.25f);
+    EXPECT_LT(ring->image()->color.g, 0.6f);  // flashing red, not its gold
+    EXPECT_EQ(game->cubeManager().teach_touch_step, 1);
+
+    tap("GamePanel/skipButton");
+    seconds(2);
+    SaveDataManger::StoreScope scope(&store);
+    EXPECT_TRUE(S::GetBool(Config::Sg_new_user));
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(shown("NewUserSteps/Step" + std::to_string(i)));
+    EXPECT_TRUE(shown("GamePanel/UpButton"));
+}
+
+TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
+    stored(pastGuide);
+    launchLoaded();
+    EXPECT_TRUE(shown("HomePanel"));
+    tap("HomePanel/PlayButton");  // no saved game: the level choice
+    frames(60);
+    EXPECT_TRUE(shown("LevelChoosePanel"));
+    tap("LevelChoosePanel/start");
+    frames(90);
+    EXPECT_TRUE(shown("GamePanel/tapToPlay"));
+    tap("GamePanel/tapToPlay");
+    game->rise();
+    game->settle();
+    const BoardView before = game->board();
+    relaunch();
+    for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
+    EXPECT_TRUE(shown("HomePanel"));
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_FALSE(shown("LevelChoosePanel"));
+    EXPECT_TRUE(shown("GamePanel"));
+    const BoardView after = game->board();
+    ASSERT_EQ(after.cubes.size(), before.cubes.size());
+    for (size_t i = 0; i < after.cubes.size(); ++i) {
+        EXPECT_EQ(after.cubes[i].loc, before.cubes[i].loc);
+        EXPECT_EQ(after.cubes[i].n, before.cubes[i].n);
+    }
+}
+
+// Home from the pause pop-up keeps the saved game, restart drops it, resume goes on.
+TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
+    stored(pastGuide);
+    launchLoaded();
+    game->startLevel(5);
+    game->tapToPlay();
+    seconds(2);
+    game->rise();
+    game->settle();
+    tap("GamePanel/PauseButton");
+    frames(30);
+    EXPECT_TRUE(shown("PausePanel"));
+    EXPECT_TRUE(game->board().isPause);
+    tap("PausePanel/Window/ResumeButton");
+    frames(30);
+    EXPECT_FALSE(shown("PausePanel"));
+    EXPECT_FALSE(game->board().isPause);
+
+    tap("GamePanel/PauseButton");
+    frames(30);
+    tap("PausePanel/Window/HomeButton");
+    frames(90);
+    EXPECT_TRUE(shown("HomePanel"));
+    {
+        SaveDataManger::StoreScope scope(&store);
+        EXPECT_TRUE(S::GetBool(Config::Sg_have_save));
+    }
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_FALSE(shown("LevelChoosePanel"));  // the saved game resumes
+    tap("GamePanel/tapToPlay");
+    seconds(2);
+    tap("GamePanel/PauseButton");
+    frames(30);
+    tap("PausePanel/Window/RestartButton");
+    frames(90);
+    {
+        SaveDataManger::StoreScope scope(&store);
+        EXPECT_FALSE(S::GetBool(Config::Sg_have_save));
+    }
+    EXPECT_TRUE(shown("LevelChoosePanel"));
+}
+
+TEST_F(ScreensTest, LevelCardsOpenPastTheirNumberAndTheHigherOnesNeedAVideo) {
+    struct Case {
+        int best;
+        bool tenOpen, fifteenOpen;
+    };
+    for (const Case c : {Case{10, false, false}, Case{11, true, false}, Case{16, true, true}}) {
+        SCOPED_TRACE(c.best);
+        store.deleteAll();
+        stored([&] {
+            pastGuide();
+            S::SetInt(Config::Sg_max_number, c.best);
+        });
+        launchLoaded();
+        tap("HomePanel/PlayButton");
+        frames(60);
+        auto* lc = LevelChoosePanel::instance(game->engine());
+        ASSERT_NE(lc, nullptr);
+        EXPECT_EQ(shown("LevelChoosePanel/brand_10/Lock"), !c.tenOpen);
+        EXPECT_EQ(shown("LevelChoosePanel/brand_15/Lock"), !c.fifteenOpen);
+        tap("LevelChoosePanel/brand_10");
+        frames(20);
+        EXPECT_EQ(lc->select_type, c.tenOpen ? 10 : 5);
+        if (!c.tenOpen) continue;
+        // No video is ready: the tip says so and the game does not start.
+        tap("LevelChoosePanel/start");
+        frames(30);
+        EXPECT_EQ(recorder.count("UIManager.TipEffect No ads right now, please try it later."), 1);
+        EXPECT_TRUE(shown("TipText"));
+        EXPECT_TRUE(shown("LevelChoosePanel"));
+        EXPECT_FALSE(shown("GamePanel"));
+        recorder.clear();
+    }
+}
+
+// Free use, exact price and one below, for the knife; the clock pays the same way.
+TEST_F(ScreensTest, SkillBadgesAndPaymentsFreeUseExactPriceAndOneBelow) {
+    struct Case {
+        int free, gold;
+        bool freeBadge, priceBadge, videoBadge;
+        int freeAfter, goldAfter;
+        bool used;
+    };
+    // The packaged knife costs 100.
+    for (const Case c : {Case{3, 500, true, false, false, 2, 500, true},
+                         Case{0, 100, false, true, false, 0, 0, true},
+                         Case{0, 99, false, false, true, 0, 99, false}}) {
+        SCOPED_TRACE(c.gold);
+        store.deleteAll();
+        stored([&] {
+            pastGuide();
+            S::SetBool(Config::Sg_knife, true);
+            S::SetInt(Config::Sg_knife_free, c.free);
+            S::SetInt(Config::Sg_gold, c.gold);
+        });
+        launchLoaded();
+        game->startLevel(5);
+        game->tapToPlay();
+        seconds(2);
+        EXPECT_EQ(shown("GamePanel/knifeSkillButton/Free"), c.freeBadge);
+        EXPECT_EQ(shown("GamePanel/knifeSkillButton/Price"), c.priceBadge);
+        EXPECT_EQ(shown("GamePanel/knifeSkillButton/AD"), c.videoBadge);
+        tap("GamePanel/knifeSkillButton");
+        seconds(8);  // the knife's pop-up plays, then the effect
+        SaveDataManger::StoreScope scope(&store);
+        EXPECT_EQ(S::GetInt(Config::Sg_knife_free), c.freeAfter);
+        EXPECT_EQ(S::GetInt(Config::Sg_gold), c.goldAfter);
+        EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), c.used ? 1 : 0);
+        EXPECT_EQ(recorder.count("UIManager.TipEffect"), c.used ? 0 : 1);
+        EXPECT_FALSE(game->board().isPause);  // the pop-up's end resumed the countdown
+        recorder.clear();
+    }
+}
+
+TEST_F(ScreensTest, TheFirstBombOfferIsFreeAndLaterOnesAskForAVideo) {
+    stored(pastGuide);
+    launchLoaded();
+    game->startLevel(10);
+    game->tapToPlay();
+    seconds(1);
+    for (bool first : {true, false}) {
+        UIManager::instance(game->engine())->showBoomSkillPanel();
+        frames(30);
+        EXPECT_EQ(shown("BoomSkillPanel/Window/FreeButton"), first);
+        EXPECT_EQ(shown("BoomSkillPanel/Window/VideoButton"), !first);
+        EXPECT_TRUE(game->board().isPause);
+        seconds(8);  // left alone it closes after seven seconds and the countdown goes on
+        EXPECT_FALSE(shown("BoomSkillPanel"));
+        EXPECT_FALSE(game->board().isPause);
+    }
+}
+
+TEST_F(ScreensTest, TheReviveGoldButtonIsGreyAndDeadWithTooLittleGold) {
+    for (int money : {199, 200}) {
+        SCOPED_TRACE(money);
+        store.deleteAll();
+        stored([&] {
+            pastGuide();
+            S::SetInt(Config::Sg_gold, money);
+        });
+        launchLoaded();
+        game->startLevel(5);
+        game->tapToPlay();
+        UIManager::instance(game->engine())->showRevivePanel();
+        frames(30);
+        ch::Node* button = node("RevivePanel/Window/GoldButton");
+        ASSERT_NE(button, nullptr);
+        const bool canPay = money >= 200;
+        EXPECT_EQ(button->image()->floatParams["_Gary"], canPay ? -1.0f : 1.0f);
+        recorder.clear();
+        tap("RevivePanel/Window/GoldButton");
+        frames(40);
+        EXPECT_EQ(shown("RevivePanel"), !canPay);
+        EXPECT_EQ(gold(), canPay ? 0 : money);
+        EXPECT_EQ(recorder.count("PostEventScript.SendEvent 1103"), canPay ? 1 : 0);
+    }
+}
+
+TEST_F(ScreensTest, ASecondTipWhileTheFirstRisesIsIgnored) {
+    stored(pastGuide);
+    launchLoaded();
+    UIManager* ui = UIManager::instance(game->engine());
+    ui->TipEffect("first");
+    frames(30);
+    ui->TipEffect("second");
+    EXPECT_EQ(text("TipText/Label"), "first");
+    frames(40);
+    EXPECT_FALSE(shown("TipText"));
+    ui->TipEffect("third");
+    EXPECT_EQ(text("TipText/Label"), "third");
+}
+
+TEST_F(ScreensTest, TheCashBubbleCountdownContinuesWhereAPauseStoppedIt) {
+    stored(pastGuide);
+    launchLoaded(
+        configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "30"; }));
+    game->startLevel(5);
+    game->tapToPlay();
+    UIManager* ui = UIManager::instance(game->engine());
+    ui->showCashBubble();
+    seconds(10.2);
+    ui->PauseBubble();
+    seconds(60);
+    EXPECT_EQ(ui->nowCashBubble, nullptr);
+    ui->ResumeBubble();
+    seconds(19.8);
+    EXPECT_EQ(ui->nowCashBubble, nullptr);
+    seconds(0.4);
+    EXPECT_NE(ui->nowCashBubble, nullptr);
+}
+
+TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
+    stored(pastGuide);
+    launchLoaded();
+    game->startLevel(5);
+    game->tapToPlay();
+    seconds(2);
+    EXPECT_TRUE(game->escape());
+    frames(30);
+    EXPECT_TRUE(shown("PausePanel"));
+    EXPECT_TRUE(game->escape());
+    frames(30);
+    EXPECT_FALSE(shown("PausePanel"));
+    EXPECT_FALSE(game->board().isPause);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndPayOneGoldEachOnArrival) {
+    stored(pastGuide);
+    launchLoaded();
+    auto* tac = TweenAniController::instance(game->engine());
+    ASSERT_NE(tac, nullptr);
+    int finished = 0;
+    tac->GoldMove(5, node("GamePanel/TitleBar"), tac->goldTarget, [&] { ++finished; });
+    const int before = gold();
+    tac->GoldPointMove(3, tac->goldTarget, {0, 0, 0}, 0.8f, nullptr);
+    seconds(1);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(gold(), before);  // nothing is paid before a coin lands
+    seconds(2.5);
+    EXPECT_EQ(finished, 5);
+    EXPECT_EQ(gold(), before + 3);
+}
+
+TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
+    stored(pastGuide);
+    launchLoaded();
+    auto* tac = TweenAniController::instance(game->engine());
+    ch::Node* w = node("RatePanel/content");
+    ASSERT_NE(w, nullptr);
+    w->localScale = {2, 2, 1};
+    tac->PopUpShow(w, nullptr);
+    EXPECT_FLOAT_EQ(w->localScale.x, 0.02f);
+    seconds(1);
+    EXPECT_FLOAT_EQ(w->localScale.x, 2);
+    bool hidden = false;
+    tac->PopUpHide(w, [&] { hidden = true; });
+    seconds(1);
+    EXPECT_TRUE(hidden);
+    EXPECT_NEAR(w->localScale.x, 0.02f, 1e-5);
+    int calls = 0;
+    tac->PopUpShow(
+        w, [&] { ++calls; }, 3);  // no such kind: nothing, never finished
+    seconds(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_NEAR(w->localScale.x, 0.02f, 1e-5);
+}
+
+}  // namespace
