@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/ADManager.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Node.h"
@@ -106,7 +107,8 @@ void PausePanel::start() {
                     if (u->homePanel && u->homePanel->canvasGroup())
                         u->homePanel->canvasGroup()->alpha = 1;
                     screens::setActive(u->levelChoosePanel, true);
-                    // The interstitial of code "11" comes with the advertising service.
+                    if (ADManager* ads = ADManager::instance(engine()))
+                        ads->ShowInterStitialAd("11");
                 });
             node()->setActive(false);
         });

@@ -1,5 +1,6 @@
 #include "screens/RevivePanel.h"
 
+#include "ads/ADManager.h"
 #include "backend/ConfigRecords.h"
 #include "board/BoardConfig.h"
 #include "board/CubeManager.h"
@@ -78,7 +79,7 @@ void RevivePanel::start() {
         closeWindow([this] {
             node()->setActive(false);
             if (UIManager::instance(engine())) UIManager::instance(engine())->showGameOverPanel();
-            // The interstitial of placement "10" comes with the advertising service.
+            if (ADManager* ads = ADManager::instance(engine())) ads->ShowInterStitialAd("10");
         });
     });
 }

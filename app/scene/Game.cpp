@@ -21,9 +21,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "screens/SoundManager.h"
 #include "guide/NewUser.h"
 #include "screens/GamePanel.h"
+#include "screens/SoundManager.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
 #include "storage/GetSystemData.h"
@@ -122,7 +122,7 @@ void Game::buildPlay() {
     if (makeAdService_) {
         ch::AdHost host;
         host.engine = engine_.get();
-        host.appAway = [this](bool away) { away ? background() : foreground(); };
+        host.appAway = [this](bool away) { adAway(away); };
         adService_ = makeAdService_(host);
     }
     adManager_->settings = adSettings_;
@@ -247,6 +247,26 @@ void Game::revive() {
     if (!ready()) return;
     cubeManager_->revive();
 }
+void Game::adAway(bool away) {
+    if (!ready()) return;
+    if (away) {
+        background();
+        // Left for a rewarded video the board is not paused, yet on a phone nothing runs
+        // while the app is away: the countdown stands still until the player is back.
+        if (cubeManager_->isTimeStart) {
+            cubeManager_->isTimeStart = false;
+            frozenForAd_ = true;
+        }
+        return;
+    }
+    if (frozenForAd_) {
+        frozenForAd_ = false;
+        // A pop-up opened by the reward paused the game: its close restarts the countdown.
+        if (!cubeManager_->isPause) cubeManager_->isTimeStart = true;
+    }
+    foreground();
+}
+
 void Game::background() {
     if (!ready()) return;
     cubeManager_->onBackground();

@@ -190,6 +190,8 @@ class Game {
   private:
     void build(GameOptions& options);
     void buildPlay();
+    // A full-screen ad takes the player away from the app (true) and brings them back.
+    void adAway(bool away);
 
     ch::KeyValueStore* store_;
     uint64_t seed_ = 1;
@@ -220,4 +222,5 @@ class Game {
     SoundManager* soundManager_ = nullptr;
     GetSystemData* systemData_ = nullptr;
     int openPopUps_ = 0;
+    bool frozenForAd_ = false;  // the countdown stands still while a full-screen ad is up
 };

@@ -217,8 +217,8 @@ void LocalAdService::buildCard() {
         // A stand-in has nowhere to send the player; the click is reported like any other.
         soon([kind, a](AdServiceListener& l) { l.onAdClicked(kind, a); });
     });
-    Node* closeButton = panel(card, "CloseButton", {225, 540}, {240, 72}, kButton);
-    closeButton->addButton().size = {240, 72};
+    Node* closeButton = panel(card, "CloseButton", {205, 540}, {280, 72}, kButton);
+    closeButton->addButton().size = {280, 72};
     closeButton->button()->onClick.push_back([this] { close(); });
     closeLabel_ = label(closeButton, "Label", {0, 0}, "Close", 28, kWhite);
     card_ = card;

@@ -656,4 +656,35 @@ TEST_F(Programs, ScriptTapAndNodeNameTheOneActiveNodeAndScreenshotsArePng) {
     char magic[8] = {};
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+// A level-10 game risen until it ends, with the revive offer on screen.
+const std::string kGameToItsEnd =
+    "store set new_user true as bool\nstore set gold 120 as int\nstore set max_number 12 as int\n"
+    "start 10\nrise\nrise\nrise\nrise\nrise\nrise\nrise\nrise\nrise\nsettle\nwait 12\nframes 40\n";
+}  // namespace
+
+TEST_F(Programs, AWatchedVideoRevivesAndAClosedReviveShowsAnInterstitial) {
+    Result r = script(kGameToItsEnd +
+                      "tap RevivePanel/Window/VideoButton\nframes 5\nad\nad watch\nframes 240\n"
+                      "ad\nboard\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["kind"], "rewarded");
+    EXPECT_EQ(lines[0]["placement"], "12_LocalStandIn");
+    EXPECT_EQ(lines[1]["onScreen"], false);
+    EXPECT_EQ(lines[1]["shows"]["rewarded"], 1);
+    EXPECT_EQ(lines[2]["gameOver"], false);  // revived
+    EXPECT_EQ(lines[2]["isTimeStart"], true);
+
+    fs::remove_all(dir_ / "data");
+    r = script(kGameToItsEnd +
+               "tap RevivePanel/Window/CloseButton\nframes 90\nad\n"
+               "node GameOverPanel\nad close-early\nframes 10\nad\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    lines = r.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["kind"], "interstitial");
+    EXPECT_EQ(lines[0]["placement"], "110_LocalStandIn");
+    EXPECT_EQ(lines[1]["active"], true);  // over the game-over screen
+    EXPECT_EQ(lines[2]["onScreen"], false);
 }
