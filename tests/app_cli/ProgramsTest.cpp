@@ -656,6 +656,9 @@ TEST_F(Programs, ScriptTapAndNodeNameTheOneActiveNodeAndScreenshotsArePng) {
     char magic[8] = {};
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+namespace {
 // A level-10 game risen until it ends, with the revive offer on screen.
 const std::string kGameToItsEnd =
     "store set new_user true as bool\nstore set gold 120 as int\nstore set max_number 12 as int\n"
