@@ -119,6 +119,8 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
             break;
         case DataType::SCORE: {
             const int score = boardcfg::toInt(value);
+            if (lastScore_ >= 0 && score > lastScore_) pendingGain_ += score - lastScore_;
+            lastScore_ = score;
             if (score > S::GetInt(Config::Sg_score)) S::SetInt(Config::Sg_score, score);
             screens::setText(NowScoreText, value);
             screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));

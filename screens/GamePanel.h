@@ -66,9 +66,17 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     void hideButtons();
     // The board accepts a press of up, pause or a skill now.
     bool canPress() const;
+    // Score gained since the last call (the merge pulse shows it as a floating "+N").
+    int takeScoreGain() {
+        const int g = pendingGain_;
+        pendingGain_ = 0;
+        return g;
+    }
 
   private:
     void growIn(ch::Node* button);
     uint64_t listener_ = 0;
     bool wired_ = false;
+    int lastScore_ = -1;
+    int pendingGain_ = 0;
 };

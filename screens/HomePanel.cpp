@@ -30,11 +30,17 @@ void HomePanel::onDestroy() {
 }
 
 void HomePanel::onEnable() {
+    refresh();
+}
+
+void HomePanel::refresh() {
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
     screens::setText(GoldText, std::to_string(S::GetInt(Config::Sg_gold)));
     screens::setText(CashText, screens::cashText(engine(), S::GetInt(Config::cash_number)));
     if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
+    screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
+    screens::setActive(bestObj, S::GetInt(Config::Sg_score) > 0);
 }
 
 void HomePanel::onDisable() {
@@ -43,6 +49,8 @@ void HomePanel::onDisable() {
 }
 
 void HomePanel::start() {
+    // Shown since it was made, before its fields were set: the values come now.
+    refresh();
     if (packageRedPoint)
         engine()
             .tweens()

@@ -24,6 +24,8 @@ class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
     ch::Node* packageRedPoint = nullptr;
     ch::Node* goldObj = nullptr;
     ch::Node* cashObj = nullptr;
+    ch::Node* bestObj = nullptr;  // the best score under the name
+    ch::Node* BestText = nullptr;
 
     void awake() override;
     void onEnable() override;
@@ -32,6 +34,7 @@ class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
     void onDestroy() override;
 
     void playAction();
+    void refresh();  // gold, cash and best as stored
 
   private:
     uint64_t listener_ = 0;

@@ -168,11 +168,28 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float s
     GoldPointMove(goldNum, goldTarget, startPoint, startScale, nullptr);
 }
 
+void TweenAniController::floatScore(int gain, ch::Vec3 at) {
+    ch::Node* layer = coinLayer ? coinLayer : node();
+    ch::Node* label = layer->addChild("ScoreGain");
+    auto& t = label->addText();
+    t.text = "+" + std::to_string(gain);
+    t.fontSize = 46;
+    t.color = {1, 0.92f, 0.45f, 1};
+    t.size = {200, 60};
+    label->setWorldPosition(at);
+    auto& tw = engine().tweens();
+    const ch::Vec3 p = label->localPosition;
+    tw.anchorMove(label, {p.x, p.y + 110}, 0.9).setEase(ch::Ease::OutQuad);
+    tw.fade(label, 0, 0.4).setDelay(0.5).onComplete([label] { label->destroy(); });
+}
+
 void TweenAniController::CubeMerge(ch::Node* cube, std::function<void()> finished) {
     if (!cube) {
         if (finished) finished();
         return;
     }
+    if (GamePanel* gp = GamePanel::instance(engine()))
+        if (const int gain = gp->takeScoreGain(); gain > 0) floatScore(gain, cube->worldPosition());
     auto& tw = engine().tweens();
     const ch::Vec3 base = cube->localScale;
     auto seq = tw.sequence();

@@ -61,6 +61,8 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
 
   private:
+    // A "+N" that rises from a merged cube and fades.
+    void floatScore(int gain, ch::Vec3 at);
     void flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived);
     // Cosmetic draws (coin paths) come from a source of their own, so flying coins never
     // shift the rows the board draws.

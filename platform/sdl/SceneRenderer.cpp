@@ -205,11 +205,11 @@ void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float
             const SDL_Rect src{static_cast<int>(sx[j]), static_cast<int>(sy[i]),
                                static_cast<int>(sx[j + 1] - sx[j]),
                                static_cast<int>(sy[i + 1] - sy[i])};
-            // Inner slices reach one pixel under their neighbours: the renderer's scaling to
+            // Inner slices reach two pixels under their neighbours: the renderer's scaling to
             // the window would otherwise leave hairline gaps between them.
             const int x0 = static_cast<int>(dx[j]), y0 = static_cast<int>(dy[i]);
-            const int x1 = static_cast<int>(dx[j + 1]) + (j < 2 ? 1 : 0);
-            const int y1 = static_cast<int>(dy[i + 1]) + (i < 2 ? 1 : 0);
+            const int x1 = static_cast<int>(dx[j + 1]) + (j < 2 ? 2 : 0);
+            const int y1 = static_cast<int>(dy[i + 1]) + (i < 2 ? 2 : 0);
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
             SDL_RenderCopy(renderer_, tex, &src, &dst);

@@ -34,6 +34,10 @@ ch::Node* buildHomePanel(ch::Node* canvas) {
     text(panel, "Title", "Cube Harbor", {0, 170}, 92);
     text(panel, "Tagline", "Merge equal cubes before the board fills up", {0, 90}, 28,
          {0.72f, 0.77f, 0.95f, 1});
+    home->bestObj = group(panel, "Best", {0, 30});
+    image(home->bestObj, "Crown", "icon/crown", {-80, 2}, {44, 44}, colors::gold);
+    text(home->bestObj, "Label", "BEST", {-24, 0}, 28, colors::gold);
+    home->BestText = text(home->bestObj, "BestText", "0", {74, 0}, 34, colors::gold);
     home->goldObj = counter(panel, "goldObj", "icon/coin", "GoldText", {-215, 560});
     home->GoldText = home->goldObj->find("GoldText");
     home->cashObj = counter(panel, "cashObj", "icon/cash", "CashText", {215, 560});

@@ -1,6 +1,7 @@
 #include "app/scene/screens/UiKit.h"
 
 #include "engine/Node.h"
+#include "screens/SoundManager.h"
 
 namespace ui {
 
@@ -37,6 +38,7 @@ ch::Node* button(ch::Node* parent, const std::string& name, const std::string& p
     ch::Node* n = image(parent, name, picture, at, size, color);
     n->image()->raycastTarget = true;
     n->addButton().size = size;
+    n->addBehaviour<Button_Sound_Vib>();  // the click and a light tap
     return n;
 }
 
