@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "board/ContactLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace {
@@ -14,8 +15,7 @@ using namespace ch;
 constexpr float kCell = 0.85f;  // cell pitch in world units
 constexpr float kHalf = 0.38f;  // half size of a cube
 
-FixtureDef box(Vec2 half, layers::Filter f, uint64_t userData, Vec2 offset = {},
-               bool sensor = false) {
+FixtureDef box(Vec2 half, Filter f, uint64_t userData, Vec2 offset = {}, bool sensor = false) {
     return boxFixture(half, f, userData, offset, sensor);
 }
 
@@ -32,7 +32,7 @@ Vec2 cellPos(int x, int y) {
 
 struct Board {
     PhysicsWorld world;
-    BodyId held = 0;
+    BodyId held;
     int64_t notices = 0;
 
     Board() {
@@ -41,10 +41,11 @@ struct Board {
             for (int x = 0; x < 6; ++x) {
                 uint64_t id = 1 + y * 6 + x;
                 BodyId cell = world.createBody(staticAt(cellPos(x, y), id));
-                world.addBox(cell, box({kCell / 2, kCell / 2}, layers::cell(), id, {}, true));
+                world.addBox(cell,
+                             box({kCell / 2, kCell / 2}, board::layers::cell(), id, {}, true));
                 world.setSensorListener(cell, count);
                 BodyId wall = world.createBody(staticAt(cellPos(x, y), id));
-                world.addBox(wall, box({kCell / 2, kCell / 2}, layers::wall(), id));
+                world.addBox(wall, box({kCell / 2, kCell / 2}, board::layers::wall(), id));
                 world.setEnabled(wall, x == 4);
             }
         }
@@ -57,8 +58,8 @@ struct Board {
                 int layer = (x + y) % 5 == 0 ? 11 : 10;
                 uint64_t id = 100 + made++;
                 BodyId b = world.createBody(staticAt(cellPos(x, y), id));
-                world.addBox(b, box({kHalf, kHalf}, layers::restingCube(layer), id));
-                world.addBox(b, box({kHalf, kHalf}, layers::restingBlocker(layer), id));
+                world.addBox(b, box({kHalf, kHalf}, board::layers::restingCube(layer), id));
+                world.addBox(b, box({kHalf, kHalf}, board::layers::restingBlocker(layer), id));
             }
         }
         BodyDef hd = staticAt(cellPos(2, 8), 999);
@@ -68,7 +69,8 @@ struct Board {
         held = world.createBody(hd);
         const Vec2 offsets[4] = {{0, 0}, {kCell, 0}, {0, -kCell}, {kCell, -kCell}};
         for (int i = 0; i < 4; ++i) {
-            world.addBox(held, box({kHalf, kHalf}, layers::heldCube(11 + i), 900 + i, offsets[i]));
+            world.addBox(held,
+                         box({kHalf, kHalf}, board::layers::heldCube(11 + i), 900 + i, offsets[i]));
         }
         world.setContactListener(held, count);
         world.setSensorListener(held, count);

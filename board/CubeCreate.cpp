@@ -1,4 +1,5 @@
 #include "board/CubeCreate.h"
+#include "board/ContactLayers.h"
 
 #include <algorithm>
 
@@ -98,12 +99,7 @@ void CubeCreate::createCubeItemBg() {
         ch::BodyDef def;
         def.position = {static_cast<float>(side) * (bgW / 2 + 0.25f), bgY};
         ch::BodyId wall = ph.createBody(def);
-        ch::FixtureDef f;
-        f.halfSize = {0.25f, gridH};
-        auto filter = ch::layers::wall();
-        f.category = filter.category;
-        f.mask = filter.mask;
-        ph.addBox(wall, f);
+        ph.addBox(wall, ch::boxFixture({0.25f, gridH}, board::layers::wall(), 0));
     }
 }
 

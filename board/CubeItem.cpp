@@ -1,4 +1,5 @@
 #include "board/CubeItem.h"
+#include "board/ContactLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ void CubeItem::onDestroy() {
     cm(engine()).removeCubeItem(this);
     removeRestingBody();
     if (heldBody) engine().physics().destroyBody(heldBody);
-    heldBody = 0;
+    heldBody = {};
 }
 
 void CubeItem::update(float) {
@@ -290,14 +291,9 @@ void CubeItem::initRigidBody() {
     heldBody = ph.createBody(def);
     float h = cubeHalf(engine());
     auto addFixture = [&](CubeItem* c) {
-        ch::FixtureDef f;
-        f.halfSize = {h, h};
-        f.offset = (c->position() - position()).xy();
-        auto filter = ch::layers::heldCube(ch::layers::kFirstHeld);
-        f.category = filter.category;
-        f.mask = filter.mask;
-        f.userData = c->cubeId();
-        c->heldFixture = ph.addBox(heldBody, f);
+        c->heldFixture = ph.addBox(
+            heldBody, ch::boxFixture({h, h}, board::layers::heldCube(board::layers::kFirstHeld),
+                                     c->cubeId(), (c->position() - position()).xy()));
         c->heldBody = heldBody;
     };
     addFixture(this);
@@ -442,11 +438,11 @@ void CubeItem::exitSelect(const Location& target) {
         getAllConnect();
         members = groupList;
     }
-    heldBody = 0;
-    heldFixture = 0;
+    heldBody = {};
+    heldFixture = {};
     for (CubeItem* m : members) {
-        m->heldBody = 0;
-        m->heldFixture = 0;
+        m->heldBody = {};
+        m->heldFixture = {};
     }
     cm(engine()).showSameNumLight();
     if (mergeObj) mergeObj->setActive(true);
@@ -783,17 +779,10 @@ void CubeItem::makeRestingBody() {
     def.userData = cubeId();
     restingBody = ph.createBody(def);
     float h = cubeHalf(engine());
-    ch::FixtureDef f;
-    f.halfSize = {h, h};
-    f.userData = cubeId();
-    auto cube = ch::layers::restingCube(contactLayer);
-    f.category = cube.category;
-    f.mask = cube.mask;
-    cubeFixture = ph.addBox(restingBody, f);
-    auto blocker = ch::layers::restingBlocker(contactLayer);
-    f.category = blocker.category;
-    f.mask = blocker.mask;
-    blockerFixture = ph.addBox(restingBody, f);
+    cubeFixture = ph.addBox(
+        restingBody, ch::boxFixture({h, h}, board::layers::restingCube(contactLayer), cubeId()));
+    blockerFixture = ph.addBox(
+        restingBody, ch::boxFixture({h, h}, board::layers::restingBlocker(contactLayer), cubeId()));
     if (auto* ev = node()->getBehaviour<CubeMergeEvent>())
         ph.setContactListener(restingBody, [ev](const ch::Notice& n) { ev->onContact(n); });
 }
@@ -801,19 +790,19 @@ void CubeItem::makeRestingBody() {
 void CubeItem::removeRestingBody() {
     if (!restingBody) return;
     engine().physics().destroyBody(restingBody);
-    restingBody = 0;
-    cubeFixture = blockerFixture = 0;
+    restingBody = {};
+    cubeFixture = blockerFixture = {};
 }
 
 void CubeItem::setContactLayer(int layer) {
     contactLayer = layer;
     auto& ph = engine().physics();
     if (restingBody) {
-        ph.setFilter(cubeFixture, ch::layers::restingCube(layer));
-        ph.setFilter(blockerFixture, ch::layers::restingBlocker(layer));
+        ph.setFilter(cubeFixture, board::layers::restingCube(layer));
+        ph.setFilter(blockerFixture, board::layers::restingBlocker(layer));
     }
-    if (heldFixture && layer >= ch::layers::kFirstHeld)
-        ph.setFilter(heldFixture, ch::layers::heldCube(layer));
+    if (heldFixture && layer >= board::layers::kFirstHeld)
+        ph.setFilter(heldFixture, board::layers::heldCube(layer));
 }
 
 bool CubeItem::animating() const {

@@ -41,10 +41,10 @@ class CubeItem : public ch::Behaviour {
     ch::Tween lightSeq;
 
     // Physics: the resting body (static, cube and blocker fixtures) or the held body.
-    ch::BodyId restingBody = 0;
-    ch::FixtureId cubeFixture = 0, blockerFixture = 0;
-    ch::BodyId heldBody = 0;
-    ch::FixtureId heldFixture = 0;  // this cube's fixture on the held body (picked or rider)
+    ch::BodyId restingBody;
+    ch::FixtureId cubeFixture, blockerFixture;
+    ch::BodyId heldBody;
+    ch::FixtureId heldFixture;  // this cube's fixture on the held body (picked or rider)
     int contactLayer = 10;
     std::string spriteLayer = "cube";
 

@@ -1,4 +1,5 @@
 #include "board/CubeItemBg.h"
+#include "board/ContactLayers.h"
 
 #include <algorithm>
 
@@ -13,24 +14,12 @@ void CubeItemBg::makeBodies(ch::Vec2 centre, float halfSize) {
     def.position = centre;
     def.userData = node()->id();
     triggerBody = ph.createBody(def);
-    ch::FixtureDef f;
-    f.halfSize = {halfSize, halfSize};
-    f.sensor = true;
-    auto cell = ch::layers::cell();
-    f.category = cell.category;
-    f.mask = cell.mask;
-    f.userData = node()->id();
-    ph.addBox(triggerBody, f);
+    ph.addBox(triggerBody, ch::boxFixture({halfSize, halfSize}, board::layers::cell(), node()->id(),
+                                          {}, /*sensor=*/true));
     ph.setSensorListener(triggerBody, [this](const ch::Notice& n) { onTrigger(n); });
 
     wallBody = ph.createBody(def);
-    ch::FixtureDef w;
-    w.halfSize = {halfSize, halfSize};
-    auto wall = ch::layers::wall();
-    w.category = wall.category;
-    w.mask = wall.mask;
-    w.userData = node()->id();
-    ph.addBox(wallBody, w);
+    ph.addBox(wallBody, ch::boxFixture({halfSize, halfSize}, board::layers::wall(), node()->id()));
     ph.setEnabled(wallBody, false);
 }
 

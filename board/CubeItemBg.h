@@ -19,8 +19,8 @@ class CubeItemBg : public ch::Behaviour {
     int mergeParticlePlays = 0;
     std::vector<ch::Color> colorList;
 
-    ch::BodyId triggerBody = 0;
-    ch::BodyId wallBody = 0;
+    ch::BodyId triggerBody;
+    ch::BodyId wallBody;
 
     void makeBodies(ch::Vec2 centre, float halfSize);
     void setStopReturn(bool on);

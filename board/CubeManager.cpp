@@ -1,4 +1,5 @@
 #include "board/CubeManager.h"
+#include "board/ContactLayers.h"
 
 #include <algorithm>
 #include <memory>
@@ -155,13 +156,13 @@ bool CubeManager::haveHeldCube() const {
 
 void CubeManager::setAllSelectNumberLayer(const std::vector<CubeItem*>& list) {
     std::vector<std::pair<int, int>> given;  // number -> layer
-    int next = ch::layers::kFirstHeld;
+    int next = board::layers::kFirstHeld;
     for (CubeItem* c : list) {
         int layer = 0;
         for (auto& [n, l] : given)
             if (n == c->number) layer = l;
         if (layer == 0) {
-            layer = std::min(next, ch::layers::kLastHeld);
+            layer = std::min(next, board::layers::kLastHeld);
             given.push_back({c->number, layer});
             ++next;
         }
@@ -172,7 +173,7 @@ void CubeManager::setAllSelectNumberLayer(const std::vector<CubeItem*>& list) {
 }
 
 void CubeManager::recoverAllSelectNumberLayer() {
-    for (auto& [loc, c] : cubeItemList) c->setContactLayer(ch::layers::kResting);
+    for (auto& [loc, c] : cubeItemList) c->setContactLayer(board::layers::kResting);
 }
 
 void CubeManager::addAirWall(const Location& l1, const Location& l2) {

@@ -1,7 +1,7 @@
 #include "board/CubeMergeEvent.h"
 
+#include "board/ContactLayers.h"
 #include "board/CubeItem.h"
-#include "engine/physics/ContactLayers.h"
 
 void CubeMergeEvent::onContact(const ch::Notice& n) {
     if (n.phase != ch::NoticePhase::Enter || !selfCubeItem) return;
@@ -10,7 +10,8 @@ void CubeMergeEvent::onContact(const ch::Notice& n) {
     if (self->gone || n.selfFixture != self->cubeFixture) return;
     CubeItem* other = CubeItem::fromId(engine(), n.otherUserData);
     if (!other || other->gone || other == self) return;
-    if (other->contactLayer < ch::layers::kFirstHeld || other->contactLayer > ch::layers::kLastHeld)
+    if (other->contactLayer < board::layers::kFirstHeld ||
+        other->contactLayer > board::layers::kLastHeld)
         return;
     if (!other->inTouch) return;  // only a cube in the hand goes into a resting one
     if (self->location == other->location && !other->isSelect) return;

@@ -34,6 +34,7 @@ bool contains(const Node& n, Vec2 size, Vec2 world) {
 
 Engine::Engine(EngineOptions options)
     : options_(options),
+      camera_(options.viewHeight, options.canvasUnitsPerWorldUnit),
       random_(options.seed),
       calendar_(std::make_unique<SystemCalendar>()),
       tweens_(std::make_unique<TweenManager>()),
@@ -68,10 +69,10 @@ std::vector<Behaviour*> Engine::behaviours() const {
 
 void Engine::tick(double dt) {
     if (!(dt > 0)) dt = 0;
-    const auto dtMicros = static_cast<int64_t>(std::llround(std::min(dt * 1e6, 1e15)));
+    const int64_t dtMicros = toMicros(dt);
     ++frame_;
     timeMicros_ += dtMicros;
-    deltaTime_ = static_cast<double>(dtMicros) / 1e6;
+    deltaTime_ = toSeconds(dtMicros);
     timers_.setFrame(frame_);
     timers_.setNow(timeMicros_);
 
@@ -81,9 +82,9 @@ void Engine::tick(double dt) {
 
     // 2. Fixed steps.
     runStarts();
-    int64_t stepMicros = static_cast<int64_t>(std::llround(options_.fixedStep * 1e6));
+    int64_t stepMicros = toMicros(options_.fixedStep);
     if (stepMicros <= 0) stepMicros = 20000;
-    const auto stepSeconds = static_cast<float>(static_cast<double>(stepMicros) / 1e6);
+    const auto stepSeconds = static_cast<float>(toSeconds(stepMicros));
     physicsAccumulator_ += dtMicros;
     fixedStepsThisFrame_ = 0;
     while (physicsAccumulator_ >= stepMicros) {

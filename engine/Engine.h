@@ -44,8 +44,10 @@
 #include <vector>
 
 #include "engine/Calendar.h"
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Instances.h"
+#include "engine/Micros.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/Timers.h"
@@ -60,6 +62,10 @@ struct EngineOptions {
     uint64_t seed = 1;
     double fixedStep = 0.02;
     Vec2 screenSize{720, 1280};
+    // Drawing order of sprites by their sorting layer: later layers are drawn on top.
+    std::vector<std::string> sortingLayers{"Default"};
+    float viewHeight = 10;                // world units the main camera shows, bottom to top
+    float canvasUnitsPerWorldUnit = 128;  // the interface canvas's scale
 };
 
 class Engine {
@@ -74,7 +80,7 @@ class Engine {
 
     void tick(double dt);  // dt in seconds; negative counts as 0
 
-    double time() const { return static_cast<double>(timeMicros_) / 1e6; }
+    double time() const { return toSeconds(timeMicros_); }
     int64_t timeMicros() const { return timeMicros_; }
     double deltaTime() const { return deltaTime_; }
     uint64_t frameCount() const { return frame_; }
@@ -105,8 +111,7 @@ class Engine {
     // Runs after each frame's destroys (the store commit hangs here).
     void addFrameEndHook(std::function<void()> hook) { frameEndHooks_.push_back(std::move(hook)); }
 
-    // Drawing order of sprites: later layers are drawn on top.
-    std::vector<std::string> sortingLayers{"Default", "bg", "cube", "select", "ui"};
+    const std::vector<std::string>& sortingLayers() const { return options_.sortingLayers; }
 
   private:
     friend class Node;

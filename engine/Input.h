@@ -51,21 +51,4 @@ class Input {
     Vec2 position_{}, pressPosition_{}, dragDelta_{};
 };
 
-// The main camera: centred on the world origin, 10 world units high, width by aspect ratio.
-class Camera {
-  public:
-    void setScreenSize(Vec2 pixels) { screen_ = pixels; }
-    Vec2 screenSize() const { return screen_; }
-    float viewHeight() const { return 10.0f; }
-    float viewWidth() const { return viewHeight() * screen_.x / screen_.y; }
-    // Screen pixels (origin bottom-left) to world units, and back.
-    Vec2 screenToWorld(Vec2 screen) const;
-    Vec2 worldToScreen(Vec2 world) const;
-    // Interface canvas: reference width 720 units, 128 canvas units per world unit.
-    static constexpr float kCanvasUnitsPerWorldUnit = 128.0f;
-
-  private:
-    Vec2 screen_{720, 1280};
-};
-
 }  // namespace ch

@@ -16,7 +16,7 @@ namespace ch {
 class Engine;
 class Behaviour;
 
-// Drawn in the world: sorted by sorting layer (see Engine::sortingLayers), then order.
+// Drawn in the world: sorted by sorting layer (EngineOptions::sortingLayers), then order.
 struct SpritePart {
     std::string picture;  // name of a generated texture
     Color color;

@@ -15,7 +15,7 @@
 namespace ch {
 
 // The name of a type, written out where the type declares its base:
-// class CubeManager : public OneInstance<CubeManager, "CubeManager">.
+// class SoundManager : public OneInstance<SoundManager, "SoundManager">.
 template <size_t N>
 struct TypeName {
     constexpr TypeName(const char (&text)[N]) { std::copy_n(text, N, chars); }

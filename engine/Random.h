@@ -6,6 +6,10 @@
 
 namespace ch {
 
+// The seed mixer (splitmix64): advances state and answers the next well-mixed value. Seeds
+// the game's source and the small private generators that must not draw from it.
+uint64_t splitmix64(uint64_t& state);
+
 class Random {
   public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }

@@ -5,19 +5,9 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Log.h"
+#include "engine/Micros.h"
 
 namespace ch {
-
-namespace {
-// Delays past about 31 years (or endless) are held there: never due in a run, and no sum
-// of them overflows.
-constexpr double kMaxMicros = 1e15;
-
-int64_t toMicros(double seconds) {
-    if (!(seconds > 0)) return 0;  // also NaN
-    return static_cast<int64_t>(std::llround(std::min(seconds * 1e6, kMaxMicros)));
-}
-}  // namespace
 
 TimerId Timers::add(const Behaviour* owner, Kind kind, int64_t delay, int64_t interval,
                     std::function<void()> fn, std::string name) {

@@ -3,9 +3,11 @@ set(ENGINE_SOURCES
   engine/Audio.cpp
   engine/Behaviour.cpp
   engine/Calendar.cpp
+  engine/Camera.cpp
   engine/Engine.cpp
   engine/Input.cpp
   engine/Log.cpp
+  engine/Micros.cpp
   engine/Node.cpp
   engine/Random.cpp
   engine/Timers.cpp

@@ -124,7 +124,7 @@ int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
         const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
         const bool shot = lastFrame && !options.screenshot.empty();
         const std::vector<ch::DrawItem> items =
-            ch::collectDrawList(game->engine().root(), game->engine().sortingLayers);
+            ch::collectDrawList(game->engine().root(), game->engine().sortingLayers());
         if (shot) redraw.invalidate();
         const bool drawn = redraw.needsRedraw(items, "");
         if (drawn) renderer.draw(game->engine(), items);

@@ -55,6 +55,9 @@ void Game::build(GameOptions& options) {
     ch::EngineOptions eo;
     eo.seed = seed_;
     eo.screenSize = {kScreenWidth, kScreenHeight};
+    eo.sortingLayers = {"Default", "bg", "cube", "select", "ui"};
+    eo.viewHeight = 10;
+    eo.canvasUnitsPerWorldUnit = 128;
     engine_ = std::make_unique<ch::Engine>(eo);
     engine_->camera().setScreenSize({kScreenWidth, kScreenHeight});
     if (options.calendar)

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "board/Location.h"
+#include "engine/Random.h"
 
 namespace {
 
@@ -161,11 +162,7 @@ class GreedyBot : public Bot {
 }  // namespace
 
 uint64_t BotRandom::next() {
-    // splitmix64
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return ch::splitmix64(state_);
 }
 
 int BotRandom::below(int n) {

@@ -13,7 +13,7 @@ namespace ch {
 
 struct FixtureRec {
     b2Fixture* fixture = nullptr;
-    BodyId body = 0;
+    BodyId body;
     uint64_t userData = 0;
     bool sensor = false;
     float area = 0;
@@ -32,8 +32,8 @@ struct BodyRec {
 
 // One side of a fixture pair as it was when the event was recorded.
 struct PairSide {
-    BodyId body = 0;
-    FixtureId fixture = 0;
+    BodyId body;
+    FixtureId fixture;
     uint64_t userData = 0;
     uint16_t category = 0;
 };
@@ -52,8 +52,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2World world;
     std::map<BodyId, BodyRec> bodies;
     std::map<FixtureId, FixtureRec> fixtures;
-    BodyId nextBody = 1;
-    FixtureId nextFixture = 1;
+    uint32_t nextBody = 1;
+    uint32_t nextFixture = 1;
 
     std::map<PairKey, PairEvent> overlaps;  // pairs touching now (phase unused)
     std::vector<PairEvent> pending;         // waiting for delivery, in order

@@ -9,7 +9,7 @@ namespace ch {
 namespace {
 
 FixtureId idOf(b2Fixture* f) {
-    return static_cast<FixtureId>(f->GetUserData().pointer);
+    return FixtureId{static_cast<uint32_t>(f->GetUserData().pointer)};
 }
 
 bool before(const PairSide& x, const PairSide& y) {

@@ -108,8 +108,8 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
     bd.enabled = def.enabled;
     bd.allowSleep = false;
     bd.awake = true;
-    BodyId id = impl_->nextBody++;
-    bd.userData.pointer = id;
+    const BodyId id{impl_->nextBody++};
+    bd.userData.pointer = id.value;
     BodyRec rec;
     rec.body = impl_->world.CreateBody(&bd);
     rec.userData = def.userData;
@@ -120,26 +120,26 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
 
 FixtureId PhysicsWorld::addBox(BodyId body, const FixtureDef& def) {
     BodyRec* rec = impl_->live(body);
-    if (!rec) return 0;
+    if (!rec) return {};
     // Box2D needs a real polygon; a box thinner than its skin would have no area.
     constexpr float kMinHalf = 0.005f;
     if (!(def.halfSize.x >= kMinHalf && def.halfSize.y >= kMinHalf) || !finite(def.halfSize) ||
         !finite(def.offset)) {
-        return 0;
+        return {};
     }
     b2PolygonShape shape;
     shape.SetAsBox(def.halfSize.x, def.halfSize.y, toB2(def.offset), 0);
     b2FixtureDef fd;
     fd.shape = &shape;
     fd.isSensor = def.sensor;
-    fd.friction = 0;  // a held cube slides along walls instead of sticking to them
+    fd.friction = 0;  // bodies slide along what stops them instead of sticking to it
     fd.restitution = 0;
     fd.density = 0;
-    fd.filter.categoryBits = def.category;
-    fd.filter.maskBits = def.mask;
+    fd.filter.categoryBits = def.filter.category;
+    fd.filter.maskBits = def.filter.mask;
     fd.filter.groupIndex = 0;
-    FixtureId id = impl_->nextFixture++;
-    fd.userData.pointer = id;
+    const FixtureId id{impl_->nextFixture++};
+    fd.userData.pointer = id.value;
     FixtureRec fr;
     fr.fixture = rec->body->CreateFixture(&fd);
     fr.body = body;
@@ -217,7 +217,8 @@ float PhysicsWorld::mass(BodyId body) const {
     return rec ? rec->body->GetMass() : 0;
 }
 
-void PhysicsWorld::setFilter(FixtureId fixture, uint16_t category, uint16_t mask) {
+void PhysicsWorld::setFilter(FixtureId fixture, Filter filter) {
+    const uint16_t category = filter.category, mask = filter.mask;
     const FixtureRec* fr = impl_->fixtureRec(fixture);
     if (!fr || !impl_->live(fr->body)) return;
     b2Filter f = fr->fixture->GetFilterData();
@@ -227,10 +228,10 @@ void PhysicsWorld::setFilter(FixtureId fixture, uint16_t category, uint16_t mask
     fr->fixture->SetFilterData(f);  // pairs that stop colliding end in the next step
 }
 
-void PhysicsWorld::setBodyFilter(BodyId body, uint16_t category, uint16_t mask) {
+void PhysicsWorld::setBodyFilter(BodyId body, Filter filter) {
     const BodyRec* rec = impl_->live(body);
     if (!rec) return;
-    for (FixtureId f : rec->fixtures) setFilter(f, category, mask);
+    for (FixtureId f : rec->fixtures) setFilter(f, filter);
 }
 
 uint16_t PhysicsWorld::category(FixtureId fixture) const {
@@ -255,7 +256,7 @@ uint64_t PhysicsWorld::fixtureUserData(FixtureId fixture) const {
 
 BodyId PhysicsWorld::fixtureBody(FixtureId fixture) const {
     const FixtureRec* fr = impl_->fixtureRec(fixture);
-    return fr && impl_->live(fr->body) ? fr->body : 0;
+    return fr && impl_->live(fr->body) ? fr->body : BodyId{};
 }
 
 std::vector<FixtureId> PhysicsWorld::fixtures(BodyId body) const {
@@ -332,7 +333,7 @@ std::vector<FixtureId> PhysicsWorld::queryPointFixtures(Vec2 p) const {
     box.upperBound = toB2(p) + b2Vec2(0.001f, 0.001f);
     impl_->world.QueryAABB(&q, box);
     for (b2Fixture* f : q.hits) {
-        FixtureId id = static_cast<FixtureId>(f->GetUserData().pointer);
+        const FixtureId id{static_cast<uint32_t>(f->GetUserData().pointer)};
         if (fixtureBody(id)) out.push_back(id);
     }
     std::sort(out.begin(), out.end());

@@ -1,28 +1,8 @@
-// 2D physics on Box2D: bodies with box fixtures, contact layers as category / mask bits,
+// 2D physics on Box2D: bodies with box fixtures, collision filters as category / mask bits,
 // sensor areas with enter / stay / exit, a follow-the-pointer move, point queries.
 // Notices are queued during the world step and delivered after it, in order, so listeners
-// may create, change and destroy bodies freely.
-//
-// Board setup (helpers in ContactLayers.h; two fixtures collide when each one's mask holds
-// the other's category):
-//   resting cube on layer k (10, or 11..14 while its number is held), a static body with
-//     - a "cube" fixture      category 1<<k,     mask 0xFFFF                    restingCube(k)
-//     - a "blocker" fixture   category bit 15,   mask bits 11..14 minus 1<<k    restingBlocker(k)
-//     both the same box; give them different user data so a contact says which one it was.
-//   held body: one dynamic body (bullet, fixed rotation), one fixture per group member:
-//     category 1<<k, mask WALL | CELL | BLOCKER | 1<<k                          heldCube(k)
-//   air wall: static body, category WALL (bit 0), mask 0xFFFF; on / off with setEnabled
-//   cell trigger: static body, sensor fixture, category CELL (bit 1), mask 0xFFFF
-// which gives
-//   (a) a held fixture on layer k is stopped by the blockers of resting cubes of every other
-//       layer and by enabled walls; those contacts carry the blocker's or wall's user data,
-//   (b) it touches the cube fixture of a resting cube on layer k: a solid contact whose
-//       Enter notice is the merge contact (the only contact between two "cube" fixtures),
-//   (c) its overlaps with cell sensors give Enter / Stay / Exit to both sides.
-// When the layers change, set both fixtures of each resting cube again (setFilter). Before
-// a cube becomes the held body or a rider, switch its resting body off (setEnabled(false)) or
-// destroy it: a held fixture inside another number's blocker is pushed out of it.
-// Box2D reports sensor overlaps only with a dynamic body: static cells never see resting cubes.
+// may create, change and destroy bodies freely. Box2D reports sensor overlaps only with a
+// dynamic body: static sensors never see static bodies.
 //
 // Notices: each Box2D begin / end becomes a queued event; after the step the events are
 // delivered in the order Box2D reported them, each to both bodies (lower body id first) that
@@ -42,19 +22,32 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "engine/physics/ContactLayers.h"
 
 namespace ch {
 
-using BodyId = uint32_t;     // 0 is "none"; ids rise and are never reused
-using FixtureId = uint32_t;  // 0 is "none"; ids rise and are never reused
+// Body and fixture ids are distinct types, so that one cannot be passed for the other.
+// The empty id (0) is "none"; ids rise and are never reused.
+template <class Tag>
+struct PhysicsId {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    auto operator<=>(const PhysicsId&) const = default;
+};
+using BodyId = PhysicsId<struct BodyTag>;
+using FixtureId = PhysicsId<struct FixtureTag>;
+
+// Two fixtures collide when each one's mask holds the other's category.
+struct Filter {
+    uint16_t category = 1;
+    uint16_t mask = 0xFFFF;
+};
 
 enum class BodyType { Static, Kinematic, Dynamic };
 
 struct BodyDef {
     BodyType type = BodyType::Static;
     Vec2 position;
-    uint64_t userData = 0;  // the game's id for the owner (a cube, a cell, a wall)
+    uint64_t userData = 0;  // the game's id for the owner
     float mass = 1;         // dynamic bodies: total mass spread over their solid fixtures
     bool bullet = false;    // continuous collision also against other moving bodies
     bool fixedRotation = true;
@@ -66,20 +59,18 @@ struct FixtureDef {
     Vec2 halfSize{0.5f, 0.5f};  // both must be positive
     Vec2 offset;                // from the body origin
     bool sensor = false;
-    uint16_t category = 1;
-    uint16_t mask = 0xFFFF;
+    Filter filter;
     uint64_t userData = 0;
 };
 
-// A box fixture on the given contact layer filter.
-inline FixtureDef boxFixture(Vec2 half, layers::Filter filter, uint64_t userData, Vec2 offset = {},
+// A box fixture with the given filter.
+inline FixtureDef boxFixture(Vec2 half, Filter filter, uint64_t userData, Vec2 offset = {},
                              bool sensor = false) {
     FixtureDef d;
     d.halfSize = half;
     d.offset = offset;
     d.sensor = sensor;
-    d.category = filter.category;
-    d.mask = filter.mask;
+    d.filter = filter;
     d.userData = userData;
     return d;
 }
@@ -118,9 +109,8 @@ class PhysicsWorld {
     Vec2 position(BodyId body) const;
     Vec2 velocity(BodyId body) const;
     float mass(BodyId body) const;  // what Box2D computed: 0 for static bodies
-    void setFilter(FixtureId fixture, uint16_t category, uint16_t mask);
-    void setFilter(FixtureId fixture, layers::Filter f) { setFilter(fixture, f.category, f.mask); }
-    void setBodyFilter(BodyId body, uint16_t category, uint16_t mask);  // all its fixtures
+    void setFilter(FixtureId fixture, Filter filter);
+    void setBodyFilter(BodyId body, Filter filter);  // all its fixtures
     uint16_t category(FixtureId fixture) const;
     uint16_t mask(FixtureId fixture) const;
     uint64_t userData(BodyId body) const;

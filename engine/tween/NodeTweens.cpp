@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Node.h"
+#include "engine/Random.h"
 #include "engine/tween/TweenImpl.h"
 
 namespace ch {
@@ -54,12 +55,7 @@ struct Span {
 struct ShakeRng {
     uint64_t state;
     double next() {  // [0, 1)
-        state += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) / 9007199254740992.0;
+        return static_cast<double>(splitmix64(state) >> 11) / 9007199254740992.0;
     }
 };
 

@@ -106,7 +106,7 @@ bool Tween::active() const {
 
 double Tween::duration() const {
     CH_TWEEN_STATE(s);
-    return s ? static_cast<double>(s->length()) / 1e6 : 0.0;
+    return s ? toSeconds(s->length()) : 0.0;
 }
 
 namespace {

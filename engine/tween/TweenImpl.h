@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Micros.h"
 #include "engine/tween/TweenState.h"
 
 namespace ch {
@@ -59,7 +60,5 @@ struct TweenCore {
 };
 
 struct TweenManager::Impl : TweenCore {};
-
-int64_t toMicros(double seconds);
 
 }  // namespace ch

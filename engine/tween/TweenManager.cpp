@@ -5,13 +5,6 @@
 
 namespace ch {
 
-// Durations and delays past about 31 years (or endless) are held there, so timelines built
-// from them never overflow.
-int64_t toMicros(double seconds) {
-    if (!(seconds > 0)) return 0;
-    return static_cast<int64_t>(std::llround(std::min(seconds * 1e6, 1e15)));
-}
-
 TweenManager::TweenManager() : impl_(std::make_unique<Impl>()) {}
 TweenManager::~TweenManager() = default;
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/Camera.h"
 #include "engine/Engine.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -190,7 +190,7 @@ void LocalAdService::poll() {
 void LocalAdService::buildCard() {
     if (!host_.engine) return;
     Node* card = host_.engine->root().addChild("AdCard");
-    const float unit = 1 / Camera::kCanvasUnitsPerWorldUnit;
+    const float unit = 1 / host_.engine->camera().canvasUnitsPerWorldUnit();
     card->localScale = Vec3{unit, unit, 1};
     // Covers any screen shape, and catches every click meant for the game below.
     panel(card, "Shade", {0, 0}, {4000, 4000}, kShade);

@@ -32,13 +32,14 @@ SceneRenderer::~SceneRenderer() {
 }
 
 int SceneRenderer::draw(Engine& engine) {
-    return draw(engine, collectDrawList(engine.root(), engine.sortingLayers));
+    return draw(engine, collectDrawList(engine.root(), engine.sortingLayers()));
 }
 
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
     int lastStatic = -1;
-    for (size_t i = 0; i < engine.sortingLayers.size(); ++i)
-        if (engine.sortingLayers[i] == kLastStaticLayer) lastStatic = static_cast<int>(i);
+    const std::vector<std::string>& layers = engine.sortingLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == kLastStaticLayer) lastStatic = static_cast<int>(i);
     size_t staticCount = 0;
     while (staticCount < items.size() && items[staticCount].kind == DrawItem::Kind::Sprite &&
            items[staticCount].layerIndex <= lastStatic)

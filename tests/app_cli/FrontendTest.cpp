@@ -76,8 +76,9 @@ TEST(DrawList, SpritesByLayerThenOrderThenTreeOrderAndHiddenNodesSkipped) {
     ch::Node* label = root.addChild("label");
     label->addText().text = "Score";
 
+    const std::vector<std::string> layers{"Default", "bg", "cube", "select", "ui"};
     std::vector<std::string> names;
-    for (const ch::DrawItem& item : ch::collectDrawList(root, engine.sortingLayers))
+    for (const ch::DrawItem& item : ch::collectDrawList(root, layers))
         names.push_back(item.node->name());
     EXPECT_EQ(names, (std::vector<std::string>{"odd", "board", "cubeA", "cubeB", "cubeC", "held",
                                                "label"}));
@@ -91,7 +92,7 @@ TEST(DrawList, WorldPlacementFollowsTheParents) {
     ch::Node* child = parent->addChild("child");
     child->localPosition = {0.5f, 0, 0};
     child->addSprite().size = {1, 1};
-    const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers);
+    const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_FLOAT_EQ(items[0].center.x, 2);
     EXPECT_FLOAT_EQ(items[0].center.y, 2);
@@ -116,7 +117,7 @@ TEST(DrawList, MaterialGreyAndDissolveAreClampedIntoDrawing) {
         s.picture = "cube_3";
         s.floatParams["_Gary"] = c.gary;
         s.floatParams["_Clip"] = c.clip;
-        const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers);
+        const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers());
         ASSERT_EQ(items.size(), 1u);
         EXPECT_FLOAT_EQ(items[0].grey, c.grey) << c.gary;
         EXPECT_FLOAT_EQ(items[0].clip, c.drawnClip) << c.clip;
@@ -138,7 +139,7 @@ TEST(RedrawTracker, OnlyAChangedFrameIsDrawn) {
     label->addText().text = "12";
     ch::RedrawTracker tracker;
     auto frame = [&](const std::string& overlay = "") {
-        return tracker.needsRedraw(ch::collectDrawList(engine.root(), engine.sortingLayers),
+        return tracker.needsRedraw(ch::collectDrawList(engine.root(), engine.sortingLayers()),
                                    overlay);
     };
     EXPECT_TRUE(frame()) << "the first frame";
@@ -197,7 +198,12 @@ class StaticLayers : public ::testing::Test {
     }
 
     ch::SdlWindow window_;
-    ch::Engine engine_;
+    static ch::EngineOptions layered() {
+        ch::EngineOptions o;
+        o.sortingLayers = {"Default", "bg", "cube"};
+        return o;
+    }
+    ch::Engine engine_{layered()};
     std::unique_ptr<ch::SceneRenderer> renderer_;
     ch::SpritePart* bgSprite_ = nullptr;
     ch::Node* cube_ = nullptr;

@@ -75,7 +75,7 @@ TEST(Input, DragStartsPastTheThresholdAndEndsOnRelease) {
 }
 
 TEST(Camera, ScreenToWorldAtTwoAspectRatios) {
-    ch::Camera cam;
+    ch::Camera cam(10, 128);
     cam.setScreenSize({720, 1280});
     EXPECT_FLOAT_EQ(cam.viewWidth(), 5.625f);
     EXPECT_EQ(cam.screenToWorld({360, 640}), (Vec2{0, 0}));

@@ -333,7 +333,7 @@ TEST(FrameOrder, DestroyedBehaviourLosesTimersAndIsNeverCalledAgain) {
 class Manager : public ch::OneInstance<Manager, "Manager"> {
   public:
     Journal* journal = nullptr;
-    ch::BodyId body = 0;
+    ch::BodyId body;
     void start() override { body = engine().physics().createBody({}); }
     void onDestroy() override {
         engine().tweens().killNode(node());

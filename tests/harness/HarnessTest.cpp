@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/NetInfoMgr.h"
+#include "board/ContactLayers.h"
 #include "board/CubeCreate.h"
 #include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
 #include "engine/Log.h"
-#include "engine/physics/ContactLayers.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 #include "tests/harness/Harness.h"
@@ -81,12 +81,12 @@ TEST_F(BoardFixture, HeldPairLayersRiderFirstAndEveryRestingEqualNumber) {
     EXPECT_EQ(h.g().cubeTouch().selectCube->number, 7);
     EXPECT_EQ(resting3->contactLayer, 11);
     EXPECT_EQ(resting7->contactLayer, 12);
-    EXPECT_EQ(other->contactLayer, ch::layers::kResting);
+    EXPECT_EQ(other->contactLayer, board::layers::kResting);
     EXPECT_EQ(h.g().board().held.size(), 2u);
     h.release();
     h.settle();
-    EXPECT_EQ(resting3->contactLayer, ch::layers::kResting);
-    EXPECT_EQ(resting7->contactLayer, ch::layers::kResting);
+    EXPECT_EQ(resting3->contactLayer, board::layers::kResting);
+    EXPECT_EQ(resting7->contactLayer, board::layers::kResting);
 }
 
 TEST_F(BoardFixture, SingleCubeDropsOntoTheTopOfAColumn) {

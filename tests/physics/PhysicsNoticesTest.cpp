@@ -220,7 +220,7 @@ TEST(SensorNotices, ListenerDisablesAndCreates) {
     BodyId cell = addCell(w, {0, 0}, 1);
     BodyId held = addHeld(w, {0, 0}, {{{0, 0}, 11, 3}});
     Recorder rec;
-    BodyId made = 0;
+    BodyId made;
     w.setSensorListener(cell, [&](const Notice& n) {
         rec.lines.push_back(Recorder::line(n));
         if (n.phase != NoticePhase::Enter || made) return;

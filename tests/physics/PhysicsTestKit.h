@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "board/ContactLayers.h"
 #include "engine/physics/PhysicsWorld.h"
+
+// Ids print as their numbers in the notice lines.
+template <class Tag>
+struct fmt::formatter<ch::PhysicsId<Tag>> : fmt::formatter<uint32_t> {
+    auto format(ch::PhysicsId<Tag> id, fmt::format_context& ctx) const {
+        return fmt::formatter<uint32_t>::format(id.value, ctx);
+    }
+};
 
 namespace ch::testkit {
 
@@ -22,7 +31,7 @@ inline BodyDef bodyDef(BodyType type, Vec2 at, uint64_t userData = 0) {
     return d;
 }
 
-inline FixtureDef box(Vec2 half, layers::Filter f, uint64_t userData, Vec2 offset = {},
+inline FixtureDef box(Vec2 half, Filter f, uint64_t userData, Vec2 offset = {},
                       bool sensor = false) {
     return boxFixture(half, f, userData, offset, sensor);
 }
@@ -38,26 +47,27 @@ struct Resting {
 inline Resting addResting(PhysicsWorld& w, Vec2 at, int layer, uint64_t cubeId) {
     Resting r;
     r.body = w.createBody(bodyDef(BodyType::Static, at, cubeId));
-    r.cube = w.addBox(r.body, box({kHalf, kHalf}, layers::restingCube(layer), kCubeTag + cubeId));
-    r.blocker =
-        w.addBox(r.body, box({kHalf, kHalf}, layers::restingBlocker(layer), kBlockerTag + cubeId));
+    r.cube =
+        w.addBox(r.body, box({kHalf, kHalf}, board::layers::restingCube(layer), kCubeTag + cubeId));
+    r.blocker = w.addBox(
+        r.body, box({kHalf, kHalf}, board::layers::restingBlocker(layer), kBlockerTag + cubeId));
     return r;
 }
 
 inline void setRestingLayer(PhysicsWorld& w, const Resting& r, int layer) {
-    w.setFilter(r.cube, layers::restingCube(layer));
-    w.setFilter(r.blocker, layers::restingBlocker(layer));
+    w.setFilter(r.cube, board::layers::restingCube(layer));
+    w.setFilter(r.blocker, board::layers::restingBlocker(layer));
 }
 
 inline BodyId addWall(PhysicsWorld& w, Vec2 at, Vec2 half, uint64_t id = 1) {
     BodyId b = w.createBody(bodyDef(BodyType::Static, at, id));
-    w.addBox(b, box(half, layers::wall(), kWallTag));
+    w.addBox(b, box(half, board::layers::wall(), kWallTag));
     return b;
 }
 
 inline BodyId addCell(PhysicsWorld& w, Vec2 at, uint64_t id) {
     BodyId b = w.createBody(bodyDef(BodyType::Static, at, id));
-    w.addBox(b, box({0.5f, 0.5f}, layers::cell(), kCellTag + id, {}, true));
+    w.addBox(b, box({0.5f, 0.5f}, board::layers::cell(), kCellTag + id, {}, true));
     return b;
 }
 
@@ -73,7 +83,8 @@ inline BodyId addHeld(PhysicsWorld& w, Vec2 at, const std::vector<Member>& membe
     d.bullet = true;
     BodyId b = w.createBody(d);
     for (const Member& m : members) {
-        w.addBox(b, box({kHalf, kHalf}, layers::heldCube(m.layer), kCubeTag + m.cubeId, m.offset));
+        w.addBox(b, box({kHalf, kHalf}, board::layers::heldCube(m.layer), kCubeTag + m.cubeId,
+                        m.offset));
     }
     return b;
 }

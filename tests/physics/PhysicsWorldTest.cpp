@@ -1,6 +1,8 @@
 // Bodies, the follow-the-pointer move, point queries and repeatable runs.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +13,11 @@ using namespace ch::testkit;
 using ::testing::ElementsAre;
 
 namespace {
+
+// A body id cannot be passed where a fixture id is wanted, nor a number for either.
+static_assert(!std::is_convertible_v<BodyId, FixtureId>);
+static_assert(!std::is_convertible_v<FixtureId, BodyId>);
+static_assert(!std::is_convertible_v<uint32_t, BodyId>);
 
 TEST(Bodies, IdsRiseAndAreNeverReused) {
     PhysicsWorld w;
@@ -24,8 +31,8 @@ TEST(Bodies, IdsRiseAndAreNeverReused) {
     EXPECT_LT(b, c);
     EXPECT_LT(fa, fc);
     EXPECT_FALSE(w.exists(a));
-    EXPECT_EQ(w.fixtureBody(fa), 0u);
-    EXPECT_EQ(w.addBox(a, {}), 0u);  // a gone body takes no fixture
+    EXPECT_EQ(w.fixtureBody(fa), BodyId{});
+    EXPECT_EQ(w.addBox(a, {}), FixtureId{});  // a gone body takes no fixture
     EXPECT_EQ(w.bodyCount(), 2u);
     // Calls on a gone body are ignored.
     w.setPosition(a, {1, 1});
@@ -38,7 +45,8 @@ TEST(Bodies, BadBoxSizesAreRefused) {
     PhysicsWorld w;
     BodyId b = w.createBody({});
     for (Vec2 half : {Vec2{0, 1}, Vec2{1, -1}, Vec2{NAN, 1}, Vec2{0.001f, 0.001f}}) {
-        EXPECT_EQ(w.addBox(b, box(half, layers::wall(), 0)), 0u) << half.x << "," << half.y;
+        EXPECT_EQ(w.addBox(b, box(half, board::layers::wall(), 0)), FixtureId{})
+            << half.x << "," << half.y;
     }
     EXPECT_TRUE(w.fixtures(b).empty());
 }
@@ -53,7 +61,7 @@ TEST(Bodies, FiltersTypesAndUserData) {
     EXPECT_EQ(w.category(f1), 4);
     EXPECT_EQ(w.mask(f1), 8);
     EXPECT_THAT(w.fixtures(b), ElementsAre(f1, f2));
-    w.setBodyFilter(b, 16, 32);
+    w.setBodyFilter(b, {16, 32});
     EXPECT_EQ(w.category(f2), 16);
     EXPECT_EQ(w.mask(f1), 32);
     w.setType(b, BodyType::Dynamic);
@@ -66,8 +74,8 @@ TEST(Bodies, MassSpreadOverSolidFixtures) {
     PhysicsWorld w;
     BodyId held = addHeld(w, {0, 0}, {{{0, 0}, 11, 3}});
     EXPECT_FLOAT_EQ(w.mass(held), 100);
-    w.addBox(held, box({1, 2}, layers::heldCube(12), 0, {2, 0}));
-    w.addBox(held, box({3, 3}, layers::cell(), 0, {}, true));
+    w.addBox(held, box({1, 2}, board::layers::heldCube(12), 0, {2, 0}));
+    w.addBox(held, box({3, 3}, board::layers::cell(), 0, {}, true));
     EXPECT_NEAR(w.mass(held), 100, 1e-3f);
     EXPECT_EQ(w.mass(addWall(w, {}, {1, 1})), 0);
 }
