@@ -13,8 +13,9 @@
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "platform/device/DesktopDevice.h"
 #include "engine/Node.h"
+#include "outlets/GameOutlets.h"
+#include "platform/device/DesktopDevice.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/RedrawTracker.h"
@@ -22,7 +23,9 @@
 #include "platform/sdl/SdlWindow.h"
 #include "screens/SoundBank.h"
 #include "screens/UIManager.h"
+#include "storage/Config.h"
 #include "storage/KeyValueStore.h"
+#include "storage/SaveDataManger.h"
 
 namespace {
 
@@ -38,6 +41,12 @@ constexpr double kIdleFrameSeconds = 1.0 / 20.0;
 void startGameForBot(Game& game) {
     UIManager* ui = game.screens().ui;
     if (!ui || !game.ready() || !game.loaded()) return;
+    // A bot is no new player: it skips the guided first game.
+    SaveDataManger::StoreScope scope(&game.store());
+    if (!SaveDataManger::GetBool(Config::Sg_new_user)) {
+        GameOutlets::of(game.engine()).guide->finishNewUser();
+        return;
+    }
     const bool ended = (ui->revivePanel && ui->revivePanel->activeSelf()) ||
                        (ui->gameOverPanel && ui->gameOverPanel->activeSelf());
     const bool inGame = ui->gamePanel && ui->gamePanel->activeSelf();

@@ -21,7 +21,7 @@ ch::Node* skillButton(ch::Node* parent, const std::string& name, const std::stri
     image(freeBadge, "Back", "ui/circle", {0, 0}, {64, 64}, colors::green);
     text(freeBadge, "Count", "1", {0, 1}, 34);
     ch::Node* price = group(b, "Price", {0, -56});
-    image(price, "Back", "ui/pill", {0, 0}, {130, 50}, {0, 0, 0, 0.55f});
+    image(price, "Back", "ui/pill", {0, 0}, {130, 50}, {0.06f, 0.07f, 0.11f, 1});
     image(price, "Coin", "icon/coin", {-40, 0}, {44, 44});
     priceText = text(price, "PriceText", "0", {14, 0}, 30);
     adBadge = group(b, "AD", {52, 52});
@@ -87,11 +87,12 @@ ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
     gp->TitleBar = bar;
     image(bar, "Back", "ui/round", {0, 4}, {704, 196}, colors::hud);
     ch::Node* goldPill = group(bar, "Gold", {-228, 40});
-    image(goldPill, "Back", "ui/pill", {10, 0}, {200, 54}, {0, 0, 0, 0.4f});
+    image(goldPill, "Back", "ui/pill", {10, 0}, {200, 54}, {0.06f, 0.07f, 0.11f, 1});
     ch::Node* coin = image(goldPill, "Coin", "icon/coin", {-78, 2}, {64, 64});
     gp->GoldText = text(goldPill, "GoldText", "0", {22, 0}, 32);
     ui.gold = coin;
-    gp->CashButton = button(bar, "CashButton", "ui/pill", {-218, -26}, {220, 54}, {0, 0, 0, 0.4f});
+    gp->CashButton =
+        button(bar, "CashButton", "ui/pill", {-218, -26}, {220, 54}, {0.06f, 0.07f, 0.11f, 1});
     gp->CashButton->button()->interactable = false;  // the item shop comes later
     image(gp->CashButton, "Icon", "icon/cash", {-84, 2}, {58, 58});
     gp->CashButtonText = text(gp->CashButton, "CashButtonText", "0", {20, 0}, 30);
@@ -111,7 +112,7 @@ ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
         button(panel, "PauseButton", "ui/circle_button", {292, 578}, {96, 96}, colors::blue);
     gp->PauseImage = image(gp->PauseButton, "PauseImage", "icon/pause", {0, 3}, {54, 54});
     gp->PauseButton->setActive(false);
-    image(bar, "TimeBack", "ui/pill", {0, -74}, {660, 26}, {0, 0, 0, 0.45f});
+    image(bar, "TimeBack", "ui/pill", {0, -74}, {660, 26}, {0.06f, 0.07f, 0.11f, 1});
     gp->FillImage = image(bar, "FillImage", "ui/pill", {0, -74}, {660, 26}, colors::gold);
 
     // The bottom row: the skills on the left, the rise on the right.
@@ -141,7 +142,7 @@ ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
         ch::Node* t =
             button(panel, name, "ui/plain", {0, 0}, {kScreenW, kScreenH}, {0, 0, 0, 0.3f});
         ch::Node* pill = group(t, "Pill", {0, -120});
-        image(pill, "Back", "ui/pill", {0, 0}, {440, 110}, {0.1f, 0.12f, 0.2f, 0.85f});
+        image(pill, "Back", "ui/pill", {0, 0}, {440, 110}, {0.1f, 0.12f, 0.2f, 1});
         text(pill, "Label", label, {30, 2}, 44);
         image(pill, "Hand", "icon/hand", {-160, -10}, {96, 96});
         t->setActive(false);

@@ -21,7 +21,7 @@ const char* const kStepWords[6] = {
 
 ch::Node* words(ch::Node* step, const std::string& name, const std::string& value) {
     ch::Node* w = group(step, name, {0, 560});
-    image(w, "Back", "ui/round", {0, 0}, {640, 130}, {0.1f, 0.12f, 0.2f, 0.9f});
+    image(w, "Back", "ui/round", {0, 0}, {640, 130}, {0.1f, 0.12f, 0.2f, 1});
     text(w, "Text", value, {0, 0}, 34);
     w->addBehaviour<NewPlayTextFade>();
     return w;
@@ -34,7 +34,7 @@ void buildGuideSteps(ch::Node* layer, NewUser& guide) {
         ch::Node* step = group(layer, "Step" + std::to_string(i + 1));
         auto* hint = step->addBehaviour<NewPlay2>();
         hint->stepIndex = i;
-        hint->column = image(step, "Column", "ui/round", {0, 0}, {100, 1000}, {1, 1, 1, 0.15f});
+        hint->column = image(step, "Column", "ui/plain", {0, 0}, {100, 1000}, {1, 1, 1, 0.15f});
         hint->ring = image(step, "Ring", "ui/ring", {0, 0}, {118, 118}, colors::gold);
         hint->hand2 = image(step, "hand2", "icon/hand", {0, 0}, {120, 120});
         if (i == 5) {
@@ -57,7 +57,6 @@ ch::Node* buildSkillGuide(ch::Node* windowGroup, bool clock, ch::Node* skillButt
     ch::Node* pop = group(g, "NewPlayPop", {0, 60});
     guide->NewPlayPop = pop;
     image(pop, "NewBgLight", "ui/rays", {0, 150}, {640, 640}, colors::gold);
-    image(pop, "Shadow", "ui/round", {0, -70}, {560, 540}, {0, 0, 0, 0.3f});
     image(pop, "Card", "ui/round", {0, -60}, {560, 540}, colors::cream);
     image(pop, "Ribbon", "ui/button", {0, 200}, {440, 96}, clock ? colors::blue : colors::purple);
     text(pop, "Title", clock ? "New skill: Clock" : "New skill: Knife", {0, 206}, 40);

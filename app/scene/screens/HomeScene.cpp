@@ -10,7 +10,7 @@ namespace {
 ch::Node* counter(ch::Node* parent, const std::string& name, const std::string& icon,
                   const std::string& textName, ch::Vec2 at) {
     ch::Node* c = group(parent, name, at);
-    image(c, "Back", "ui/pill", {0, 0}, {230, 64}, {0, 0, 0, 0.35f});
+    image(c, "Back", "ui/pill", {0, 0}, {230, 64}, {0.05f, 0.06f, 0.1f, 1});
     image(c, "Icon", icon, {-92, 2}, {72, 72});
     text(c, textName, "0", {20, 0}, 34);
     return c;
@@ -44,7 +44,7 @@ ch::Node* buildHomePanel(ch::Node* canvas) {
     home->CashText = home->cashObj->find("CashText");
 
     home->PlayButton =
-        labelButton(panel, "PlayButton", "PLAY", {0, -230}, {480, 170}, colors::green, "icon/play");
+        labelButton(panel, "PlayButton", "PLAY", {0, -230}, {640, 210}, colors::green, "icon/play");
     // Shortcuts to screens still to come stay off until their screens exist.
     for (const char* name : {"ShopButton", "SpinButton", "DailyRewardButton", "CashBtn",
                              "GoldAddButton", "PackageButton"}) {

@@ -19,7 +19,7 @@ void buildLoadingPanel(ch::Node* canvas) {
               {100, 100});
     text(panel, "Title", "Cube Harbor", {0, 140}, 88, colors::white);
     text(panel, "Subtitle", "merge, stack, rise", {0, 60}, 30, {0.7f, 0.75f, 0.95f, 1});
-    image(panel, "BarBack", "ui/pill", {0, -330}, {460, 40}, {1, 1, 1, 0.12f});
+    image(panel, "BarBack", "ui/pill", {0, -330}, {460, 40}, {0.2f, 0.22f, 0.32f, 1});
     auto* fill = image(panel, "sliderImage", "ui/pill", {0, -330}, {460, 40}, colors::gold);
     fill->image()->fillAmount = 0;
     text(panel, "loadingNumberText", "0%", {0, -400}, 34, colors::white);

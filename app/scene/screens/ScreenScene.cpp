@@ -76,7 +76,7 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     tac->goldTarget = ui->gold;
 
     ch::Node* tip = group(canvas, "TipText");
-    image(tip, "Back", "ui/pill", {0, 0}, {640, 84}, {0.08f, 0.09f, 0.14f, 0.92f});
+    image(tip, "Back", "ui/pill", {0, 0}, {640, 84}, {0.08f, 0.09f, 0.14f, 1});
     text(tip, "Label", "", {0, 0}, 30);
     tip->setActive(false);
     ui->TipText = tip;

@@ -75,7 +75,6 @@ ch::Node* mask(ch::Node* parent, const std::string& name, float alpha) {
 ch::Node* window(ch::Node* parent, const std::string& name, ch::Vec2 size, const std::string& title,
                  ch::Color ribbon) {
     ch::Node* w = group(parent, name);
-    image(w, "Shadow", "ui/round", {0, -10}, size, {0, 0, 0, 0.3f});
     ch::Node* card = image(w, "Card", "ui/round", {0, 0}, size, colors::cream);
     card->image()->raycastTarget = true;  // a press on the card is not a press behind it
     const float top = size.y / 2;

@@ -25,7 +25,7 @@ inline constexpr ch::Color inkSoft{0.45f, 0.48f, 0.58f, 1};
 inline constexpr ch::Color white{1, 1, 1, 1};
 inline constexpr ch::Color gold{1.0f, 0.82f, 0.3f, 1};
 inline constexpr ch::Color night{0.09f, 0.1f, 0.16f, 1};
-inline constexpr ch::Color hud{0.12f, 0.14f, 0.22f, 0.92f};
+inline constexpr ch::Color hud{0.12f, 0.14f, 0.22f, 1};
 }  // namespace colors
 
 ch::Node* group(ch::Node* parent, const std::string& name, ch::Vec2 at = {});
