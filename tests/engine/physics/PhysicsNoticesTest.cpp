@@ -1,7 +1,7 @@
 // Enter / stay / exit notices: their order, when they arrive, and bodies that go away.
 #include <gtest/gtest.h>
 
-#include "tests/physics/PhysicsTestKit.h"
+#include "tests/engine/physics/PhysicsTestKit.h"
 
 using namespace ch;
 using namespace ch::testkit;

@@ -37,7 +37,7 @@ class Programs : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("app_cli_" + std::to_string(::getpid()) + "_" +
+               ("app_cubeharbor_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);

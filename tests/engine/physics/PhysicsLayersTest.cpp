@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/physics/PhysicsTestKit.h"
+#include "tests/engine/physics/PhysicsTestKit.h"
 
 using namespace ch;
 using namespace ch::testkit;

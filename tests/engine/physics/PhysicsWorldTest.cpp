@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/physics/PhysicsTestKit.h"
+#include "tests/engine/physics/PhysicsTestKit.h"
 
 using namespace ch;
 using namespace ch::testkit;
