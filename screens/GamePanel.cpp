@@ -126,11 +126,22 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
             screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
             break;
         }
-        case DataType::TIME:
-            if (FillImage && FillImage->image())
-                FillImage->image()->fillAmount =
-                    std::clamp(static_cast<float>(boardcfg::toDecimal(value)), 0.0f, 1.0f);
+        case DataType::TIME: {
+            if (!FillImage || !FillImage->image()) break;
+            float& fill = FillImage->image()->fillAmount;
+            const float to = std::clamp(static_cast<float>(boardcfg::toDecimal(value)), 0.0f, 1.0f);
+            // A refill (a rise, the clock) flashes the bar so the player sees the new round.
+            if (to > fill + 0.3f && isActiveAndEnabled()) {
+                auto& tw = engine().tweens();
+                tw.killTarget(FillImage);
+                FillImage->localScale = {1, 1.6f, 1};
+                tw.scale(FillImage, {1, 1, 1}, 0.35)
+                    .setEase(ch::Ease::OutBack)
+                    .setTarget(FillImage);
+            }
+            fill = to;
             break;
+        }
         case DataType::COMBO: {
             if (!ComboText) break;
             const auto& p = GameDataManager::instance(engine())->locParams;

@@ -383,3 +383,35 @@ TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton) {
+    stored([] {
+        pastGuide();
+        S::SetInt(Config::Sg_gold, 500);
+    });
+    launchLoaded();
+    game->startLevel(10);
+    game->tapToPlay();
+    seconds(2);
+    EXPECT_FALSE(shown("GamePanel/knifeSkillButton"));
+    UIManager::instance(game->engine())->showKnifeSkillPanel();
+    frames(40);
+    EXPECT_TRUE(game->board().isPause);
+    tap("New_Skill_Knife/NewPlayPop/OkButton");
+    seconds(1.5);  // the knife's icon flies to its button and the hand points there
+    ASSERT_TRUE(shown("New_Skill_Knife/HandOnClick"));
+    tap("New_Skill_Knife/HandOnClick");
+    EXPECT_FALSE(shown("New_Skill_Knife"));
+    seconds(8);
+    SaveDataManger::StoreScope scope(&store);
+    EXPECT_TRUE(S::GetBool(Config::Sg_knife));
+    EXPECT_EQ(S::GetInt(Config::Sg_gold), 500);
+    EXPECT_TRUE(shown("GamePanel/knifeSkillButton"));
+    EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 6"), 1);
+    EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), 1);
+    EXPECT_FALSE(game->board().isPause);
+}
+
+}  // namespace
