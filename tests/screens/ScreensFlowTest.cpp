@@ -7,6 +7,7 @@
 #include "guide/NewUser.h"
 #include "screens/GamePanel.h"
 #include "screens/LevelChoosePanel.h"
+#include "screens/PausePanel.h"
 #include "screens/RevivePanel.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
@@ -412,6 +413,43 @@ TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton
     EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 6"), 1);
     EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), 1);
     EXPECT_FALSE(game->board().isPause);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport) {
+    struct Case {
+        int stars;
+        bool apple;
+        const char* url;
+    };
+    for (const Case c : {Case{3, false, "mailto:help%2Bch@example.org?subject=Cube%20Harbor"},
+                         Case{4, false, "market://details?id=com.plumtile.cubeharbor"},
+                         Case{5, false, "market://details?id=com.plumtile.cubeharbor"},
+                         Case{1, true, "market://details?id=com.plumtile.cubeharbor"}}) {
+        SCOPED_TRACE(c.stars);
+        store.deleteAll();
+        stored(pastGuide);
+        launchLoaded(configWith([&](nlohmann::json&, nlohmann::json& data) {
+            data["apple_pie"] = c.apple ? "apple" : "pie";
+        }));
+        auto* rate = RatePanel::instance(game->engine());
+        ASSERT_NE(rate, nullptr);
+        rate->supportEmail = "help+ch@example.org";
+        std::vector<std::string> opened;
+        rate->openUrl = [&](const std::string& url) { opened.push_back(url); };
+        UIManager::instance(game->engine())->showRatePanel();
+        frames(30);
+        tap("RatePanel/content/Star" + std::to_string(c.stars));
+        frames(30);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], c.url);
+        EXPECT_FALSE(shown("RatePanel"));
+        SaveDataManger::StoreScope scope(&store);
+        EXPECT_TRUE(S::GetBool(Config::Sg_ready_rate));
+    }
 }
 
 }  // namespace
