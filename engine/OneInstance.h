@@ -31,8 +31,8 @@ class OneInstance : public Behaviour {
     // The engine's T, or nullptr when it has none.
     static T* instance(const Engine& engine) { return engine.instances().get<T>(); }
 
-    void awake() override { engine().instances().set<T>(static_cast<T*>(this)); }
-    void onDestroy() override { engine().instances().clear<T>(static_cast<T*>(this)); }
+    void awake() override { engine().instances().template set<T>(static_cast<T*>(this)); }
+    void onDestroy() override { engine().instances().template clear<T>(static_cast<T*>(this)); }
 };
 
 }  // namespace ch
