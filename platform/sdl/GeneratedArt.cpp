@@ -227,7 +227,12 @@ SDL_Surface* GeneratedArt::makeCubeFace(int number, bool skin) {
         SDL_BlitSurface(digits, nullptr, s, &shadow);
         SDL_SetSurfaceColorMod(digits, ink.r, ink.g, ink.b);
         SDL_SetSurfaceAlphaMod(digits, 255);
-        SDL_BlitSurface(digits, nullptr, s, &at);
+        // Drawn a pixel each way too: heavy digits that read at a glance.
+        for (const SDL_Point d : {SDL_Point{-1, 0}, SDL_Point{1, 0}, SDL_Point{0, -1},
+                                  SDL_Point{0, 1}, SDL_Point{0, 0}}) {
+            SDL_Rect to{at.x + d.x, at.y + d.y, at.w, at.h};
+            SDL_BlitSurface(digits, nullptr, s, &to);
+        }
         SDL_FreeSurface(digits);
     }
     return s;

@@ -32,7 +32,8 @@ TextRenderer::~TextRenderer() {
 TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     const auto key = std::make_pair(pixelSize, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(bold ? kBoldFontPath : kDefaultFontPath, pixelSize);
+    TTF_Font* f = bold ? TTF_OpenFont(kRoundFontPath, pixelSize) : nullptr;
+    if (!f) f = TTF_OpenFont(bold ? kBoldFontPath : kDefaultFontPath, pixelSize);
     if (!f) Log::write(std::string("font not loaded: ") + TTF_GetError());
     fonts_[key] = f;
     return f;

@@ -16,6 +16,9 @@ namespace ch {
 
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The rounder face of the screens and the cubes' numbers, when installed.
+inline constexpr const char* kRoundFontPath =
+    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 class TextRenderer {
   public:
