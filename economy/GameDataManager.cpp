@@ -166,16 +166,24 @@ void GameDataManager::checkPackage() {
 
 void GameDataManager::mergeNumberGoldReward(int number) {
     EconomyBoard* board = boardOf(engine());
-    if (switchesOf(engine()).cashHidden()) {
-        if (board) board->saveGameData();
-        return;
-    }
     int origin = 0;
     if (number == 10 || number == 15 || number == 20) {
         origin = 2;  // CashOrigin.Bouns
     } else if (number == kHighestNumber) {
         int made = board ? board->madeHighest() : 0;
         if (made == 1 || (made > 0 && made % 5 == 0)) origin = 3;  // CashOrigin.Bouns25
+    }
+    if (switchesOf(engine()).cashHidden()) {
+        // With the cash features hidden the same merges are rewarded with gold instead.
+        if (origin != 0) {
+            const Init& tuning = tuningOf(engine());
+            const auto& amount =
+                origin == 2 ? tuning.bonus_block_gold : tuning.super_bonus_block_gold;
+            const int gold = amount ? parseConfigInt(*amount).value_or(0) : 0;
+            if (gold > 0) GameOutlets::of(engine()).ui->ShowMergeRewardPanel(number, gold);
+        }
+        if (board) board->saveGameData();
+        return;
     }
     if (origin == 0) return;
     GameOutlets::of(engine()).ui->ShowCashRewardPanel(origin, 1);

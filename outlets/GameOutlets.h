@@ -23,6 +23,8 @@ struct UIOutlet {
     virtual void showClockSkillPanel() = 0;
     virtual void ShowPuzzleRewardPanel(int count) = 0;
     virtual void ShowCashRewardPanel(int origin, int count) = 0;  // origin: a CashOrigin
+    // The merge reward pop-up: a merged number and its gold (7 times that after a video).
+    virtual void ShowMergeRewardPanel(int number, int gold) = 0;
     virtual void PauseBubble() = 0;
     virtual void ResumeBubble() = 0;
     virtual void showTapToPlay2() = 0;

@@ -9,6 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "screens/FlyScript.h"
 #include "screens/GamePanel.h"
+#include "screens/MergeRewardPanel.h"
 #include "screens/PausePanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
@@ -130,6 +131,13 @@ void UIManager::showNewUserWindowPanel(Done finish) {
 // game goes on as if they had been closed at once.
 void UIManager::ShowPuzzleRewardPanel(int) {}
 void UIManager::ShowCashRewardPanel(int, int) {}
+
+void UIManager::ShowMergeRewardPanel(int number, int gold_num) {
+    if (!mergeRewardPanel) return;
+    screens::setActive(mergeRewardPanel, true);
+    if (auto* panel = mergeRewardPanel->getBehaviour<MergeRewardPanel>())
+        panel->onShow(number, gold_num);
+}
 void UIManager::ShowRobloxPuzzleRewardPanel() {}
 
 bool UIManager::anyPopUpActive() const {

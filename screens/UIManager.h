@@ -34,6 +34,7 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     ch::Node* gamePanel = nullptr;
     ch::Node* pausePanel = nullptr;
     ch::Node* revivePanel = nullptr;
+    ch::Node* mergeRewardPanel = nullptr;
     ch::Node* gameOverPanel = nullptr;
     ch::Node* ClockSkillPanel = nullptr;
     ch::Node* KnifeSkillPanel = nullptr;
@@ -79,6 +80,7 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void showClockSkillPanel() override;
     void ShowPuzzleRewardPanel(int count) override;
     void ShowCashRewardPanel(int origin, int count) override;
+    void ShowMergeRewardPanel(int number, int gold_num) override;
     void PauseBubble() override;
     void ResumeBubble() override;
     void showTapToPlay2() override;

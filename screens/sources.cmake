@@ -6,6 +6,7 @@ set(SCREENS_SOURCES
   screens/LevelChoosePanel.cpp
   screens/LoadingPanel.cpp
   screens/PausePanel.cpp
+  screens/MergeRewardPanel.cpp
   screens/RevivePanel.cpp
   screens/RewardVideo.cpp
   screens/ScreenKit.cpp

@@ -281,6 +281,8 @@ std::optional<std::string> GameHost::show(const std::string& panel) {
         {"BoomSkillPanel", [ui] { ui->showBoomSkillPanel(); }},
         {"BoomBubble", [ui] { ui->showBoomBubble(); }},
         {"CashBubble", [ui] { ui->showCashBubble(); }},
+        // A top cube with the packaged super bonus.
+        {"MergeRewardPanel", [ui] { ui->ShowMergeRewardPanel(25, 50); }},
     };
     auto it = panels.find(panel);
     if (it == panels.end()) {

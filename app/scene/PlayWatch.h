@@ -23,6 +23,9 @@ class PlayWatch : public UIOutlet, public TaskOutlet, public SoundOutlet {
     void showClockSkillPanel() override;
     void ShowPuzzleRewardPanel(int count) override { inner_.ui->ShowPuzzleRewardPanel(count); }
     void ShowCashRewardPanel(int origin, int count) override;
+    void ShowMergeRewardPanel(int number, int gold) override {
+        inner_.ui->ShowMergeRewardPanel(number, gold);
+    }
     void PauseBubble() override { inner_.ui->PauseBubble(); }
     void ResumeBubble() override { inner_.ui->ResumeBubble(); }
     void showTapToPlay2() override { inner_.ui->showTapToPlay2(); }

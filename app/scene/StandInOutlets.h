@@ -23,6 +23,7 @@ class UnseenScreens : public UIOutlet {
     void showClockSkillPanel() override;
     void ShowPuzzleRewardPanel(int) override {}
     void ShowCashRewardPanel(int, int) override {}
+    void ShowMergeRewardPanel(int, int) override {}
     void PauseBubble() override {}
     void ResumeBubble() override {}
     void showTapToPlay2() override {}

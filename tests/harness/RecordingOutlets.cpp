@@ -65,6 +65,10 @@ void RecordingOutlets::showGameOverPanel() {
     rec("UIManager.showGameOverPanel");
     inner_.ui->showGameOverPanel();
 }
+void RecordingOutlets::ShowMergeRewardPanel(int number, int gold) {
+    rec(fmt::format("UIManager.ShowMergeRewardPanel {} {}", number, gold));
+    inner_.ui->ShowMergeRewardPanel(number, gold);
+}
 void RecordingOutlets::showRevivePanel() {
     rec("UIManager.showRevivePanel");
     inner_.ui->showRevivePanel();

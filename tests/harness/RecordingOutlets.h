@@ -32,6 +32,7 @@ class RecordingOutlets : public UIOutlet,
     void showClockSkillPanel() override;
     void ShowPuzzleRewardPanel(int count) override;
     void ShowCashRewardPanel(int origin, int count) override;
+    void ShowMergeRewardPanel(int number, int gold) override;
     void PauseBubble() override;
     void ResumeBubble() override;
     void showTapToPlay2() override;

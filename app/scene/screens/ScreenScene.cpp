@@ -55,6 +55,7 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     ui->gameOverPanel = buildGameOverPanel(windows);
     ui->revivePanel = buildRevivePanel(windows);
     ui->boomSkillPanel = buildBoomSkillPanel(windows);
+    ui->mergeRewardPanel = buildMergeRewardPanel(windows, canvas, ui->gamePanel);
     ui->RatePanel = buildRatePanel(windows, settings);
     GamePanel* gp = ui->gamePanel->getBehaviour<GamePanel>();
     ui->ClockSkillPanel = buildSkillGuide(windows, true, gp->timeSkillButton);

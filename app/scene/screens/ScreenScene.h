@@ -43,6 +43,8 @@ ch::Node* buildPausePanel(ch::Node* windowGroup);
 ch::Node* buildGameOverPanel(ch::Node* windowGroup);
 ch::Node* buildRatePanel(ch::Node* windowGroup, const ScreenSettings& settings);
 ch::Node* buildRevivePanel(ch::Node* windowGroup);
+// The merge reward pop-up; a 25 flies from it to `gamePanel` over `canvas`.
+ch::Node* buildMergeRewardPanel(ch::Node* windowGroup, ch::Node* canvas, ch::Node* gamePanel);
 ch::Node* buildBoomSkillPanel(ch::Node* windowGroup);
 // The skill introductions ("New_Skill_Clock", "New_Skill_Knife") and the guide window.
 ch::Node* buildSkillGuide(ch::Node* windowGroup, bool clock, ch::Node* skillButton);
