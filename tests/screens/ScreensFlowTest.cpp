@@ -10,6 +10,7 @@
 #include "screens/PausePanel.h"
 #include "screens/RevivePanel.h"
 #include "screens/TweenAniController.h"
+#include "screens/UIDOMove.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
 #include "tests/screens/ScreensFixture.h"
@@ -450,6 +451,37 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
         SaveDataManger::StoreScope scope(&store);
         EXPECT_TRUE(S::GetBool(Config::Sg_ready_rate));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, UIMoveActionMovesXAndYOnTheirOwnClocksAndANewCallTakesOver) {
+    stored(pastGuide);
+    launchLoaded();
+    auto* mover = UIDOMove::instance(game->engine());
+    ASSERT_NE(mover, nullptr);
+    ch::Node* a = node("HomePanel/Title");
+    ch::Node* b = node("HomePanel/Tagline");
+    const ch::Vec3 b0 = b->localPosition;
+    int finishedA = 0, finishedB = 0;
+    mover->UIMoveAction(a, 100, 50, ch::Ease::Linear, ch::Ease::Linear, 0.5f, 1.0f, 0, 0,
+                        [&] { ++finishedA; });
+    seconds(0.6);
+    EXPECT_NEAR(a->localPosition.x, 100, 1e-3);  // x is done, y is still on its way
+    EXPECT_LT(a->localPosition.y, 150);
+    seconds(0.5);
+    EXPECT_EQ(finishedA, 1);
+    EXPECT_NEAR(a->localPosition.y, 50, 1e-3);
+    mover->UIMoveAction(b, b0.x + 10, b0.y, ch::Ease::Linear, ch::Ease::Linear, 2, 2, 0, 0,
+                        [&] { ++finishedB; });
+    seconds(0.5);
+    mover->UIMoveAction(a, 0, 0, ch::Ease::Linear, ch::Ease::Linear, 0.2f, 0.2f, 0, 0, nullptr);
+    seconds(3);
+    EXPECT_EQ(finishedB, 0);  // taken over: the first move never finishes
+    EXPECT_NEAR(a->localPosition.x, 0, 1e-3);
+    EXPECT_EQ(finishedA, 1);
 }
 
 }  // namespace
