@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz bench shots format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz test-web bench shots format clean web web-deps serve-web
 
 all: build
 
@@ -41,6 +41,27 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The browser build: emscripten and the libraries built from Debian's sources (outside the
+# checkout), then build-web/site (index.html, cubeharbor.js, .wasm, .data).
+WEB_BUILD ?= build-web
+WEB_JOBS ?= $(if $(filter-out 1 2 3 4 5,$(JOBS)),6,$(JOBS))
+CH_WEB_DEPS ?= $(HOME)/.cache/cubeharbor-web-deps
+WEB_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+
+web-deps: deps
+	@JOBS=$(WEB_JOBS) ./scripts/build-web-deps $(CH_WEB_DEPS)
+
+$(WEB_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCH_WEB=ON \
+	  -DCMAKE_PREFIX_PATH=$(CH_WEB_DEPS) -DCMAKE_FIND_ROOT_PATH=$(CH_WEB_DEPS)
+
+web: web-deps $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
+	@echo "web: the page is in $(WEB_BUILD)/site (make serve-web)"
+
+serve-web:
+	./scripts/serve-web $(WEB_BUILD)/site $(or $(PORT),8000)
 
 bench: build
 	./scripts/run-benchmarks $(BUILD)

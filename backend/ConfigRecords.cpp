@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/FromChars.h"
 #include "storage/CubeNumbers.h"
 
 namespace {
@@ -426,7 +427,7 @@ std::optional<double> parseConfigDecimal(std::string_view text) {
     }
     if (i != text.size()) return std::nullopt;
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    auto [end, ec] = ch::fromChars(text.data() + start, text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return text[0] == '-' ? -value : value;

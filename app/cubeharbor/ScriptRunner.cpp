@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "engine/FromChars.h"
 #include "storage/CubeNumbers.h"
 #include "storage/KeyValueStore.h"
 #include "storage/MemoryStore.h"
@@ -81,7 +82,7 @@ bool parseUnsigned(const std::string& s, uint64_t& out) {
 bool parseDecimal(const std::string& s, double& out) {
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = ch::fromChars(s.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 

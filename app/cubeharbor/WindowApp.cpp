@@ -57,118 +57,160 @@ void startGameForBot(Game& game) {
 
 }  // namespace
 
-int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
+// Members are destroyed in reverse: the game goes before the sound card, the renderer and the
+// window.
+struct WindowSession::Parts {
     ch::SdlWindow window;
-    ch::WindowOptions wo;
-    wo.logicalSize = {Game::kScreenWidth, Game::kScreenHeight};
-    wo.offscreen = options.offscreen;
-    if (!window.open(wo)) {
-        fmt::print(stderr, "cubeharbor: {}\n", window.error());
-        return 1;
-    }
-    ch::SceneRenderer renderer(window.renderer());
+    std::unique_ptr<ch::SceneRenderer> renderer;
     ch::RedrawTracker redraw;
     FrameStats stats;
     std::unique_ptr<WindowBot> bot;
-    if (!options.bot.empty()) bot = std::make_unique<WindowBot>(makeBot(options.bot), options.seed);
-
     // The sounds are made on a thread of their own once the first frame is up (a sound wanted
-    // before is made on the spot), so the window shows as soon as it can.
+    // before is made on the spot), so the window shows as soon as it can. The browser has no
+    // threads: there each sound is made when first played.
     std::thread prepareSounds;
-    struct Joiner {
-        std::thread& t;
-        ~Joiner() {
-            if (t.joinable()) t.join();
-        }
-    } joinSounds{prepareSounds};
     std::unique_ptr<ch::MixerAudio> card;
-    if (!options.offscreen) {
-        std::string why;
-        card = ch::MixerAudio::open(why);
-        if (!card) ch::Log::warn("no audio device, the game plays silently: " + why);
-    }
     ch::DesktopHaptics haptics;
+    std::unique_ptr<Game> game;
+    uint64_t frequency = 0;
+    uint64_t last = 0;
+    int64_t frame = 0;
+    bool shotSaved = true;
+
+    ~Parts() {
+        game.reset();
+        if (prepareSounds.joinable()) prepareSounds.join();
+    }
+};
+
+WindowSession::WindowSession(ch::KeyValueStore& store, const WindowRunOptions& options)
+    : store_(store), options_(options), p_(std::make_unique<Parts>()) {}
+
+WindowSession::~WindowSession() = default;
+
+Game& WindowSession::game() {
+    return *p_->game;
+}
+
+bool WindowSession::open() {
+    Parts& p = *p_;
+    ch::WindowOptions wo;
+    wo.logicalSize = {Game::kScreenWidth, Game::kScreenHeight};
+    wo.offscreen = options_.offscreen;
+    if (!p.window.open(wo)) {
+        fmt::print(stderr, "cubeharbor: {}\n", p.window.error());
+        return false;
+    }
+    p.renderer = std::make_unique<ch::SceneRenderer>(p.window.renderer());
+    if (!options_.bot.empty())
+        p.bot = std::make_unique<WindowBot>(makeBot(options_.bot), options_.seed);
+    if (!options_.offscreen) {
+        std::string why;
+        p.card = ch::MixerAudio::open(why);
+        if (!p.card) ch::Log::warn("no audio device, the game plays silently: " + why);
+    }
 
     GameOptions go;
-    go.audio = card.get();
-    go.haptics = &haptics;
-    go.seed = options.seed;
-    go.configDocument = options.configDocument;
-    if (options.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
-    go.backend = options.backend;
-    go.switches = options.switches;
-    go.makeAdService = options.makeAdService;
-    go.ads = options.ads;
+    go.audio = p.card.get();
+    go.haptics = &p.haptics;
+    go.seed = options_.seed;
+    go.configDocument = options_.configDocument;
+    if (options_.systemClock) go.calendar = std::make_unique<ch::SystemCalendar>();
+    go.backend = options_.backend;
+    go.switches = options_.switches;
+    go.makeAdService = options_.makeAdService;
+    go.ads = options_.ads;
     go.screens = true;
-    go.screenSettings = options.screenSettings;
-    auto game = std::make_unique<Game>(&store, std::move(go));
-    if (!game->configError().empty())
-        ch::Log::write("configuration not applied: " + game->configError());
+    go.screenSettings = options_.screenSettings;
+    p.game = std::make_unique<Game>(&store_, std::move(go));
+    if (!p.game->configError().empty())
+        ch::Log::write("configuration not applied: " + p.game->configError());
+    p.frequency = SDL_GetPerformanceFrequency();
+    p.last = SDL_GetPerformanceCounter();
+    p.shotSaved = options_.screenshot.empty();
+    return true;
+}
 
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t last = SDL_GetPerformanceCounter();
-    int64_t frame = 0;
+WindowSession::Frame WindowSession::frame() {
+    Parts& p = *p_;
+    Game& game = *p.game;
+    p.stats.beginFrame();
+    bool open = p.window.pump(game.engine().input());
+    if (p.window.takeExposed()) p.redraw.invalidate();
+    if (const std::optional<bool> away = p.window.takeAwayChange())
+        *away ? game.background() : game.foreground();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - p.last) / static_cast<double>(p.frequency);
+    p.last = now;
+    if (options_.offscreen) dt = Game::kFrame;
+    // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
+    for (int i = p.window.takeEscapes(); i > 0; --i)
+        if (!game.escape()) open = false;
+    if (p.bot) {
+        startGameForBot(game);
+        p.bot->step(game);
+    }
+    game.tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
+    ++p.frame;
+    const bool lastFrame = !open || (options_.frames >= 0 && p.frame >= options_.frames);
+    const bool shot = lastFrame && !options_.screenshot.empty();
+    const std::vector<ch::DrawItem> items =
+        ch::collectDrawList(game.engine().root(), game.engine().sortingLayers());
+    if (shot) p.redraw.invalidate();
+    const bool drawn = p.redraw.needsRedraw(items, "");
+    if (drawn) p.renderer->draw(game.engine(), items);
+    if (shot) {
+        p.shotSaved = p.window.saveScreenshot(options_.screenshot);
+        if (!p.shotSaved)
+            fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
+                       options_.screenshot, SDL_GetError());
+    }
+    if (drawn) p.window.present();
+#ifndef __EMSCRIPTEN__
+    if (drawn && !p.prepareSounds.joinable()) p.prepareSounds = std::thread(prepareGameSounds);
+#endif
+    p.stats.endFrame(drawn);
+    return {!lastFrame, drawn};
+}
+
+void WindowSession::waitForEvent(int ms) {
+    p_->window.waitForEvent(ms);
+}
+
+int WindowSession::close() {
+    // Quitting sends the app to the background first: a running game pauses and reports.
+    p_->game->background();
+    p_->game->commitStore();
+    store_.commit();
+    if (!options_.statsPath.empty() && !p_->stats.write(options_.statsPath))
+        fmt::print(stderr, "cubeharbor: the figures could not be written to {}\n",
+                   options_.statsPath);
+    return p_->shotSaved ? 0 : 1;
+}
+
+int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
+    WindowSession session(store, options);
+    if (!session.open()) return 1;
+    const bool bot = !options.bot.empty();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     int unchangedFrames = 0;
-    bool open = true;
-    bool shotSaved = options.screenshot.empty();
-    while (open) {
-        stats.beginFrame();
-        open = window.pump(game->engine().input());
-        if (window.takeExposed()) redraw.invalidate();
-        if (const std::optional<bool> away = window.takeAwayChange())
-            *away ? game->background() : game->foreground();
-        const uint64_t now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
-        last = now;
-        if (options.offscreen) dt = Game::kFrame;
-        // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
-        for (int i = window.takeEscapes(); i > 0; --i)
-            if (!game->escape()) open = false;
-        if (bot) {
-            startGameForBot(*game);
-            bot->step(*game);
-        }
-        game->tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
-        ++frame;
-        const bool lastFrame = !open || (options.frames >= 0 && frame >= options.frames);
-        const bool shot = lastFrame && !options.screenshot.empty();
-        const std::vector<ch::DrawItem> items =
-            ch::collectDrawList(game->engine().root(), game->engine().sortingLayers());
-        if (shot) redraw.invalidate();
-        const bool drawn = redraw.needsRedraw(items, "");
-        if (drawn) renderer.draw(game->engine(), items);
-        if (shot) {
-            shotSaved = window.saveScreenshot(options.screenshot);
-            if (!shotSaved)
-                fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
-                           options.screenshot, SDL_GetError());
-        }
-        if (drawn) window.present();
-        if (drawn && !prepareSounds.joinable()) prepareSounds = std::thread(prepareGameSounds);
-        stats.endFrame(drawn);
-        if (lastFrame) break;
-        if (!options.offscreen) {
-            // Pace to about 60 frames a second without relying on vsync.
-            unchangedFrames = drawn ? 0 : unchangedFrames + 1;
-            const bool idle = unchangedFrames >= kIdleAfterFrames && !bot;
-            const double target = idle ? kIdleFrameSeconds : kTargetFrameSeconds;
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                                 static_cast<double>(frequency);
-            if (spent < target) {
-                const auto ms = static_cast<int>((target - spent) * 1000);
-                if (idle)
-                    window.waitForEvent(ms);
-                else
-                    SDL_Delay(static_cast<Uint32>(ms));
-            }
+    for (;;) {
+        const uint64_t start = SDL_GetPerformanceCounter();
+        const WindowSession::Frame f = session.frame();
+        if (!f.goOn) break;
+        if (options.offscreen) continue;
+        // Pace to about 60 frames a second without relying on vsync.
+        unchangedFrames = f.drawn ? 0 : unchangedFrames + 1;
+        const bool idle = unchangedFrames >= kIdleAfterFrames && !bot;
+        const double target = idle ? kIdleFrameSeconds : kTargetFrameSeconds;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        if (spent < target) {
+            const auto ms = static_cast<int>((target - spent) * 1000);
+            if (idle)
+                session.waitForEvent(ms);
+            else
+                SDL_Delay(static_cast<Uint32>(ms));
         }
     }
-    // Quitting sends the app to the background first: a running game pauses and reports.
-    game->background();
-    game->commitStore();
-    store.commit();
-    if (!options.statsPath.empty() && !stats.write(options.statsPath))
-        fmt::print(stderr, "cubeharbor: the figures could not be written to {}\n",
-                   options.statsPath);
-    return shotSaved ? 0 : 1;
+    return session.close();
 }

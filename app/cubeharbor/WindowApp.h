@@ -4,6 +4,7 @@
 // screenshots.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace ch {
 class KeyValueStore;
 }
 struct BackendContext;
+class Game;
 
 struct WindowRunOptions {
     uint64_t seed = 1;
@@ -33,6 +35,37 @@ struct WindowRunOptions {
     ch::AdServiceMaker makeAdService;  // none: no ads are ever ready
     AdSettings ads;
     SceneSwitches switches;  // GetSystemData's need_delete and is_test
+};
+
+// One run of the window, a frame at a time, for loops that are not ours to write (the
+// browser calls a frame when it wants one).
+class WindowSession {
+  public:
+    WindowSession(ch::KeyValueStore& store, const WindowRunOptions& options);
+    ~WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // Opens the window and makes the game; false (the reason on stderr) when it cannot.
+    bool open();
+    struct Frame {
+        bool goOn = true;    // false after the last frame
+        bool drawn = false;  // the picture changed and was drawn
+    };
+    // One frame: events, a tick, a drawing when something changed.
+    Frame frame();
+    // Sleeps until an event comes or ms pass (an idle window between frames).
+    void waitForEvent(int ms);
+    // Sends the game to the background and saves; the exit code of the run.
+    int close();
+
+    Game& game();
+
+  private:
+    struct Parts;
+    ch::KeyValueStore& store_;
+    WindowRunOptions options_;
+    std::unique_ptr<Parts> p_;
 };
 
 // 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).

@@ -7,9 +7,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
+
+#ifdef __EMSCRIPTEN__
+// node has no fork: one task after another in this process, each on state of its own (every
+// game builds its own engine and store), so the answers are those of the children.
+
+int availableCores() {
+    return 1;
+}
+
+std::vector<TaskOutcome> runInChildren(int count, int /*jobs*/,
+                                       const std::function<std::string(int)>& task,
+                                       const std::function<void(int)>& onDone) {
+    std::vector<TaskOutcome> outcomes(static_cast<size_t>(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        outcomes[static_cast<size_t>(i)].answer = task(i);
+        if (onDone) onDone(i + 1);
+    }
+    return outcomes;
+}
+
+#else
 
 namespace {
 
@@ -113,3 +135,5 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
     }
     return outcomes;
 }
+
+#endif

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
 #include <alsa/asoundlib.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -14,9 +16,11 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;  // about 23 ms: short enough for a click to feel immediate
 
+#ifndef __EMSCRIPTEN__
 // ALSA writes its own lines to stderr when it finds no card; SDL's error says it in one, and
-// that one goes to the log.
+// that one goes to the log. (The browser plays through Web Audio.)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 class MixerPlayer : public AudioPlayer {
   public:
@@ -90,7 +94,9 @@ std::string wavBytes(const AudioClip& clip) {
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
+#ifndef __EMSCRIPTEN__
     snd_lib_error_set_handler(quietAlsa);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -13,6 +13,16 @@ namespace ch {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser's file system has no shared memory for a WAL index, and its copy in IndexedDB
+// is taken between frames: a rollback journal keeps that copy whole at any moment.
+constexpr const char* kJournalPragma = "PRAGMA journal_mode=DELETE";
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalPragma = "PRAGMA journal_mode=WAL";
+constexpr const char* kJournalMode = "wal";
+#endif
+
 // Kinds as words, so the file reads plainly in the sqlite3 shell.
 const char* kindName(SlotKind k) {
     switch (k) {
@@ -189,7 +199,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         return nullptr;
     }
     std::string mode;
-    if (!queryText(db, "PRAGMA journal_mode=WAL", mode, why) || mode != "wal") {
+    if (!queryText(db, kJournalPragma, mode, why) || mode != kJournalMode) {
         if (!why.empty() && isDamage(db)) return damaged(why);
         error = fmt::format("{} is not a usable save store ({}); it was left untouched", path,
                             why.empty() ? "journal mode " + mode : why);

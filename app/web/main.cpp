@@ -1,0 +1,200 @@
+// cubeharbor in a browser: the window program's session driven by the browser's frames
+// (emscripten_set_main_loop), the save store in the IndexedDB-backed folder /save, the back
+// end over the page's Fetch API. The page (index.html and web-shell.js) mounts /save before
+// main runs and writes it back after changes and when the page is hidden or left.
+#include <emscripten.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "ads/AdSettings.h"
+#include "app/cubeharbor/BoardJson.h"
+#include "app/cubeharbor/WindowApp.h"
+#include "app/scene/Game.h"
+#include "backend/BackendContext.h"
+#include "backend/PackagedCheck.h"
+#include "backend/PackagedResources.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "platform/ads/LocalAdService.h"
+#include "platform/attribution/FileAttribution.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/web/FetchHttpClient.h"
+#include "platform/web/WebDevice.h"
+#include "storage/ProgramSetup.h"
+
+namespace {
+
+constexpr const char* kSaveFolder = "/save";
+// Settings the page found beside itself (settings.json), copied here before main runs.
+constexpr const char* kPageSettings = "/settings.json";
+constexpr const char* kResourceFolder = "/share/cubeharbor";
+
+// clang-format off
+// ?seed=N in the page's address makes a game repeatable; 0 when absent or not a number.
+EM_JS(double, ch_page_seed, (), {
+    const text = new URLSearchParams(location.search).get("seed");
+    if (!text || text.length > 15) return 0;
+    for (const c of text)
+        if (c < "0" || c > "9") return 0;
+    return Number(text);
+});
+
+// Tells the page that a frame is on the screen (for the loading screen and the tests).
+EM_JS(void, ch_page_frame_drawn, (), {
+    if (Module.chOnFirstFrame) {
+        const first = Module.chOnFirstFrame;
+        Module.chOnFirstFrame = null;
+        first();
+    }
+});
+// clang-format on
+
+struct WebRun {
+    std::unique_ptr<ch::SqliteStore> store;
+    std::unique_ptr<ch::FetchHttpClient> http;
+    std::unique_ptr<ch::FileAttribution> attribution;
+    BackendContext backend;
+    WindowRunOptions options;
+    std::unique_ptr<WindowSession> session;
+    bool hidden = false;
+    bool ended = false;
+    std::string boardText;
+};
+
+WebRun* g_run = nullptr;
+
+void frame() {
+    if (!g_run->session->frame().goOn) {
+        g_run->session->close();
+        g_run->ended = true;
+        emscripten_cancel_main_loop();
+        return;
+    }
+    ch_page_frame_drawn();
+}
+
+int fail(const std::string& text) {
+    fmt::print(stderr, "cubeharbor: {}\n", text);
+    return 1;
+}
+
+}  // namespace
+
+// The page is hidden or being left: the game goes to the background (pauses, reports) and
+// everything is saved before the page copies /save to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
+    if (!g_run || g_run->ended || g_run->hidden) return;
+    g_run->hidden = true;
+    g_run->session->game().background();
+    g_run->session->game().commitStore();
+    g_run->store->commit();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_shown() {
+    if (!g_run || g_run->ended || !g_run->hidden) return;
+    g_run->hidden = false;
+    g_run->session->game().foreground();
+}
+
+// The board as the game reports it (the `board` line of scripted runs), for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_board() {
+    if (!g_run || g_run->ended) return "";
+    g_run->boardText = boardJson(g_run->session->game().board());
+    return g_run->boardText.c_str();
+}
+
+// The page's view into the game for its tests, in the canvas's logical pixels (origin top
+// left): whether the game has loaded, a node by its path (shown, where), a cell's centre.
+ch::Vec2 canvasPoint(Game& game, ch::Vec2 world) {
+    const ch::Vec2 screen = game.worldToScreen(world);
+    return {screen.x, Game::kScreenHeight - screen.y};
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_loaded() {
+    return g_run && !g_run->ended && g_run->session->game().loaded() ? 1 : 0;
+}
+
+// {"shown":true,"x":..,"y":..}; "" when there is no such node. Paths as the screens name them
+// ("HomePanel/PlayButton"), looked up under the canvas, its window group, then the root.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {
+    if (!g_run || g_run->ended) return "";
+    Game& game = g_run->session->game();
+    ch::Node& root = game.engine().root();
+    ch::Node* n = root.find(std::string("game/Canvas/") + path);
+    if (!n) n = root.find(std::string("game/Canvas/WindowGroup/") + path);
+    if (!n) n = root.find(path);
+    g_run->boardText.clear();
+    if (!n) return "";
+    const ch::Vec2 at = canvasPoint(game, n->worldPosition().xy());
+    g_run->boardText =
+        fmt::format(R"({{"shown":{},"x":{},"y":{}}})", n->activeInHierarchy(), at.x, at.y);
+    return g_run->boardText.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_cell(int col, int row) {
+    if (!g_run || g_run->ended) return "";
+    Game& game = g_run->session->game();
+    const ch::Vec2 at = canvasPoint(game, game.cellCenter(col, row));
+    g_run->boardText = fmt::format(R"({{"x":{},"y":{}}})", at.x, at.y);
+    return g_run->boardText.c_str();
+}
+
+int main() {
+    ch::setPackagedResourceDir(kResourceFolder);
+    if (const std::string broken = ch::checkPackagedResources(); !broken.empty())
+        return fail(fmt::format("a packaged document of the game does not read ({})", broken));
+    std::error_code ec;
+    const std::string settingsPath =
+        std::filesystem::exists(kPageSettings, ec) ? kPageSettings : std::string();
+    std::string error;
+    const std::optional<ProgramSetup> data = setUpProgram(kSaveFolder, settingsPath, error);
+    if (!data) return fail(error);
+
+    auto run = std::make_unique<WebRun>();
+    run->store =
+        ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);
+    if (!run->store)
+        return fail(fmt::format("the save store {} cannot be opened: {}", data->storePath, error));
+
+    run->backend.settings = backendSettingsFrom(data->settings);
+    if (!run->backend.settings.backendUrl.empty()) {
+        run->http = std::make_unique<ch::FetchHttpClient>();
+        run->backend.http = run->http.get();
+    }
+    run->attribution = std::make_unique<ch::FileAttribution>(data->dataFolder + "/" +
+                                                             ch::FileAttribution::kFileName);
+    run->backend.attribution = run->attribution.get();
+    run->backend.device = ch::webDeviceFacts(CH_APP_VERSION);
+
+    const double pageSeed = ch_page_seed();
+    const uint64_t seed =
+        pageSeed > 0 ? static_cast<uint64_t>(pageSeed) : uint64_t{std::random_device{}()};
+    ch::LocalAdOptions adOptions;
+    adOptions.fillRate = data->settings.ad_fill_rate;
+    adOptions.seed = seed ^ 0x5eed'ad5eULL;  // the ads' own draws, apart from the game's
+
+    WindowRunOptions& wo = run->options;
+    wo.backend = &run->backend;
+    wo.switches = SceneSwitches{data->settings.need_delete, data->settings.is_test};
+    wo.seed = seed;
+    wo.makeAdService = ch::localAdServiceMaker(adOptions);
+    wo.ads = adSettingsFrom(data->settings);
+    wo.systemClock = true;
+    wo.screenSettings.supportEmail = data->settings.support_email;
+    wo.screenSettings.displayName = data->settings.display_name;
+    wo.screenSettings.packageName = data->settings.package_name;
+    wo.screenSettings.openUrl = [](const std::string& url) { ch::openUrl(url); };
+    run->session = std::make_unique<WindowSession>(*run->store, run->options);
+    if (!run->session->open()) return 1;
+
+    g_run = run.release();  // lives as long as the page
+    // The browser's own frame rate (requestAnimationFrame); main returns to it at once.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}

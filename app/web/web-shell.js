@@ -1,0 +1,62 @@
+// The page's side of the game (put in front of cubeharbor.js): the save folder /save on
+// IndexedDB, read before the game starts and written back within a second of a change and
+// at once when the page is hidden or left; the settings beside the page; the loading status.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir("/save");
+  FS.mount(IDBFS, {}, "/save");
+  addRunDependency("save-folder");
+  FS.syncfs(true, function (err) {
+    if (err) console.warn("cubeharbor: the saved game could not be read:", err);
+    removeRunDependency("save-folder");
+  });
+  // settings.json beside the page, when the site has one (the back end to use, ...).
+  addRunDependency("page-settings");
+  fetch("settings.json", { cache: "no-store" })
+    .then(function (reply) { return reply.ok ? reply.text() : null; })
+    .catch(function () { return null; })
+    .then(function (text) {
+      if (text !== null) FS.writeFile("/settings.json", text);
+      removeRunDependency("page-settings");
+    });
+});
+
+(function () {
+  var syncing = false, again = false, lastSynced = 0;
+  // The newest change to any file in the save folder (ms since 1970).
+  function newestChange() {
+    var newest = 0;
+    try {
+      FS.readdir("/save").forEach(function (name) {
+        if (name === "." || name === "..") return;
+        var t = FS.stat("/save/" + name).mtime.getTime();
+        if (t > newest) newest = t;
+      });
+    } catch (e) {}
+    return newest;
+  }
+  function save(force) {
+    if (!runtimeInitialized) return;
+    var changed = newestChange();
+    if (!force && changed <= lastSynced) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn("cubeharbor: the game could not be saved:", err);
+      else lastSynced = changed;
+      if (again) { again = false; save(false); }
+    });
+  }
+  Module.chSave = save;
+  setInterval(function () { save(false); }, 1000);
+  function leave() {
+    if (Module._ch_web_hidden) Module._ch_web_hidden();
+    save(true);
+  }
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") leave();
+    else if (Module._ch_web_shown) Module._ch_web_shown();
+  });
+  window.addEventListener("pagehide", leave);
+})();
