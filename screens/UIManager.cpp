@@ -170,11 +170,11 @@ bool UIManager::escape() {
         }
     }
     if (GamePanel::instance(engine()) && screens::active(gamePanel)) {
+        // In a game Escape only ever pauses (during the guide or before tap-to-play it does
+        // nothing): it never leaves a game.
         ch::Node* pause = GamePanel::instance(engine())->PauseButton;
-        if (pause && pause->activeInHierarchy()) {
-            press(pause);
-            return true;
-        }
+        if (pause && pause->activeInHierarchy()) press(pause);
+        return true;
     }
     return false;
 }

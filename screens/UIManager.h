@@ -70,7 +70,8 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void hideBoomNewUserMask();
     void TipEffect(const std::string& des) override;
 
-    // Escape: pause during play, otherwise close the top pop-up. Answers whether it acted.
+    // Escape: pause during play, otherwise close the top pop-up. Answers false when there is
+    // nothing to close outside a game (the window then quits).
     bool escape();
     // The pop-up on top, or nullptr.
     ch::Node* topPopUp() const;

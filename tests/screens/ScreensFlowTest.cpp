@@ -325,8 +325,11 @@ TEST_F(ScreensTest, TheCashBubbleCountdownContinuesWhereAPauseStoppedIt) {
 }
 
 TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
-    stored(pastGuide);
     launchLoaded();
+    EXPECT_TRUE(game->escape());  // the guided game: nothing to pause, but no way out either
+    EXPECT_FALSE(shown("PausePanel"));
+    tap("GamePanel/skipButton");
+    seconds(2);
     game->startLevel(5);
     game->tapToPlay();
     seconds(2);
@@ -337,6 +340,12 @@ TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
     frames(30);
     EXPECT_FALSE(shown("PausePanel"));
     EXPECT_FALSE(game->board().isPause);
+    tap("GamePanel/PauseButton");
+    frames(30);
+    tap("PausePanel/Window/HomeButton");
+    frames(90);
+    ASSERT_TRUE(shown("HomePanel"));
+    EXPECT_FALSE(game->escape());  // home: nothing to close, the window quits
 }
 
 }  // namespace
