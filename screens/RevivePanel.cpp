@@ -100,6 +100,9 @@ void BoomSkillPanel::onEnable() {
             1.0,
             [this] {
                 if (closing_) return;
+                // The offer waits while its video plays: on a phone nothing runs meanwhile.
+                if (ADManager* ads = ADManager::instance(engine()); ads && ads->videoPending())
+                    return;
                 --count_;
                 screens::setText(timeText, "00:0" + std::to_string(std::max(0, count_)));
                 if (count_ <= 0) {

@@ -691,3 +691,28 @@ TEST_F(Programs, AWatchedVideoRevivesAndAClosedReviveShowsAnInterstitial) {
     EXPECT_EQ(lines[1]["active"], true);  // over the game-over screen
     EXPECT_EQ(lines[2]["onScreen"], false);
 }
+
+TEST_F(Programs, VideosStartAtLevelTenAndFireTheBombOffer) {
+    Result r = script(
+        "store set new_user true as bool\nstore set max_number 12 as int\nframes 150\n"
+        "tap HomePanel/PlayButton\nframes 60\ntap LevelChoosePanel/brand_10\nframes 10\n"
+        "tap LevelChoosePanel/start\nframes 5\nad\nad watch\nframes 180\nboard\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["placement"], "20_LocalStandIn");
+    EXPECT_EQ(lines[1]["nowMax"], 10);
+
+    // The offer's seven seconds wait while its video plays, so the watched video fires it.
+    fs::remove_all(dir_ / "data");
+    r = script(
+        "store set new_user true as bool\nstore set FirstBoom true as bool\nstart 10\nrise\nrise\n"
+        "rise\nsettle\nframes 60\nboard\nshow BoomSkillPanel\nframes 40\n"
+        "tap BoomSkillPanel/Window/VideoButton\nframes 5\nad\nad watch\nframes 400\nboard\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    lines = r.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["placement"], "24_LocalStandIn");
+    // A fifth of the cubes blown up: without the bomb the board would only have grown.
+    EXPECT_LT(lines[2]["cubes"].size(), lines[0]["cubes"].size());
+}
