@@ -114,7 +114,8 @@ ch::Vec3 CubeCreate::cellPosition(const Location& loc) const {
 void CubeCreate::initCubeItem() {
     if (SaveDataManger::GetBool(Config::Sg_have_save)) {
         std::string why;
-        auto saved = CubeManager::getSaveGameData(&why);
+        cm(engine()).restoredLinks.clear();
+        auto saved = CubeManager::getSaveGameData(&why, &cm(engine()).restoredLinks);
         if (saved) {
             for (const SaveData& s : *saved) {
                 if (s.number == kHighestNumber) continue;

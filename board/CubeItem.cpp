@@ -341,7 +341,7 @@ bool placementFits(const CubeManager& board,
     for (auto& [c, at] : members) {
         int x = at.first + dx, y = at.second + dy;
         if (!board::isCell(x, y)) return false;
-        if (board.getCubeitemWithLocation(makeLocation(x, y))) return false;
+        if (board.cellTaken(makeLocation(x, y))) return false;
     }
     return true;
 }
@@ -388,7 +388,7 @@ Location CubeItem::getGroupHighestLocation() {
         int h = bx + dx;
         for (int u = by + dy; u >= 0; --u) {
             Location l = makeLocation(h, u);
-            bool blocked = cm(engine()).getCubeitemWithLocation(l) != nullptr;
+            bool blocked = cm(engine()).cellTaken(l);
             if (!blocked) {
                 if (CubeItemBg* cell = cm(engine()).cell(l))
                     blocked = !cell->enterList.empty() && checkItemList(cell->enterList);
@@ -478,12 +478,14 @@ void CubeItem::autoMoveTo(const Location& target, std::function<void()> finish) 
         return;
     }
     cm(engine()).addAirWall(location, target);
+    movingTo = target;
     engine()
         .tweens()
         .move(node(), cc(engine()).cellPosition(target), cm(engine()).move_time)
         .setEase(ch::kDefaultEase)
         .setTarget(this)
         .onComplete([this, target, finish = std::move(finish)] {
+            movingTo.clear();
             cm(engine()).removeAirWall(location, target);
             canMove = true;
             if (finish) finish();

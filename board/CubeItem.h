@@ -36,6 +36,7 @@ class CubeItem : public ch::Behaviour {
     ch::Node* LightSprite = nullptr;
     ch::Node* KeyCubeSprite = nullptr;
     CubeStepAction cubeStep;
+    Location movingTo;                // the cell a running autoMoveTo ends in, until it ends
     bool disappear_material = false;  // the dissolve material is in use
     float clip = -0.3f;               // its "_Clip" parameter
     ch::Tween lightSeq;

@@ -70,6 +70,13 @@ CubeItem* CubeManager::getUpCubeItem(const Location& l) const {
     return nullptr;
 }
 
+bool CubeManager::cellTaken(const Location& l) const {
+    if (getCubeitemWithLocation(l)) return true;
+    for (auto& [loc, c] : cubeItemList)
+        if (c->movingTo == l) return true;
+    return false;
+}
+
 void CubeManager::addCubeItem(const Location& l, CubeItem* cube) {
     cubeItemList.set(l, cube);
 }
@@ -246,35 +253,64 @@ int fallOf(CubeItem* c) {
 }  // namespace
 
 void CubeManager::checkConnectCubeStep() {
+    // A group's steps, once decided, are not undone by a group handled later below it: a
+    // member that waits because another bottom of its group cannot fall keeps waiting (left
+    // to fall alone it would tear the group apart). When a later group falls less than a
+    // handled member counted on, that group is handled again in another round.
     std::vector<CubeItem*> handled;
     auto isHandled = [&](CubeItem* c) {
         return std::find(handled.begin(), handled.end(), c) != handled.end();
     };
-    for (int y = 0; y < board::kRows; ++y)
-        for (int x = 0; x < board::kColumns; ++x) {
-            CubeItem* c = getCubeitemWithLocation(makeLocation(x, y));
-            if (!c || c->connectList.empty() || isHandled(c)) continue;
-            auto bottoms = c->getMinYCubeList();
-            int b = 10;
-            for (CubeItem* B : bottoms) b = std::min(b, fallOf(B));
-            for (CubeItem* B : bottoms)
-                if (fallOf(B) > b) {
-                    if (b == 0)
-                        B->cubeStep = {CubeStepType::WAIT, B->location};
-                    else
-                        B->cubeStep = {CubeStepType::MOVEDOWN, getLocation(0, -b, B->location)};
-                }
-            for (CubeItem* B : bottoms) refreshConnectUpCubeStep(B);
-            handled.push_back(c);
-            c->getAllConnect();
-            for (CubeItem* m : c->groupList) handled.push_back(m);
-        }
+    bool again = true;
+    for (int round = 0; again && round < board::kRows; ++round) {
+        again = false;
+        handled.clear();
+        for (int y = 0; y < board::kRows; ++y)
+            for (int x = 0; x < board::kColumns; ++x) {
+                CubeItem* c = getCubeitemWithLocation(makeLocation(x, y));
+                if (!c || c->connectList.empty() || isHandled(c)) continue;
+                auto bottoms = c->getMinYCubeList();
+                int b = 10;
+                for (CubeItem* B : bottoms) b = std::min(b, fallOf(B));
+                for (CubeItem* B : bottoms)
+                    if (fallOf(B) > b) {
+                        if (b == 0)
+                            B->cubeStep = {CubeStepType::WAIT, B->location};
+                        else
+                            B->cubeStep = {CubeStepType::MOVEDOWN, getLocation(0, -b, B->location)};
+                    }
+                for (CubeItem* B : bottoms)
+                    if (refreshConnectUpCubeStep(B, handled)) again = true;
+                handled.push_back(c);
+                c->getAllConnect();
+                for (CubeItem* m : c->groupList) handled.push_back(m);
+            }
+    }
 }
 
 void CubeManager::refreshConnectUpCubeStep(CubeItem* c) {
+    refreshConnectUpCubeStep(c, {});
+}
+
+bool CubeManager::refreshConnectUpCubeStep(CubeItem* c, const std::vector<CubeItem*>& keep) {
+    bool fallsLess = false;
     int x = getLocationX(c->location);
-    for (int u = getLocationY(c->location) + 1; u <= board::kTopRow; ++u)
-        if (CubeItem* up = getCubeitemWithLocation(makeLocation(x, u))) setCubeStep(up);
+    for (int u = getLocationY(c->location) + 1; u <= board::kTopRow; ++u) {
+        CubeItem* up = getCubeitemWithLocation(makeLocation(x, u));
+        if (!up) continue;
+        if (std::find(keep.begin(), keep.end(), up) == keep.end()) {
+            setCubeStep(up);
+            continue;
+        }
+        const CubeStepAction decided = up->cubeStep;
+        const int before = fallOf(up);
+        setCubeStep(up);
+        if (fallOf(up) < before)
+            fallsLess = true;  // its group must wait for this cube: handled again
+        else
+            up->cubeStep = decided;
+    }
+    return fallsLess;
 }
 
 void CubeManager::countDown(std::shared_ptr<int> counter) {

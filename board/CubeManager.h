@@ -68,6 +68,9 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     static Location getLocation(int dx, int dy, const Location& l);
     CubeItem* getCubeitemWithLocation(const Location& l) const;
     CubeItem* getUpCubeItem(const Location& l) const;
+    // A cube is registered at the cell, or a cube on its way there (a falling cube stays
+    // registered at the cell it left until its move ends).
+    bool cellTaken(const Location& l) const;
     void addCubeItem(const Location& l, CubeItem* cube);
     void removeCubeItem(CubeItem* cube);
     void cubeChangeLocation(CubeItem* cube, const Location& l);
@@ -89,10 +92,13 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     // The board snapshot (CubeManagerSave.cpp): written at rest, read at the next start.
     void saveGameData() override;
     // The saved cubes; nothing (with the reason in why) when the snapshot does not hold
-    // together: lists of different lengths, a place off the board, two cubes in one cell, a
-    // number outside 1..25, a link that is malformed, joins no neighbours, joins equal
-    // numbers or makes a group of more than four.
-    static std::optional<std::vector<SaveData>> getSaveGameData(std::string* why = nullptr);
+    // together: a number or gold list shorter than the locations, a place off the board, two
+    // cubes in one cell, a number outside 1..25, a board not at rest. A link that is
+    // malformed, joins no neighbours or would make a group of more than four or with equal
+    // numbers is dropped alone and logged; the links kept go to links.
+    static std::optional<std::vector<SaveData>> getSaveGameData(
+        std::string* why = nullptr, std::vector<std::pair<Location, Location>>* links = nullptr);
+    std::vector<std::pair<Location, Location>> restoredLinks;  // of the board being rebuilt
 
     // What the economy reads of the board.
     int madeHighest() const override { return maxNumberCount; }
@@ -109,6 +115,9 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     void setCubeStep(CubeItem* c);
     void checkConnectCubeStep();
     void refreshConnectUpCubeStep(CubeItem* c);
+    // The same, keeping the decided steps of the cubes in keep unless a cube must fall less
+    // than decided (answered true).
+    bool refreshConnectUpCubeStep(CubeItem* c, const std::vector<CubeItem*>& keep);
     void allCubeNextStep();
     CubeItem* getDownCubeItem(CubeItem* c);
     void cubeDestory(CubeItem* c);

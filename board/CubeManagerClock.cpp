@@ -61,9 +61,8 @@ void CubeManager::init() {
         nowMax = SaveDataManger::GetInt(Config::Sg_now_max);
         maxNumberCount = SaveDataManger::GetInt(Config::Sg_now_max_count);
         GameOutlets::of(engine()).events->SendEvent(1107);
-        for (const std::string& link : SaveDataManger::GetStringArray(Config::Sg_connect_list)) {
-            if (auto ends = board::parseLink(link)) setConnectCube(ends->first, ends->second);
-        }
+        for (const auto& [a, b] : restoredLinks) setConnectCube(a, b);
+        restoredLinks.clear();
     } else {
         getBoomMaxCount();
         boomNoFlyTime = 0;

@@ -1,9 +1,12 @@
 // The board snapshot: writing it at rest and reading it back at the next start.
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
+#include "engine/Log.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
@@ -52,7 +55,8 @@ std::vector<std::string> CubeManager::linkList() const {
     return links;
 }
 
-std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* why) {
+std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
+    std::string* why, std::vector<std::pair<Location, Location>>* links) {
     auto fail = [&](std::string reason) -> std::optional<std::vector<SaveData>> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -78,8 +82,10 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* w
     auto puzzles = S::GetIntArray(Config::Sg_ispuzzle_list);
     auto cashes = S::GetIntArray(Config::cash_iscash_list);
     auto keys = S::GetIntArray(Config::case_iscase_list);
-    if (numbers.size() != locations.size() || golds.size() != locations.size())
-        return fail("lists of different lengths");
+    // The number and gold lists need at least one entry per location; entries past the
+    // locations are never read.
+    if (numbers.size() < locations.size() || golds.size() < locations.size())
+        return fail("the number or gold list is shorter than the locations");
     std::vector<SaveData> out;
     std::vector<std::pair<int, int>> places;
     for (size_t i = 0; i < locations.size(); ++i) {
@@ -95,6 +101,7 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* w
         d.location = board::makeLocation(at->first, at->second);
         d.number = numbers[i];
         d.isGold = golds[i] == 1;
+        // A marker list of another length than the locations is not this board's.
         d.isPuzzle = puzzles.size() == locations.size() && puzzles[i] == 1;
         d.isCash = cashes.size() == locations.size() && cashes[i] == 1;
         d.isKey = keys.size() == locations.size() && keys[i] == 1;
@@ -105,7 +112,8 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* w
         return board::locationY(d.location) == board::kIncomingRow && d.number != 25;
     });
     if (waiting != board::kColumns) return fail("the incoming row does not hold six cubes");
-    // Links join saved neighbours of different numbers, in groups of at most four.
+    // Links join saved neighbours, in groups of at most four distinct numbers. A link that
+    // does not is dropped alone (and logged): the cubes are worth more than one link.
     auto indexOf = [&](const std::string& text) -> int {
         auto at = board::parseLocation(text);
         if (!at) return -1;
@@ -119,20 +127,51 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(std::string* w
         while (group[i] != i) i = group[i] = group[group[i]];
         return i;
     };
+    auto members = [&](int r) {
+        std::vector<int> m;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (root(static_cast<int>(i)) == r) m.push_back(static_cast<int>(i));
+        return m;
+    };
     for (const std::string& link : S::GetStringArray(Config::Sg_connect_list)) {
+        auto drop = [&](const char* reason) {
+            ch::Log::warn(fmt::format("CubeManager: saved link {} dropped ({})", link, reason));
+        };
         auto ends = board::parseLink(link);
-        if (!ends) return fail("a malformed link: " + link);
+        if (!ends) {
+            drop("malformed");
+            continue;
+        }
         int a = indexOf(ends->first), b = indexOf(ends->second);
-        if (a < 0 || b < 0) return fail("a link to no saved cube: " + link);
+        if (a < 0 || b < 0) {
+            drop("no saved cube at one end");
+            continue;
+        }
         int dx = std::abs(places[a].first - places[b].first);
         int dy = std::abs(places[a].second - places[b].second);
-        if (dx + dy != 1) return fail("a link between cubes that are not neighbours: " + link);
-        if (out[a].number == out[b].number) return fail("a link between equal numbers: " + link);
+        if (dx + dy != 1) {
+            drop("the cubes are not neighbours");
+            continue;
+        }
+        if (root(a) == root(b)) {
+            drop("the cubes are in one group already");
+            continue;
+        }
+        auto ga = members(root(a)), gb = members(root(b));
+        if (ga.size() + gb.size() > 4) {
+            drop("a group of more than four");
+            continue;
+        }
+        bool same = false;
+        for (int i : ga)
+            for (int j : gb) same = same || out[i].number == out[j].number;
+        if (same) {
+            drop("equal numbers in one group");
+            continue;
+        }
         group[root(a)] = root(b);
+        if (links) links->push_back(*ends);
     }
-    std::vector<int> sizes(out.size(), 0);
-    for (size_t i = 0; i < out.size(); ++i)
-        if (++sizes[root(static_cast<int>(i))] > 4) return fail("a group of more than four");
     // Saved at rest: every group rests on the floor row, the waiting row or a cube of another
     // group below one of its cubes.
     auto cubeAt = [&](int x, int y) -> int {

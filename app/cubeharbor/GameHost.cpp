@@ -89,6 +89,12 @@ void GameHost::useSeed(uint64_t seed) {
     rebuild();
 }
 
+std::optional<std::string> GameHost::useScreens(bool on) {
+    options_.screens = on;
+    rebuild();
+    return std::nullopt;
+}
+
 void GameHost::restartApp() {
     if (!game_) {
         store_.commit();
@@ -124,6 +130,9 @@ void GameHost::bomb() {
 }
 void GameHost::revive() {
     game().revive();
+}
+void GameHost::tapSkillGuide(const std::string& skill) {
+    game().tapSkillGuide(skill);
 }
 
 std::optional<ch::Vec2> GameHost::cellScreenPoint(int col, int row) {

@@ -64,6 +64,8 @@ class GameHost : public ScriptHost {
     void clock() override;
     void bomb() override;
     void revive() override;
+    void tapSkillGuide(const std::string& skill) override;
+    std::optional<std::string> useScreens(bool on) override;
     std::optional<ch::Vec2> cellScreenPoint(int col, int row) override;
     ch::Vec2 worldToScreen(ch::Vec2 world) override;
     void pointerDown(ch::Vec2 screen) override;

@@ -153,6 +153,21 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
         if (!StoreValueText::write(c.key, storeKind(c.kind), c.values, error)) return error;
         return std::nullopt;
     }
+    if (name == "guide") {
+        c.op = ScriptOp::GuideTap;
+        if (auto e = expectArgs(1, "guide knife|clock")) return e;
+        if (w[1] != "knife" && w[1] != "clock")
+            return fmt::format("\"{}\" has no guide (knife or clock)", w[1]);
+        c.key = w[1];
+        return std::nullopt;
+    }
+    if (name == "screens") {
+        c.op = ScriptOp::Screens;
+        if (auto e = expectArgs(1, "screens on|off")) return e;
+        if (w[1] != "on" && w[1] != "off") return std::string("usage: screens on|off");
+        c.key = w[1];
+        return std::nullopt;
+    }
     if (name == "config") {
         c.op = ScriptOp::Config;
         if (auto e = expectArgs(1, "config FILE")) return e;
@@ -367,6 +382,11 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
             return std::nullopt;
         case ScriptOp::Revive:
             host_.revive();
+            return std::nullopt;
+        case ScriptOp::Screens:
+            return host_.useScreens(c.key == "on");
+        case ScriptOp::GuideTap:
+            host_.tapSkillGuide(c.key);
             return std::nullopt;
         case ScriptOp::Press:
         case ScriptOp::Drag: {

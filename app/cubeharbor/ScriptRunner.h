@@ -31,6 +31,8 @@ enum class ScriptOp {
     Clock,
     Bomb,
     Revive,
+    GuideTap,
+    Screens,
     Press,
     Drag,
     Release,
@@ -128,6 +130,12 @@ class ScriptHost {
     virtual void clock() = 0;
     virtual void bomb() = 0;
     virtual void revive() = 0;
+    // The game from now on with its screens or as the bare board (a rebuild, as `seed`).
+    virtual std::optional<std::string> useScreens(bool /*on*/) {
+        return std::string("screens cannot be switched in this build");
+    }
+    // The tap on a skill's guide pop-up ("knife" or "clock").
+    virtual void tapSkillGuide(const std::string& skill) = 0;
 
     // Screen pixels (origin bottom-left) of a cell's centre, or of a column's spawn point
     // for row -1; none when the board is not built.

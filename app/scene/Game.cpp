@@ -17,6 +17,7 @@
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
+#include "guide/NewPlaySkill.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -270,6 +271,25 @@ void Game::adAway(bool away) {
     foreground();
 }
 
+void Game::tapSkillGuide(const std::string& skill) {
+    if (!ready()) return;
+    if (UIManager* ui = screens_.ui) {
+        // The guide pop-up on screen takes the tap, as a finger would.
+        ch::Node* panel = skill == "knife" ? ui->KnifeSkillPanel : ui->ClockSkillPanel;
+        if (panel && panel->activeSelf())
+            if (auto* guide = panel->getBehaviour<NewPlaySkill>()) {
+                guide->NewSkillOnClick();
+                return;
+            }
+    }
+    // The bare board: the guide's first use is free, and its close resumes the countdown.
+    SaveDataManger::SetBool(skill, true);
+    if (skill == "knife")
+        cubeManager_->KnifeSkill();
+    else
+        cubeManager_->timeInit();
+    cubeManager_->timeResume();
+}
 void Game::background() {
     if (!ready()) return;
     cubeManager_->onBackground();

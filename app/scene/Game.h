@@ -129,6 +129,9 @@ class Game {
     void clock();   // refill the countdown
     void bomb();    // the bomb's effect
     void revive();  // the revive's effect
+    // The tap on the knife's or the clock's guide pop-up ("knife" or "clock"): the introduced
+    // first use, free, and the countdown resumes.
+    void tapSkillGuide(const std::string& skill);
 
     // The screens, when the game was built with them (else an empty scene).
     const ScreenScene& screens() const { return screens_; }

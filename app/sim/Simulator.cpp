@@ -61,7 +61,10 @@ class GameRun {
     }
 
     GameFigures play() {
-        trace(fmt::format("# game {} of a simulator run\nseed {}\nstore set new_user true as bool",
+        // The simulated player plays the bare board and never sees an ad; the game program's
+        // local ad service must not fill either (a relaunch fills again).
+        trace(fmt::format("# game {} of a simulator run\nseed {}\nscreens off\nstore set "
+                          "new_user true as bool\nad fill 0",
                           index_, seed_));
         trace(fmt::format("start {}", options_.level));
         host_->start(options_.level);
@@ -169,14 +172,8 @@ class GameRun {
     }
 
     void tapSkillGuide(const std::string& skill) {
-        trace("# the " + skill + " guide's tap (its resume has no script command)");
-        SaveDataManger::SetBool(skill, true);
-        if (skill == "knife") {
-            host_->knife();
-        } else {
-            host_->clock();
-        }
-        host_->game().cubeManager().timeResume();
+        trace("guide " + skill);
+        host_->tapSkillGuide(skill);
     }
 
     void check(const BoardView& board) {
@@ -188,7 +185,7 @@ class GameRun {
     }
 
     void relaunch(const BoardView& before) {
-        trace(fmt::format("restart-app\nstart {}", options_.level));
+        trace(fmt::format("restart-app\nad fill 0\nstart {}", options_.level));
         host_->restartApp();
         host_->start(options_.level);
         for (const std::string& v : compareRebuilt(before, host_->game().board()))

@@ -392,19 +392,13 @@ struct BadSave {
 
 TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
     const BadSave cases[] = {
-        {"lengths", {"0,0", "1,0"}, {3}, {0, 0}, {}},
+        {"number list short", {"0,0", "1,0"}, {3}, {0, 0}, {}},
+        {"gold list short", {"0,0", "1,0"}, {3, 4}, {0}, {}},
         {"off the board", {"6,0"}, {3}, {0}, {}},
         {"row below the incoming row", {"0,-2"}, {3}, {0}, {}},
         {"not a location", {"a,b"}, {3}, {0}, {}},
         {"two in one cell", {"0,0", "0,0"}, {3, 4}, {0, 0}, {}},
         {"number", {"0,0"}, {26}, {0}, {}},
-        {"link not neighbours", {"0,0", "2,0"}, {3, 4}, {0, 0}, {"0,0~2,0"}},
-        {"link equal numbers", {"0,0", "1,0"}, {3, 3}, {0, 0}, {"0,0~1,0"}},
-        {"group over four",
-         {"0,0", "1,0", "2,0", "3,0", "4,0"},
-         {1, 2, 3, 4, 5},
-         {0, 0, 0, 0, 0},
-         {"0,0~1,0", "1,0~2,0", "2,0~3,0", "3,0~4,0"}},
         {"a cube over a gap", {"0,0", "0,2"}, {3, 4}, {0, 0}, {}},
         {"a group over a gap", {"1,2", "2,2", "1,0"}, {3, 4, 5}, {0, 0, 0}, {"1,2~2,2"}},
         {"incoming row short",

@@ -223,6 +223,26 @@ TEST_F(Programs, TheSimulatorReportsEveryGameIdenticallyForASeed) {
 }
 
 // A copy of the packaged configuration with its countdown doubled.
+// A tester reproduces a simulated game from its trace: the script plays the same game to the
+// same end, the guide's taps and a relaunch included.
+TEST_F(Programs, TheSimulatorsTraceReplaysTheSameGame) {
+    const std::string args = "--games 2 --seed 1 --level 10 --max-minutes 3 --resume-every 4 ";
+    for (int game : {0, 1}) {
+        SCOPED_TRACE(game);
+        Result sim = run("cubeharbor-sim", args + "--jobs 1 --trace-game " + std::to_string(game));
+        ASSERT_EQ(sim.code, 0) << sim.err;
+        EXPECT_NE(sim.err.find("guide knife"), std::string::npos);
+        EXPECT_NE(sim.err.find("restart-app"), std::string::npos);
+        fs::remove_all(dir_ / "data");
+        Result replay = script(sim.err + "board\n");
+        ASSERT_EQ(replay.code, 0) << replay.err;
+        const json played = json::parse(sim.out)["games"][game];
+        const json last = replay.lines().back();
+        EXPECT_EQ(last["score"], played["score"]);
+        EXPECT_EQ(last["nowMax"], played["now_max"]);
+    }
+}
+
 std::string doubledInterval() {
     std::ifstream in(std::string(CH_SOURCE_DIR) + "/resources/LocationData.json");
     json doc = json::parse(in);

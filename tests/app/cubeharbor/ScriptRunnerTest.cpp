@@ -38,6 +38,7 @@ class FakeHost : public ScriptHost {
     void clock() override { log.push_back("clock"); }
     void bomb() override { log.push_back("bomb"); }
     void revive() override { log.push_back("revive"); }
+    void tapSkillGuide(const std::string& skill) override { log.push_back("guide " + skill); }
     std::optional<Vec2> cellScreenPoint(int col, int row) override {
         return Vec2{100.0f * col + 50, 100.0f * row + 200};
     }

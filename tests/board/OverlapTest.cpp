@@ -1,0 +1,189 @@
+// The board while moves overlap: a group waiting on another's fall, a release while a column
+// falls, the knife while a group is held, skills that end during a rise or meet each other,
+// and saves taken in the middle of a move.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "engine/Log.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+struct Overlap : ::testing::Test {
+    Harness h;
+    void SetUp() override {
+        h.play(5);
+        h.clearBoard();
+        h.stopClock();
+    }
+    // A whole incoming row, so the board can be saved and restored.
+    void incomingRow(int first = 1) {
+        for (int x = 0; x < 6; ++x) h.place(x, -1, first + x);
+    }
+    // Every link joins neighbours.
+    void expectLinksBetweenNeighbours() {
+        for (const std::string& link : h.g().board().links) {
+            auto ends = board::parseLink(link);
+            ASSERT_TRUE(ends);
+            int dx = board::locationX(ends->first) - board::locationX(ends->second);
+            int dy = board::locationY(ends->first) - board::locationY(ends->second);
+            EXPECT_EQ(std::abs(dx) + std::abs(dy), 1) << link;
+        }
+    }
+    // Registered cells with their numbers, in "x,y=n" form.
+    std::set<std::string> cells() {
+        std::set<std::string> out;
+        for (auto& [loc, c] : h.board().cubeItemList)
+            out.insert(loc + "=" + std::to_string(c->number));
+        return out;
+    }
+    // Sum of 2^n over the living cubes: kept by every merge.
+    long long weight() {
+        long long w = 0;
+        for (CubeItem* c : h.board().livingCubes)
+            if (!c->gone) w += 1LL << c->number;
+        return w;
+    }
+};
+
+// A group whose overhanging member waits keeps it when a group standing under that member
+// is handled later: the member does not fall alone, and the board saved at rest comes back.
+TEST_F(Overlap, AGroupWaitingOnItsOtherBottomIsNotTornByAGroupBelow) {
+    h.board().nowMax = 22;
+    for (auto [x, y, n] : {std::tuple{0, 0, 4},
+                           {0, 1, 11},
+                           {0, 2, 9},
+                           {1, 2, 8},
+                           {1, 3, 7},
+                           {1, 0, 10},
+                           {2, 0, 5},
+                           {5, 0, 14},
+                           {5, 1, 13},
+                           {4, 0, 13}})
+        h.place(x, y, n);
+    h.link(0, 0, 0, 1);
+    h.link(0, 1, 0, 2);
+    h.link(0, 2, 1, 2);
+    h.link(1, 0, 2, 0);
+    incomingRow(15);
+    h.move(5, 1, h.cell(5, 1));
+    ASSERT_TRUE(h.settle());
+    expectLinksBetweenNeighbours();
+    ASSERT_NE(h.at(1, 2), nullptr);
+    EXPECT_EQ(h.at(1, 2)->number, 8);
+    EXPECT_EQ(h.g().board().links.size(), 4u);
+    const auto before = cells();
+    h.relaunch();
+    h.g().startLevel(5);
+    EXPECT_TRUE(h.board().restoredBoard);
+    EXPECT_EQ(cells(), before);
+}
+
+// Released over a full column while the column it was lifted from still falls into its
+// cell: the cube goes elsewhere, never into the cell a falling cube is bound for.
+TEST_F(Overlap, AReleaseOverAFullColumnNeverTakesACellAFallingCubeIsBoundFor) {
+    h.board().move_time = 1.0f;  // the fall lasts while the cube is carried away
+    h.place(2, 0, 20);
+    h.place(2, 1, 5);
+    h.place(2, 2, 6);
+    for (int y = 0; y < 9; ++y) h.place(0, y, 10 + y);
+    incomingRow(1);
+    const size_t cubes = h.board().livingCubes.size();
+    const long long before = weight();
+    h.press(h.cell(2, 1));
+    h.dragTo(h.cell(1, 1), 0.5f);
+    h.frames(2);  // the lifted cube's cell is free: the column above falls into it
+    ASSERT_FALSE(h.at(2, 2)->canMove);
+    ch::Vec2 top = h.cell(1, 8);
+    h.dragTo({top.x, top.y + h.g().cellPitch()}, 1.0f);
+    h.dragTo({h.cell(0, 8).x, top.y + h.g().cellPitch()}, 1.0f);
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.board().cubeItemList.size(), cubes);
+    EXPECT_EQ(weight(), before);
+    EXPECT_EQ(h.column(2), "20,6");
+    for (CubeItem* c : h.board().livingCubes)
+        EXPECT_EQ(h.board().getCubeitemWithLocation(c->location), c);
+}
+
+// One bad link costs that link only: the board and every other link come back.
+TEST(SaveLinks, ABadLinkIsDroppedAloneAndLogged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> locations;
+        std::vector<int32_t> numbers;
+        std::vector<std::string> links;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"not neighbours", {"0,0", "2,0", "1,0"}, {3, 4, 5}, {"0,0~2,0", "1,0~2,0"}, 1},
+        {"equal numbers", {"0,0", "1,0", "2,0"}, {3, 3, 5}, {"0,0~1,0", "1,0~2,0"}, 1},
+        {"equal numbers across groups",
+         {"0,0", "1,0", "2,0", "3,0"},
+         {3, 4, 5, 3},
+         {"0,0~1,0", "2,0~3,0", "1,0~2,0"},
+         2},
+        {"malformed", {"0,0", "1,0"}, {3, 4}, {"0,0", "0,0~1,0"}, 1},
+        {"no cube", {"0,0", "1,0"}, {3, 4}, {"0,0~0,1", "0,0~1,0"}, 1},
+        {"group over four",
+         {"0,0", "1,0", "2,0", "3,0", "4,0"},
+         {1, 2, 3, 4, 5},
+         {"0,0~1,0", "1,0~2,0", "2,0~3,0", "3,0~4,0"},
+         3},
+        {"twice", {"0,0", "1,0"}, {3, 4}, {"0,0~1,0", "1,0~0,0"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> locations = c.locations;
+        std::vector<int32_t> numbers = c.numbers;
+        for (int x = 0; x < 6; ++x) {
+            locations.push_back(std::to_string(x) + ",-1");
+            numbers.push_back(10 + x);
+        }
+        Harness h;
+        {
+            SaveDataManger::StoreScope scope(&h.store);
+            SaveDataManger::SetStringArray(Config::Sg_location_list, locations);
+            SaveDataManger::SetIntArray(Config::Sg_number_list, numbers);
+            SaveDataManger::SetIntArray(Config::Sg_isgold_list,
+                                        std::vector<int32_t>(locations.size(), 0));
+            SaveDataManger::SetStringArray(Config::Sg_connect_list, c.links);
+            SaveDataManger::SetBool(Config::Sg_have_save, true);
+        }
+        ch::LogCapture log;
+        h.g().startLevel(5);
+        EXPECT_TRUE(h.board().restoredBoard);
+        EXPECT_FALSE(log.contains("saved board dropped"));
+        EXPECT_TRUE(log.contains("dropped"));
+        EXPECT_EQ(h.g().board().links.size(), c.kept);
+        EXPECT_EQ(h.board().cubeItemList.size(), locations.size());
+    }
+}
+
+// The number, gold and marker lists need only be at least as long as the locations.
+TEST(SaveLinks, ListsLongerThanTheLocationsAreRead) {
+    Harness h;
+    std::vector<std::string> locations{"0,0", "1,0"};
+    for (int x = 0; x < 6; ++x) locations.push_back(std::to_string(x) + ",-1");
+    {
+        SaveDataManger::StoreScope scope(&h.store);
+        SaveDataManger::SetStringArray(Config::Sg_location_list, locations);
+        SaveDataManger::SetIntArray(Config::Sg_number_list, {3, 4, 10, 11, 12, 13, 14, 15, 7, 7});
+        SaveDataManger::SetIntArray(Config::Sg_isgold_list, {1, 0, 0, 0, 0, 0, 0, 0, 1});
+        SaveDataManger::SetIntArray(Config::Sg_ispuzzle_list, {0, 1, 0, 0, 0, 0, 0, 0});
+        SaveDataManger::SetBool(Config::Sg_have_save, true);
+    }
+    h.g().startLevel(5);
+    ASSERT_TRUE(h.board().restoredBoard);
+    ASSERT_NE(h.at(1, 0), nullptr);
+    EXPECT_EQ(h.at(0, 0)->number, 3);
+    EXPECT_TRUE(h.at(0, 0)->goldOn());
+    EXPECT_TRUE(h.at(1, 0)->puzzleOn());
+    EXPECT_EQ(h.board().cubeItemList.size(), locations.size());
+}
+
+}  // namespace
