@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/scene/Game.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
 
 namespace {
 constexpr float kStepPixels = 24;  // how far the finger moves in a frame
@@ -17,6 +19,21 @@ void WindowBot::step(Game& game) {
         return;
     }
     if (!game.ready()) return;
+    // A full-screen ad card: close it as a player would (it may take a few taps while its
+    // close button still counts down).
+    if (ch::Node* close = game.engine().find("AdCard/CloseButton");
+        close && close->activeInHierarchy() && !carrying_ && !tapping_) {
+        pointer_ = game.worldToScreen(close->worldPosition().xy());
+        game.pointerDownScreen(pointer_);
+        tapping_ = true;
+        return;
+    }
+    if (tapping_) {
+        game.pointerUpScreen(pointer_);
+        tapping_ = false;
+        waitFrames_ = kThinkFrames;
+        return;
+    }
     if (carrying_) {
         const ch::Vec2 target = path_.front();
         const ch::Vec2 d = target - pointer_;

@@ -22,5 +22,6 @@ class WindowBot {
     std::vector<ch::Vec2> path_;  // screen points still to pass, the last is the release
     ch::Vec2 pointer_;
     bool carrying_ = false;
+    bool tapping_ = false;  // pressed a button last frame, releases it this one
     int waitFrames_ = 0;
 };

@@ -2,7 +2,9 @@
 // screenshots, long runs paced to the wall clock).
 #include <fmt/format.h>
 
+#include <malloc.h>
 #include <CLI/CLI.hpp>
+
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -139,6 +141,9 @@ ScreenSettings screenSettingsFrom(const Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The software renderer's scaled copies make and free large scratch surfaces every frame;
+    // with glibc's self-raising threshold they would end up kept in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     CLI::App app{"Cube Harbor, the merge board game"};
     std::string dataDir, settingsPath, scriptPath, screenshot, botName, statsPath;
     bool headless = false, realtime = false, verbose = false;
