@@ -17,11 +17,11 @@
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
-#include "guide/NewPlaySkill.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
 #include "screens/GamePanel.h"
 #include "screens/SoundManager.h"
@@ -256,9 +256,11 @@ void Game::adAway(bool away) {
     if (away) {
         background();
         // Left for a rewarded video the board is not paused, yet on a phone nothing runs
-        // while the app is away: the countdown stands still until the player is back.
+        // while the app is away: the countdown and the bubbles stand still until the player is
+        // back.
         if (cubeManager_->isTimeStart) {
             cubeManager_->isTimeStart = false;
+            GameOutlets::of(*engine_).ui->PauseBubble();
             frozenForAd_ = true;
         }
         return;
@@ -266,7 +268,10 @@ void Game::adAway(bool away) {
     if (frozenForAd_) {
         frozenForAd_ = false;
         // A pop-up opened by the reward paused the game: its close restarts the countdown.
-        if (!cubeManager_->isPause) cubeManager_->isTimeStart = true;
+        if (!cubeManager_->isPause) {
+            cubeManager_->isTimeStart = true;
+            GameOutlets::of(*engine_).ui->ResumeBubble();
+        }
     }
     foreground();
 }

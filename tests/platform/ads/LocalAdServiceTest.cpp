@@ -156,7 +156,7 @@ TEST_F(LocalAdsTest, InterstitialTakesThePlayerAwayAndClosesAtOnce) {
     EXPECT_EQ(service().shows(AdKind::Interstitial), 1);
 }
 
-TEST_F(LocalAdsTest, RewardedVideoLeavesTheRunningBoardUnpaused) {
+TEST_F(LocalAdsTest, ARewardedVideoFreezesTheRunningBoardWithoutPausingIt) {
     boot();
     run(1.1);
     game->startLevel(5);
@@ -169,6 +169,18 @@ TEST_F(LocalAdsTest, RewardedVideoLeavesTheRunningBoardUnpaused) {
     EXPECT_FALSE(game->board().isPause);
     EXPECT_FALSE(ads().isLeave());  // the board read and cleared it
     EXPECT_FALSE(recorder.has("UIManager.showTapToPlay2"));
+    // Nothing runs while the player is away: the countdown and the bubbles stand still.
+    const float before = game->board().nowTime;
+    run(15);
+    EXPECT_FLOAT_EQ(game->board().nowTime, before);
+    EXPECT_EQ(recorder.count("UIManager.PauseBubble"), 1);
+    EXPECT_EQ(recorder.count("UIManager.ResumeBubble"), 0);
+    click("AdCard/CloseButton");
+    run(2);
+    EXPECT_EQ(paid, 1);
+    EXPECT_TRUE(game->board().isTimeStart);
+    EXPECT_EQ(recorder.count("UIManager.ResumeBubble"), 1);
+    EXPECT_LT(game->board().nowTime, before);
 }
 
 }  // namespace
