@@ -64,13 +64,11 @@ void NewPlay2::onEnable() {
         }
     }
     if (ring) {
+        // A still ring: the moving hand is what draws the eye (and a still picture costs
+        // the window nothing between the hand's passes).
         ring->setWorldPosition(from);
         ring->localScale = {1, 1, 1};
         if (auto* im = ring->image()) im->color = {1, 0.84f, 0.25f, 1};
-        auto pulse = tw.sequence();
-        pulse.append(tw.scale(ring, {1.12f, 1.12f, 1}, 0.45).setEase(ch::Ease::InOutSine));
-        pulse.append(tw.scale(ring, {1, 1, 1}, 0.45).setEase(ch::Ease::InOutSine));
-        pulse.setLoops(-1).setTarget(this);
     }
     cycle();
 }
@@ -88,7 +86,7 @@ void NewPlay2::cycle() {
     seq.append(tw.fade(hand2, 1, 0.1));
     seq.append(tw.move(hand2, to + tip, 1.2).setEase(ch::Ease::InOutSine));
     seq.append(tw.fade(hand2, 0, 0.3));
-    seq.appendInterval(0.2);
+    seq.appendInterval(1.0);  // a rest between passes
     seq.setTarget(this);
     seq.onComplete([this] { cycle(); });
 }
