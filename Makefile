@@ -22,7 +22,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/app/cubeharbor $(ARGS)
 
-test: deps test-main test-asan test-fuzz
+test: deps format-check test-main test-asan test-fuzz
 
 test-main: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -71,6 +71,10 @@ shots: build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# A file that clang-format would change fails the run (`make format` fixes it).
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

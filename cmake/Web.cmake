@@ -16,17 +16,15 @@ endforeach()
 include(platform/store/sources.cmake)
 include(platform/attribution/sources.cmake)
 include(platform/web/sources.cmake)
-ch_library(platform ${PLATFORM_STORE_SOURCES} ${PLATFORM_ATTRIBUTION_SOURCES}
-           ${PLATFORM_WEB_SOURCES} platform/device/LocaleFacts.cpp)
-target_link_libraries(platform PUBLIC game SQLite::SQLite3)
-
-include(platform/ads/sources.cmake)
-ch_library(platform_ads ${PLATFORM_ADS_SOURCES})
-target_link_libraries(platform_ads PUBLIC game)
+ch_library(platform
+  FOLDERS platform/store platform/attribution platform/web platform/device
+  SOURCES ${PLATFORM_STORE_SOURCES} ${PLATFORM_ATTRIBUTION_SOURCES} ${PLATFORM_WEB_SOURCES}
+          ${PROJECT_SOURCE_DIR}/platform/device/LocaleFacts.cpp
+  USES backend
+  LIBS SQLite::SQLite3)
 
 include(platform/sdl/sources.cmake)
-ch_library(sdl_frontend ${PLATFORM_SDL_SOURCES})
-target_link_libraries(sdl_frontend PUBLIC game SDL2::SDL2 SDL2_ttf::SDL2_ttf
-                                          SDL2_mixer::SDL2_mixer ZLIB::ZLIB)
+ch_library(platform_sdl FOLDERS platform/sdl SOURCES ${PLATFORM_SDL_SOURCES} USES engine
+  LIBS SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer ZLIB::ZLIB)
 
 add_subdirectory(app)

@@ -10,5 +10,6 @@ set(ENGINE_SOURCES
   engine/Micros.cpp
   engine/Node.cpp
   engine/Random.cpp
+  engine/TextLayout.cpp
   engine/Timers.cpp
 )

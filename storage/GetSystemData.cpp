@@ -9,8 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/TextLayout.h"
 #include "storage/SaveDataManger.h"
-#include "storage/TextLayout.h"
 
 namespace {
 
@@ -222,9 +222,9 @@ ch::Vec3 GetSystemData::GetPosAtText(const ch::Node* /*canvas*/, const ch::Node*
     auto* text = const_cast<ch::Node*>(label)->text();
     ch::Vec3 point{};
     if (text) {
-        const std::vector<char32_t> chars = decodeUtf8(text->text);
+        const std::vector<char32_t> chars = ch::decodeUtf8(text->text);
         if (index > 0 && static_cast<size_t>(index) <= chars.size()) {
-            const TextLayout layout = layOutText(text->text, text->fontSize, text->size);
+            const ch::TextLayout layout = ch::layOutText(text->text, text->fontSize, text->size);
             int breaks = 0, spaces = 0;
             for (int i = 0; i < index; ++i) {
                 if (chars[static_cast<size_t>(i)] == U'\n') ++breaks;
@@ -250,8 +250,8 @@ ch::Vec3 GetSystemData::GetPosAtText(const ch::Node* canvas, const ch::Node* lab
     const std::string full = text ? text->text : std::string();
     const size_t at = full.find(fragment);
     if (at == std::string::npos || !text) return GetPosAtText(canvas, label, -1);
-    const int start = static_cast<int>(decodeUtf8(std::string_view(full).substr(0, at)).size());
-    const int length = static_cast<int>(decodeUtf8(fragment).size());
+    const int start = static_cast<int>(ch::decodeUtf8(std::string_view(full).substr(0, at)).size());
+    const int length = static_cast<int>(ch::decodeUtf8(fragment).size());
     const ch::Vec3 a = GetPosAtText(canvas, label, start);
     const ch::Vec3 b = GetPosAtText(canvas, label, start + length);
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0};

@@ -77,9 +77,9 @@ class GetSystemData : public ch::OneInstance<GetSystemData, "GetSystemData"> {
     static std::optional<int64_t> SecDateDiff(std::string_view startText, const ch::DateTime& end);
     static TimeSpan DateDiff(const ch::DateTime& start, const ch::DateTime& end);
 
-    // World point over a character of a label's text (z = 0): see TextLayout.h for the layout.
-    // The canvas is the interface root; our text layout is already in the label's own units,
-    // so its scale factor is 1.
+    // World point over a character of a label's text (z = 0): see engine/TextLayout.h for the
+    // layout. The canvas is the interface root; our text layout is already in the label's own
+    // units, so its scale factor is 1.
     static ch::Vec3 GetPosAtText(const ch::Node* canvas, const ch::Node* label, int index);
     // Midpoint of the first occurrence of fragment; the label's origin when it does not occur.
     static ch::Vec3 GetPosAtText(const ch::Node* canvas, const ch::Node* label,

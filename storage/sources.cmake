@@ -10,5 +10,4 @@ set(STORAGE_SOURCES
   storage/Settings.cpp
   storage/StoreValueText.cpp
   storage/TextFile.cpp
-  storage/TextLayout.cpp
 )

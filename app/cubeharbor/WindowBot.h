@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/sim/Bots.h"
+#include "app/bots/Bots.h"
 
 class Game;
 

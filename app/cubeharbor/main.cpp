@@ -13,12 +13,12 @@
 #include <random>
 
 #include "ads/AdSettings.h"
+#include "app/bots/Bots.h"
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ProgramBackend.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
-#include "app/sim/Bots.h"
 #include "backend/PackagedCheck.h"
 #include "engine/Log.h"
 #include "platform/ads/LocalAdService.h"

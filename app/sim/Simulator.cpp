@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/bots/Bots.h"
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
 #include "app/scene/PlayWatch.h"
-#include "app/sim/Bots.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Stats.h"
 #include "app/sim/Workers.h"

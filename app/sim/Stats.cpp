@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/sim/Bots.h"
+#include "app/bots/Bots.h"
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/bots/Bots.h"
 #include "app/cubeharbor/GameHost.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
-#include "app/sim/Bots.h"
 #include "app/sim/HtmlReport.h"
 #include "app/sim/Progress.h"
 #include "app/sim/Simulator.h"

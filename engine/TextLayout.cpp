@@ -1,4 +1,6 @@
-#include "storage/TextLayout.h"
+#include "engine/TextLayout.h"
+
+namespace ch {
 
 std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
@@ -57,3 +59,5 @@ TextLayout layOutText(std::string_view text, float fontSize, ch::Vec2 rectSize) 
     }
     return layout;
 }
+
+}  // namespace ch

@@ -1,4 +1,4 @@
-#include "app/sim/Bots.h"
+#include "app/bots/Bots.h"
 
 #include <algorithm>
 #include <map>
