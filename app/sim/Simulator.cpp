@@ -63,9 +63,10 @@ class GameRun {
     GameFigures play() {
         // The simulated player plays the bare board and never sees an ad; the game program's
         // local ad service must not fill either (a relaunch fills again).
-        trace(fmt::format("# game {} of a simulator run\nseed {}\nscreens off\nstore set "
-                          "new_user true as bool\nad fill 0",
-                          index_, seed_));
+        trace(
+            fmt::format("# game {} of a simulator run\nseed {}\nscreens off\nstore set "
+                        "new_user true as bool\nad fill 0",
+                        index_, seed_));
         trace(fmt::format("start {}", options_.level));
         host_->start(options_.level);
         const int64_t limit = static_cast<int64_t>(options_.maxMinutes * 60 * kFramesPerSecond);
