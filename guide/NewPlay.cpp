@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
+#include "screens/ScreenKit.h"
 
 namespace {
 constexpr float kCanvasUnitsPerWorld = 128;
@@ -118,4 +120,30 @@ void NewPlayTextFade::onEnable() {
     if (auto* t = n->text()) t->color.a = 0;
     if (auto* im = n->image()) im->color.a = 0;
     engine().tweens().fade(n, 1, 0.3);
+}
+
+void Newplay4::onEnable() {
+    screens::setActive(skipButton, false);
+    auto& tw = engine().tweens();
+    tw.killTarget(this);
+    for (ch::Node* n : {New7Light, New25})
+        if (n) n->localScale = {0, 0, 1};
+    if (New7Light) {
+        tw.scale(New7Light, {1, 1, 1}, 0.5).setEase(ch::Ease::OutBack).setTarget(this);
+        tw.rotate(New7Light, New7Light->localRotation - 360, 8).setLoops(-1).setTarget(this);
+    }
+    if (!New25) return;
+    auto seq = tw.sequence();
+    seq.append(tw.scale(New25, {1, 1, 1}, 0.5).setEase(ch::Ease::OutBack));
+    seq.appendInterval(2.0);
+    seq.appendCallback([this, &tw] {
+        if (New7Light) tw.scale(New7Light, {0, 0, 1}, 0.5).setEase(ch::Ease::InBack);
+    });
+    seq.append(tw.scale(New25, {0, 0, 1}, 0.5).setEase(ch::Ease::InBack));
+    seq.setTarget(this);
+    seq.onComplete([this] {
+        engine().tweens().killTarget(this);
+        node()->setActive(false);
+        GameOutlets::of(engine()).guide->finishNewUser();
+    });
 }

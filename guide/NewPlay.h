@@ -35,3 +35,13 @@ class NewPlayTextFade : public ch::Behaviour {
     bool isImage = false;
     void onEnable() override;
 };
+
+// The closing celebration of the guide: a turning light and a big word grow in, stay two
+// seconds and shrink away; then the guide ends.
+class Newplay4 : public ch::Behaviour {
+  public:
+    ch::Node* New7Light = nullptr;
+    ch::Node* New25 = nullptr;
+    ch::Node* skipButton = nullptr;
+    void onEnable() override;
+};

@@ -61,7 +61,10 @@ void NewUser::nextStep() {
     hiddenStep_ = -1;
     ++stepCount_;
     if (stepCount_ > kLastStep) {
-        finishNewUser();
+        if (celebration && !finished_)
+            celebration->setActive(true);  // it finishes the guide when it is done
+        else
+            finishNewUser();
         return;
     }
     const int shown = stepCount_;
@@ -82,6 +85,7 @@ void NewUser::finishNewUser() {
     finished_ = true;
     if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
     for (ch::Node* s : stepObjList) screens::setActive(s, false);
+    screens::setActive(celebration, false);
     screens::setActive(skipButton, false);
     auto done = [this] {
         const bool apple = screens::cashHidden(engine());

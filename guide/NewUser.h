@@ -17,6 +17,7 @@ class NewUser : public ch::OneInstance<NewUser, "NewUser">, public GuideOutlet {
     std::vector<ch::Node*> stepObjList;  // six step hints, set with the scene
     int stepCount_ = 0;
     ch::Node* skipButton = nullptr;
+    ch::Node* celebration = nullptr;  // shown after the last step; it ends the guide
     ch::Node* titleBar = nullptr;
     // The free-play buttons that appear when the guide ends.
     ch::Node* pauseButton = nullptr;

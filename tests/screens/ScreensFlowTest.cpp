@@ -62,7 +62,11 @@ TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {
         carry(kMoves[i].x, kMoves[i].y, kMoves[i].column);
         frames(40);
     }
-    seconds(2);
+    // A short celebration, then the title bar comes down.
+    EXPECT_TRUE(shown("NewUserSteps/Celebration"));
+    EXPECT_FALSE(shown("GamePanel/skipButton"));
+    seconds(5);
+    EXPECT_FALSE(shown("NewUserSteps/Celebration"));
     SaveDataManger::StoreScope scope(&store);
     EXPECT_TRUE(S::GetBool(Config::Sg_new_user));
     EXPECT_FALSE(shown("GamePanel/skipButton"));

@@ -46,6 +46,15 @@ void buildGuideSteps(ch::Node* layer, NewUser& guide) {
         step->setActive(false);
         guide.stepObjList.push_back(step);
     }
+    ch::Node* party = group(layer, "Celebration", {0, 120});
+    auto* cheer = party->addBehaviour<Newplay4>();
+    cheer->New7Light = image(party, "New7Light", "ui/rays", {0, 0}, {760, 760}, colors::gold);
+    cheer->New25 = group(party, "New25");
+    image(cheer->New25, "Card", "ui/round", {0, 0}, {520, 200}, {0.1f, 0.12f, 0.2f, 1});
+    text(cheer->New25, "Words", "Well done!", {0, 30}, 64, colors::gold);
+    text(cheer->New25, "More", "Now the board is yours", {0, -44}, 32);
+    party->setActive(false);
+    guide.celebration = party;
 }
 
 ch::Node* buildSkillGuide(ch::Node* windowGroup, bool clock, ch::Node* skillButton) {

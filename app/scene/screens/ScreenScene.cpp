@@ -2,6 +2,7 @@
 
 #include "app/scene/screens/UiKit.h"
 #include "engine/Node.h"
+#include "guide/NewPlay.h"
 #include "guide/NewUser.h"
 #include "screens/GamePanel.h"
 #include "screens/LevelChoosePanel.h"
@@ -67,6 +68,9 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     gp->skillLayer = group(canvas, "SkillLayer");
 
     guide->skipButton = gp->skipButton;
+    if (guide->celebration)
+        if (auto* cheer = guide->celebration->getBehaviour<Newplay4>())
+            cheer->skipButton = gp->skipButton;
     guide->titleBar = gp->TitleBar;
     guide->pauseButton = gp->PauseButton;
     guide->upButton = gp->UpButton;

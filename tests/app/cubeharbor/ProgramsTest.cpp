@@ -634,7 +634,7 @@ TEST_F(Programs, AFirstLaunchIsGuidedIntoFreePlayAndARelaunchGoesHomeAndResumes)
     Result r = script(
         "frames 1\nnode HomePanel\nnode NewUserSteps/Step1\nframes 120\nnode LoadingPanel\n" +
         guidedMoves() +
-        "frames 120\nnode NewUserSteps/Step6\nnode GamePanel/UpButton\nnode GamePanel/skipButton\n"
+        "frames 330\nnode NewUserSteps/Step6\nnode GamePanel/UpButton\nnode GamePanel/skipButton\n"
         "store get new_user as bool\nboard\n"
         "restart-app\nframes 150\nnode HomePanel\ntap HomePanel/PlayButton\nframes 60\n"
         "node LevelChoosePanel\nnode GamePanel\nboard\n");
