@@ -46,6 +46,34 @@ CubeItem* CubeItem::fromId(const ch::Engine& engine, uint64_t id) {
     return nullptr;
 }
 
+CubeItem* CubeRef::get() const {
+    if (!engine) return nullptr;
+    CubeItem* c = CubeItem::fromId(*engine, id);
+    return c && !c->gone ? c : nullptr;
+}
+
+int CubeItem::addEffectDone(std::function<void()> done) {
+    effectsDone_.push_back({++nextEffect_, std::move(done)});
+    return nextEffect_;
+}
+
+void CubeItem::runEffectDone(int token) {
+    for (auto it = effectsDone_.begin(); it != effectsDone_.end(); ++it)
+        if (it->first == token) {
+            auto done = std::move(it->second);
+            effectsDone_.erase(it);
+            if (done) done();
+            return;
+        }
+}
+
+void CubeItem::runAllEffectsDone() {
+    auto all = std::move(effectsDone_);
+    effectsDone_.clear();
+    for (auto& [token, done] : all)
+        if (done) done();
+}
+
 void CubeItem::awake() {
     canMove = true;
     connectList.clear();
@@ -79,6 +107,8 @@ void CubeItem::onDestroy() {
     for (CubeItem* c : cm(engine()).livingCubes) {
         std::erase(c->connectList, this);
         std::erase(c->groupList, this);
+        std::erase(c->riders, this);
+        if (c->carrier == this) c->carrier = nullptr;
     }
     cm(engine()).removeItemBgCube(this);
     cm(engine()).removeCubeItem(this);
@@ -197,6 +227,19 @@ void CubeItem::getAllConnect() {
     walk(connectList);
 }
 
+std::vector<CubeItem*> CubeItem::handMates() {
+    getAllConnect();
+    std::vector<CubeItem*> out = groupList;
+    CubeItem* top = carrier ? carrier : (riders.empty() ? nullptr : this);
+    if (!top) return out;
+    std::vector<CubeItem*> hand = top->riders;
+    hand.insert(hand.begin(), top);
+    for (CubeItem* m : hand)
+        if (m != this && !m->gone && std::find(out.begin(), out.end(), m) == out.end())
+            out.push_back(m);
+    return out;
+}
+
 void CubeItem::deleteOneConnect(CubeItem* cube) {
     std::erase(connectList, cube);
     hideConnect(cube->location);
@@ -214,17 +257,16 @@ void CubeItem::deleteAllConnect(bool isSkill) {
 }
 
 bool CubeItem::checkItemList(const std::vector<CubeItem*>& list) {
-    getAllConnect();
+    const std::vector<CubeItem*> group = handMates();
     for (CubeItem* e : list) {
         if (e == this) return false;
-        if (std::find(groupList.begin(), groupList.end(), e) != groupList.end()) return false;
+        if (std::find(group.begin(), group.end(), e) != group.end()) return false;
     }
     return true;
 }
 
 std::vector<CubeItem*> CubeItem::getMinYCubeList() {
-    getAllConnect();
-    std::vector<CubeItem*> walk = groupList;
+    std::vector<CubeItem*> walk = handMates();
     walk.push_back(this);
     std::vector<CubeItem*> result;
     for (CubeItem* m : walk) {
@@ -256,13 +298,16 @@ void CubeItem::enterSelect() {
     SetSpriteLayer("select");
     inTouch = true;
     cm(engine()).removeCubeItem(this);
+    riders.clear();
     if (!connectList.empty()) {
         getAllConnect();
+        riders = groupList;
         for (CubeItem* m : groupList) {
             if (m->mergeObj) m->mergeObj->setActive(false);
             m->node()->setParent(node(), true);
             m->SetSpriteLayer("select");
             m->inTouch = true;
+            m->carrier = this;
             cm(engine()).removeCubeItem(m);
         }
     }
@@ -364,8 +409,7 @@ Location CubeItem::getGroupHighestLocation() {
     int a = board::locationX(nearest->location), c = board::locationY(nearest->location);
 
     auto bottoms = getMinYCubeList();  // recomputes the group
-    std::vector<CubeItem*> all = groupList;
-    if (connectList.empty()) all.clear();
+    std::vector<CubeItem*> all = handMates();
     all.push_back(this);
     // A group held so that a member's column falls outside the board lands shifted sideways
     // just enough to fit: the player meant the nearest column that can take the group.
@@ -433,11 +477,7 @@ Location CubeItem::getGroupHighestLocation() {
 void CubeItem::exitSelect(const Location& target) {
     auto& ph = engine().physics();
     if (heldBody) ph.destroyBody(heldBody);
-    std::vector<CubeItem*> members;
-    if (!connectList.empty()) {
-        getAllConnect();
-        members = groupList;
-    }
+    const std::vector<CubeItem*> members = handMates();
     heldBody = {};
     heldFixture = {};
     for (CubeItem* m : members) {
@@ -495,14 +535,13 @@ void CubeItem::autoMoveTo(const Location& target, std::function<void()> finish) 
 void CubeItem::returnEnd() {
     if (guideUnfinished()) GameOutlets::of(engine()).guide->showStep();
     SetSpriteLayer("cube");
-    if (!connectList.empty()) {
-        getAllConnect();
-        for (CubeItem* m : groupList) {
-            if (m->node()->parent() == node())
-                m->node()->setParent(cm(engine()).builderNode(), true);
-            m->SetSpriteLayer("cube");
-        }
+    for (CubeItem* m : handMates()) {
+        if (m->node()->parent() == node()) m->node()->setParent(cm(engine()).builderNode(), true);
+        m->SetSpriteLayer("cube");
     }
+    for (CubeItem* m : riders)
+        if (m->carrier == this) m->carrier = nullptr;
+    riders.clear();
 }
 
 // ---- merges ----
@@ -511,8 +550,7 @@ std::vector<std::pair<CubeItem*, CubeItem*>> CubeItem::getMergeConnectList(CubeI
     int dx = board::locationX(target->location) - board::locationX(location);
     int dy = board::locationY(target->location) - board::locationY(location);
     std::vector<std::pair<CubeItem*, CubeItem*>> pairs;
-    getAllConnect();
-    for (CubeItem* p : groupList) {
+    for (CubeItem* p : handMates()) {
         if (p == this) continue;
         if (CubeItem* q =
                 cm(engine()).getCubeitemWithLocation(CubeManager::getLocation(dx, dy, p->location)))
@@ -528,8 +566,7 @@ void CubeItem::moveToMerge(CubeItem* target) {
     {
         int dx = board::locationX(target->location) - board::locationX(location);
         int dy = board::locationY(target->location) - board::locationY(location);
-        getAllConnect();
-        for (CubeItem* m : groupList) {
+        for (CubeItem* m : handMates()) {
             int x = board::locationX(m->location) + dx, y = board::locationY(m->location) + dy;
             if (!board::isBoardPlace(x, y)) return;
         }
@@ -542,8 +579,7 @@ void CubeItem::moveToMerge(CubeItem* target) {
         exitSelect(target->location);
         s = this;
     } else {
-        getAllConnect();
-        for (CubeItem* m : groupList)
+        for (CubeItem* m : handMates())
             if (m->isSelect) s = m;
         if (!s) return;
         s->isSelect = false;
@@ -586,50 +622,56 @@ void CubeItem::mergeAction(std::function<void()> finish) {
     cm(engine()).openStopReturn(location);
     GameOutlets::of(engine()).sound->playMergeSound();
     GameOutlets::of(engine()).animation->CubeMerge(
-        node(), [this, finish = std::move(finish)]() mutable {
-            if (gone) return;
-            GameOutlets::of(engine()).task->mergeNumber(number);
-            cm(engine()).closeStopReturn(location);
-            canMove = true;
-            auto& m = cm(engine());
-            if (number == kHighestNumber) {
-                disappear_material = true;
-                ++m.maxNumberCount;
-                ++m.nowMax;
-                if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-                    SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
-                GameDataManager::instance(engine())->notify(DataType::MAXCOUNT,
-                                                            std::to_string(m.maxNumberCount));
-                ++m.pendingEffects;
-                engine()
-                    .tweens()
-                    .value([this] { return clip; }, [this](float v) { clip = v; }, 1.3f, 2.0)
-                    .setDelay(0.2)
-                    .setEase(ch::kDefaultEase)
-                    .setTarget(this)
-                    .onComplete([this, finish = std::move(finish)] {
-                        auto& mm = cm(engine());
-                        --mm.pendingEffects;
-                        GameDataManager::instance(engine())->mergeNumberGoldReward(kHighestNumber);
-                        mm.cubeDestory(this);
-                        mm.checkAllCube();
-                        if (mm.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
-                        mm.checkMoveUp();
-                        if (finish) finish();
-                    });
-                return;
-            }
-            if (m.nowMax < number) {
-                m.nowMax = number + m.maxNumberCount;
-                if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-                    SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
-                GameDataManager::instance(engine())->mergeNumberGoldReward(number);
-            }
-            m.checkAllCube();
-            if (m.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
-            m.checkMoveUp();
-            if (finish) finish();
+        node(), [cube = ref(), finish = std::move(finish)]() mutable {
+            // The pulse's sequence outlives a cube destroyed while it grows.
+            CubeItem* self = cube.get();
+            if (!self) return;
+            self->afterMergePulse(std::move(finish));
         });
+}
+
+void CubeItem::afterMergePulse(std::function<void()> finish) {
+    GameOutlets::of(engine()).task->mergeNumber(number);
+    cm(engine()).closeStopReturn(location);
+    canMove = true;
+    auto& m = cm(engine());
+    if (number == kHighestNumber) {
+        disappear_material = true;
+        ++m.maxNumberCount;
+        ++m.nowMax;
+        if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+            SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+        GameDataManager::instance(engine())->notify(DataType::MAXCOUNT,
+                                                    std::to_string(m.maxNumberCount));
+        ++m.pendingEffects;
+        engine()
+            .tweens()
+            .value([this] { return clip; }, [this](float v) { clip = v; }, 1.3f, 2.0)
+            .setDelay(0.2)
+            .setEase(ch::kDefaultEase)
+            .setTarget(this)
+            .onComplete([this, finish = std::move(finish)] {
+                auto& mm = cm(engine());
+                --mm.pendingEffects;
+                GameDataManager::instance(engine())->mergeNumberGoldReward(kHighestNumber);
+                mm.cubeDestory(this);
+                mm.checkAllCube();
+                if (mm.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
+                mm.checkMoveUp();
+                if (finish) finish();
+            });
+        return;
+    }
+    if (m.nowMax < number) {
+        m.nowMax = number + m.maxNumberCount;
+        if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
+            SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+        GameDataManager::instance(engine())->mergeNumberGoldReward(number);
+    }
+    m.checkAllCube();
+    if (m.getCanTouch()) GameDataManager::instance(engine())->addComboScore();
+    m.checkMoveUp();
+    if (finish) finish();
 }
 
 void CubeItem::goldCubeMerge() {
@@ -716,6 +758,7 @@ void CubeItem::gameOverGray() {
 
 void CubeItem::ShakeAction(std::function<void()> finish) {
     canMove = false;
+    const int token = addEffectDone(std::move(finish));
     auto& rnd = engine().random();
     int randomness = rnd.range(0, 90);
     (void)randomness;  // the shake curve of our tween engine has no randomness setting
@@ -725,7 +768,7 @@ void CubeItem::ShakeAction(std::function<void()> finish) {
     tw.shakePosition(node(), 1.1, 0.06f, 17)
         .setEase(ch::Ease::InQuint)
         .setTarget(this)
-        .onComplete([this, direction, angle, finish = std::move(finish)]() mutable {
+        .onComplete([this, direction, angle, token]() mutable {
             auto& t = engine().tweens();
             t.rotate(node(), angle, 0.8).setEase(ch::kDefaultEase).setTarget(this);
             float x0 = node()->worldPosition().x;
@@ -749,9 +792,9 @@ void CubeItem::ShakeAction(std::function<void()> finish) {
                  1.0)
                 .setEase(ch::Ease::InOutCubic)
                 .setTarget(this)
-                .onComplete([this, finish = std::move(finish)] {
+                .onComplete([this, token] {
                     canMove = true;
-                    if (finish) finish();
+                    runEffectDone(token);
                 });
         });
 }
@@ -762,12 +805,11 @@ void CubeItem::BoomAction(std::function<void()> finish) {
     boom->sprite()->sortingLayer = "select";
     boom->setActive(true);
     if (auto* s = node()->sprite()) s->color = ch::Color{0, 0, 0, 0};
-    after(
-        0.45,
-        [finish = std::move(finish)] {
-            if (finish) finish();
-        },
-        "boom");
+    const int token = addEffectDone(std::move(finish));
+    // The board's timer, not the cube's: a cube destroyed first has ended its explosion.
+    cm(engine()).after(0.45, [cube = ref(), token] {
+        if (CubeItem* c = cube.get()) c->runEffectDone(token);
+    });
 }
 
 // ---- body and layer ----

@@ -17,6 +17,16 @@ namespace ch {
 class Node;
 }
 
+class CubeItem;
+
+// A cube that may be gone by the time a callback runs: looked up again by its id, so no
+// callback ever reads a cube that was destroyed.
+struct CubeRef {
+    const ch::Engine* engine = nullptr;
+    uint64_t id = 0;
+    CubeItem* get() const;  // the cube while it lives and is not destroyed; else none
+};
+
 class CubeItem : public ch::Behaviour {
   public:
     bool inTouch = false;
@@ -26,6 +36,10 @@ class CubeItem : public ch::Behaviour {
     bool isSelect = false;
     std::vector<CubeItem*> connectList;
     std::vector<CubeItem*> groupList;
+    // The hand: the picked cube keeps the group it lifted (riders, in group order) and each
+    // rider its carrier, from the pick until the drop ends, whatever cuts their links.
+    std::vector<CubeItem*> riders;
+    CubeItem* carrier = nullptr;
     bool canMove = true;
     ch::Node* lizi = nullptr;
     float shader_gray = -1;
@@ -51,6 +65,14 @@ class CubeItem : public ch::Behaviour {
 
     uint64_t cubeId() const;  // user data of its fixtures
     static CubeItem* fromId(const ch::Engine& engine, uint64_t id);
+    CubeRef ref() const { return {&engine(), cubeId()}; }
+    // The ends of a shake or an explosion under way: each runs once, when its effect ends
+    // or when the cube is destroyed first (by another effect), so whoever counts on it is
+    // never left waiting.
+    int addEffectDone(std::function<void()> done);
+    void runEffectDone(int token);
+    void runAllEffectsDone();
+    void forgetEffectsDone() { effectsDone_.clear(); }  // a new game: nobody waits any more
 
     void awake() override;
     void onDestroy() override;
@@ -72,6 +94,9 @@ class CubeItem : public ch::Behaviour {
     void showConnect(const Location& other, CubeItem* cube);
     void hideConnect(const Location& other);
     void getAllConnect();
+    // The group, and for a cube in the hand every other cube of the hand (links cut while
+    // held do not drop a rider), in group order.
+    std::vector<CubeItem*> handMates();
     void deleteOneConnect(CubeItem* cube);
     void deleteAllConnect(bool isSkill);
     bool checkItemList(const std::vector<CubeItem*>& list);
@@ -91,6 +116,7 @@ class CubeItem : public ch::Behaviour {
     void moveToMerge(CubeItem* target);
     std::vector<std::pair<CubeItem*, CubeItem*>> getMergeConnectList(CubeItem* target);
     void mergeAction(std::function<void()> finish);
+    void afterMergePulse(std::function<void()> finish);  // the growth's end, after its pulse
     void goldCubeMerge();
     void showLight();
     void hideLight();
@@ -115,6 +141,8 @@ class CubeItem : public ch::Behaviour {
 
   private:
     uint64_t delegateId_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> effectsDone_;
+    int nextEffect_ = 0;
     ch::Node* connector(const std::string& name) const;
     bool onCell(const Location& loc) const;
     void pinToLayer();

@@ -210,12 +210,28 @@ void CubeManager::setConnectCube(const Location& l1, const Location& l2) {
 // ---- resolution ----
 
 void CubeManager::checkAllCube() {
-    if (!getCanTouch()) return;
+    if (!getCanTouch()) {
+        // Refused while cubes move (a rise, a merge): it runs once they are all done, so a
+        // pass asked for by an effect that ended in the middle of a move is never lost.
+        resolveWhenIdle();
+        return;
+    }
     for (int y = 0; y < board::kRows; ++y)
         for (int x = 0; x < board::kColumns; ++x)
             if (CubeItem* c = getCubeitemWithLocation(makeLocation(x, y))) setCubeStep(c);
     checkConnectCubeStep();
     allCubeNextStep();
+}
+
+void CubeManager::resolveWhenIdle() {
+    if (resolvePending_) return;
+    resolvePending_ = true;
+    endOfFrame(
+        [this] {
+            resolvePending_ = false;
+            checkAllCube();  // arms again while still busy
+        },
+        "resolveWhenIdle");
 }
 
 CubeItem* CubeManager::getDownCubeItem(CubeItem* c) {
@@ -374,6 +390,7 @@ void CubeManager::cubeDestory(CubeItem* c) {
     if (c->delegateId()) CmDelegate.unsubscribe(c->delegateId());
     c->removeRestingBody();
     c->node()->destroy();
+    c->runAllEffectsDone();  // a shake or an explosion cut short still ends for its counter
 }
 
 void CubeManager::showSameNumLight() {

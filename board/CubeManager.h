@@ -89,8 +89,11 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
 
     // Each link once ("a~b", the partner's location first), in registry order.
     std::vector<std::string> linkList() const;
-    // The board snapshot (CubeManagerSave.cpp): written at rest, read at the next start.
+    // The board snapshot (CubeManagerSave.cpp): written at rest, read at the next start. The
+    // cubes in the hand are saved too, where handPlaces puts them.
     void saveGameData() override;
+    // The held group's cells in a save: its lift-off cells, or the lowest free ones above.
+    std::vector<std::pair<CubeItem*, Location>> handPlaces() const;
     // The saved cubes; nothing (with the reason in why) when the snapshot does not hold
     // together: a number or gold list shorter than the locations, a place off the board, two
     // cubes in one cell, a number outside 1..25, a board not at rest. A link that is
@@ -112,6 +115,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
 
     // Resolution.
     void checkAllCube();
+    // A pass refused while the board was busy waits for it to be idle.
+    bool resolvePending() const { return resolvePending_; }
     void setCubeStep(CubeItem* c);
     void checkConnectCubeStep();
     void refreshConnectUpCubeStep(CubeItem* c);
@@ -163,6 +168,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     bool restoredBoard = false;  // this game's board came from a save
 
   private:
+    bool resolvePending_ = false;
+    void resolveWhenIdle();
     void waitCheck();
     void gameOverRoutine();
     void countDown(std::shared_ptr<int> counter);

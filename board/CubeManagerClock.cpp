@@ -35,7 +35,14 @@ void CubeManager::init() {
     GameOutlets::of(engine()).ads->initAutoPlayTime();
     // Every cube of the last game goes, also one still in the hand or dissolving.
     if (CubeTouch::instance(engine())) CubeTouch::instance(engine())->selectCube = nullptr;
+    // Missiles of the last game's bomb land nowhere.
+    for (ch::Node* child : std::vector<ch::Node*>(node()->children()))
+        if (child->name() == "biuParticle") {
+            engine().tweens().killNode(child);
+            child->destroy();
+        }
     for (CubeItem* c : std::vector<CubeItem*>(livingCubes)) {
+        c->forgetEffectsDone();
         c->hideLight();
         engine().tweens().killTarget(c);
         engine().tweens().killNode(c->node());
@@ -46,6 +53,7 @@ void CubeManager::init() {
     clearAllCubeItmeBg();
     for (auto& [loc, cell] : cubeItemBGList) closeStopReturn(loc);
     stopAllTimers();
+    resolvePending_ = false;
     pendingEffects = 0;
     isGameOver = false;
     maxNumberCount = 0;

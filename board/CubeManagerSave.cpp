@@ -5,6 +5,7 @@
 
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
+#include "board/CubeTouch.h"
 #include "economy/GameDataManager.h"
 #include "engine/Log.h"
 #include "storage/Config.h"
@@ -12,21 +13,72 @@
 
 namespace {
 using S = SaveDataManger;
+using board::makeLocation;
+}  // namespace
+
+namespace {
+// Each link once, the partner's location first, of the cubes saved at the given places.
+std::vector<std::string> linksOf(const std::vector<std::pair<CubeItem*, Location>>& saved) {
+    std::vector<std::string> links;
+    auto placeOf = [&](CubeItem* c) -> const Location* {
+        for (const auto& [cube, at] : saved)
+            if (cube == c) return &at;
+        return nullptr;
+    };
+    for (const auto& [c, at] : saved)
+        for (CubeItem* p : c->connectList) {
+            const Location* pat = placeOf(p);
+            if (!pat) continue;  // links of an unsaved cube are not saved
+            std::string t1 = board::makeLink(*pat, at);
+            std::string t2 = board::makeLink(at, *pat);
+            if (std::find(links.begin(), links.end(), t1) == links.end() &&
+                std::find(links.begin(), links.end(), t2) == links.end())
+                links.push_back(t1);
+        }
+    return links;
+}
+}  // namespace
+
+std::vector<std::pair<CubeItem*, Location>> CubeManager::handPlaces() const {
+    std::vector<std::pair<CubeItem*, Location>> out;
+    CubeTouch* touch = CubeTouch::instance(engine());
+    if (!touch) return out;
+    std::vector<CubeItem*> hand = touch->heldGroup();
+    std::erase_if(hand, [](CubeItem* c) { return !c->inTouch; });  // put down already
+    if (hand.empty()) return out;
+    // Where they were lifted from; when the column has fallen into those cells, the lowest
+    // free cells above them, where the group rests on what fell in.
+    for (int up = 0; up < board::kRows; ++up) {
+        bool fits = true;
+        for (CubeItem* c : hand) {
+            const int x = getLocationX(c->location), y = getLocationY(c->location) + up;
+            fits = fits && board::isCell(x, y) && !getCubeitemWithLocation(makeLocation(x, y));
+        }
+        if (!fits) continue;
+        for (CubeItem* c : hand) out.push_back({c, getLocation(0, up, c->location)});
+        return out;
+    }
+    return out;
 }
 
 void CubeManager::saveGameData() {
-    std::vector<std::string> locations, links;
+    std::vector<std::pair<CubeItem*, Location>> saved;
+    for (auto& [loc, c] : cubeItemList)
+        if (c->number != kHighestNumber) saved.push_back({c, c->location});
+    // A kill or a quit while a group is held must not lose it.
+    for (auto& entry : handPlaces())
+        if (entry.first->number != kHighestNumber) saved.push_back(entry);
+    std::vector<std::string> locations;
     std::vector<int32_t> numbers, golds, puzzles, cashes, keys;
-    for (auto& [loc, c] : cubeItemList) {
-        if (c->number == kHighestNumber) continue;
-        locations.push_back(c->location);
+    for (const auto& [c, at] : saved) {
+        locations.push_back(at);
         numbers.push_back(c->number);
         golds.push_back(c->goldOn() ? 1 : 0);
         puzzles.push_back(c->puzzleOn() ? 1 : 0);
         cashes.push_back(c->cashOn() ? 1 : 0);
         keys.push_back(c->keyOn() ? 1 : 0);
     }
-    links = linkList();
+    const std::vector<std::string> links = linksOf(saved);
     S::SetStringArray(Config::Sg_location_list, locations);
     S::SetIntArray(Config::Sg_number_list, numbers);
     S::SetIntArray(Config::Sg_isgold_list, golds);

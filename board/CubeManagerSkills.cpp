@@ -87,16 +87,18 @@ void CubeManager::boomSkill() {
     for (CubeItem* c : picked) {
         c->deleteAllConnect(false);
         ++pendingEffects;
-        biubiubiuAction(c->position(), delay, [this, c, left] {
-            auto done = [this, c, left] {
-                --pendingEffects;
-                if (!c->gone) cubeDestory(c);
-                if (--*left == 0) reviveInit();
-            };
-            if (c->gone)
-                done();
+        // A revive may shake the cube off before its missile lands: every step looks the
+        // cube up again, and each cube is counted once whoever removed it.
+        auto done = [this, left, cube = c->ref()] {
+            --pendingEffects;
+            if (CubeItem* live = cube.get()) cubeDestory(live);
+            if (--*left == 0) reviveInit();
+        };
+        biubiubiuAction(c->position(), delay, [cube = c->ref(), done] {
+            if (CubeItem* live = cube.get())
+                live->BoomAction(done);
             else
-                c->BoomAction(done);
+                done();
         });
         delay += 0.3f;
     }
@@ -176,9 +178,9 @@ void CubeManager::revive() {
     for (CubeItem* c : picked) {
         c->deleteAllConnect(false);
         ++pendingEffects;
-        c->ShakeAction([this, c, left] {
+        c->ShakeAction([this, left, cube = c->ref()] {
             --pendingEffects;
-            cubeDestory(c);
+            if (CubeItem* live = cube.get()) cubeDestory(live);
             if (--*left == 0) reviveInit();
         });
     }

@@ -13,10 +13,7 @@ std::vector<CubeItem*> CubeTouch::heldGroup() const {
     std::vector<CubeItem*> out;
     if (!selectCube || selectCube->gone) return out;
     out.push_back(selectCube);
-    if (!selectCube->connectList.empty()) {
-        selectCube->getAllConnect();
-        for (CubeItem* m : selectCube->groupList) out.push_back(m);
-    }
+    for (CubeItem* m : selectCube->handMates()) out.push_back(m);
     return out;
 }
 

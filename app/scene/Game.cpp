@@ -397,6 +397,7 @@ bool Game::isSettled() const {
     for (CubeItem* c : cubeManager_->livingCubes)
         if (!c->gone && !c->canMove) return false;
     if (cubeManager_->pendingEffects > 0) return false;
+    if (cubeManager_->resolvePending()) return false;
     if (cubeManager_->timerRunning("waitCheck")) return false;
     for (auto& [loc, cell] : cubeManager_->cubeItemBGList)
         if (cell->timerRunning("freed")) return false;

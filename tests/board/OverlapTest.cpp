@@ -110,6 +110,124 @@ TEST_F(Overlap, AReleaseOverAFullColumnNeverTakesACellAFallingCubeIsBoundFor) {
         EXPECT_EQ(h.board().getCubeitemWithLocation(c->location), c);
 }
 
+// A board of 30 cubes, lowest numbers spread out, and its incoming row.
+void fullBoard(Overlap& t) {
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) t.h.place(x, y, 1 + (x * 5 + y * 7) % 23);
+    t.incomingRow(2);
+}
+
+std::vector<std::string> hanging(Harness& h) {
+    std::vector<std::string> out;
+    for (auto& [loc, c] : h.board().cubeItemList) {
+        int x = board::locationX(loc), y = board::locationY(loc);
+        if (y >= 1 && !h.at(x, y - 1)) out.push_back(loc);
+    }
+    return out;
+}
+
+// The bomb's last explosion ends while the board rises: the resolution it asks for waits
+// until the rise is done instead of being lost, and nothing is left hanging.
+TEST_F(Overlap, ABombEndingDuringARiseStillResolvesTheBoard) {
+    fullBoard(*this);
+    const int n = static_cast<int>(h.board().cubeItemList.size()) / 5;
+    h.g().bomb();
+    // The last explosion ends 0.8 + (n - 1) * 0.3 + 0.5 + 0.45 s after the bomb; the rise
+    // takes 0.3 s.
+    h.advance(0.8 + (n - 1) * 0.3 + 0.5 + 0.45 - 0.1);
+    h.g().rise();
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(hanging(h).empty()) << hanging(h).front();
+    EXPECT_EQ(h.board().pendingEffects, 0);
+}
+
+// A revive while the bomb's missiles fly: both pick the lowest cubes. A cube is removed once,
+// by whichever comes first, no missile reads a cube the revive destroyed, and both effects
+// finish (the countdown restarts, the board resolves).
+TEST_F(Overlap, AReviveWhileMissilesFlyRemovesEachCubeOnceAndBothFinish) {
+    fullBoard(*this);
+    const size_t cubes = h.board().cubeItemList.size();
+    h.g().bomb();
+    h.frames(1);
+    h.g().revive();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.board().pendingEffects, 0);
+    EXPECT_TRUE(h.board().isTimeStart);
+    // The revive's third covers the bomb's fifth: only the revive's count is gone (before
+    // merges, which only lower the count further).
+    EXPECT_LE(h.board().cubeItemList.size(), cubes - cubes / 3);
+    EXPECT_TRUE(hanging(h).empty());
+    for (CubeItem* c : h.board().livingCubes)
+        EXPECT_EQ(h.board().getCubeitemWithLocation(c->location), c);
+}
+
+// The knife lands while a pair is held: the cut reaches the hand, and the release still puts
+// both cubes down, registered and saved.
+TEST_F(Overlap, TheKnifeWhileAPairIsHeldLosesNoRider) {
+    h.keepPair(4, 5);
+    h.place(2, 0, 3);
+    h.place(3, 0, 7);
+    h.link(2, 0, 3, 0);
+    incomingRow(10);
+    const size_t cubes = h.board().livingCubes.size();
+    h.press(h.cell(2, 0));
+    h.dragTo(h.cell(1, 2));
+    h.g().knife();
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.board().cubeItemList.size(), cubes);
+    EXPECT_EQ(h.column(1), "3");
+    EXPECT_EQ(h.column(2), "7");
+    EXPECT_TRUE(h.g().board().links.empty());
+    EXPECT_EQ(SaveDataManger::GetStringArray(Config::Sg_location_list).size(), cubes);
+}
+
+// The knife right after a release, while the pair drops: the rider is given back to the
+// board, so it stays when the picked cube then merges away.
+TEST_F(Overlap, TheKnifeDuringADropLeavesNoRiderOnThePickedCube) {
+    h.keepPair(4, 5);
+    h.place(0, 0, 3);
+    h.place(2, 0, 3);
+    h.place(3, 0, 7);
+    h.link(2, 0, 3, 0);
+    incomingRow(10);
+    h.press(h.cell(2, 0));
+    h.dragTo(h.cell(0, 2));
+    h.release();
+    h.g().knife();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.column(0), "4");
+    EXPECT_EQ(h.column(1), "7");
+    ASSERT_NE(h.at(1, 0), nullptr);
+    EXPECT_EQ(h.at(1, 0)->node()->parent(), h.board().builderNode());
+}
+
+// A save taken while a group is held keeps it: at its lift-off cells, or, once the column
+// has fallen into them, on top of what fell in. A kill at that moment loses nothing.
+TEST_F(Overlap, ASaveWhileAGroupIsHeldKeepsTheHand) {
+    h.keepPair(4, 5);
+    h.place(0, 0, 5);
+    h.place(0, 1, 8);
+    h.place(1, 1, 9);
+    h.place(1, 0, 2);
+    h.place(0, 2, 6);
+    h.link(0, 1, 1, 1);
+    incomingRow(10);
+    const long long before = weight();
+    h.press(h.cell(0, 1));
+    h.dragTo(h.cell(2, 4));
+    ASSERT_TRUE(h.g().cubeTouch().selectCube);
+    h.advance(1);  // the 6 falls into the lifted cell and the board rests: a save
+    ASSERT_EQ(h.column(0), "5,6");
+    h.relaunch();
+    h.g().startLevel(5);
+    ASSERT_TRUE(h.board().restoredBoard);
+    EXPECT_EQ(weight(), before);
+    EXPECT_EQ(h.column(0), "5,6,8");
+    EXPECT_EQ(h.column(1), "2,-,9");
+    EXPECT_EQ(h.g().board().links.size(), 1u);
+}
+
 // One bad link costs that link only: the board and every other link come back.
 TEST(SaveLinks, ABadLinkIsDroppedAloneAndLogged) {
     struct Case {
