@@ -120,11 +120,3 @@ void NewPlaySkill::BoomSkillOnClick() {
     screens::setActive(NewPlayParticle, false);
     node()->setActive(false);
 }
-
-void NewUserWindowPanel::onDisable() {
-    if (finish) {
-        auto f = std::move(finish);
-        finish = nullptr;
-        f();
-    }
-}

@@ -28,10 +28,3 @@ class NewPlaySkill : public ch::Behaviour {
   private:
     ch::Node* flying_ = nullptr;
 };
-
-// The guide window: runs its finish action when it is hidden.
-class NewUserWindowPanel : public ch::Behaviour {
-  public:
-    std::function<void()> finish;
-    void onDisable() override;
-};

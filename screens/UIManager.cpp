@@ -10,6 +10,7 @@
 #include "screens/FlyScript.h"
 #include "screens/GamePanel.h"
 #include "screens/MergeRewardPanel.h"
+#include "screens/NewUserWindowPanel.h"
 #include "screens/PausePanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
@@ -123,8 +124,11 @@ void UIManager::showBoomSkillPanel() {
 }
 
 void UIManager::showNewUserWindowPanel(Done finish) {
-    (void)finish;
-    screens::setActive(newUserWindow, true);
+    if (!newUserWindow) return;
+    if (auto* w = newUserWindow->getBehaviour<NewUserWindowPanel>()) w->finish = std::move(finish);
+    newUserWindow->setActive(true);
+    if (ch::Node* window = newUserWindow->find("Window"))
+        if (auto* tac = TweenAniController::instance(engine())) tac->PopUpShow(window, nullptr);
 }
 
 // The puzzle, cash reward and item shop screens come with their own work; until then the

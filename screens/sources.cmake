@@ -5,6 +5,7 @@ set(SCREENS_SOURCES
   screens/HomePanel.cpp
   screens/LevelChoosePanel.cpp
   screens/LoadingPanel.cpp
+  screens/NewUserWindowPanel.cpp
   screens/PausePanel.cpp
   screens/MergeRewardPanel.cpp
   screens/RevivePanel.cpp

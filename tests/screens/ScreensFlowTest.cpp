@@ -498,3 +498,20 @@ TEST_F(ScreensTest, UIMoveActionMovesXAndYOnTheirOwnClocksAndANewCallTakesOver) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
+    stored(pastGuide);
+    launchLoaded();
+    int finished = 0;
+    UIManager::instance(game->engine())->showNewUserWindowPanel([&] { ++finished; });
+    frames(30);
+    EXPECT_TRUE(shown("newUserWindow"));
+    EXPECT_EQ(finished, 0);
+    tap("newUserWindow/Window/CloseButton");
+    EXPECT_FALSE(shown("newUserWindow"));
+    EXPECT_EQ(finished, 1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "screens/NewUserWindowPanel.h"
 
 using namespace ui;
 
