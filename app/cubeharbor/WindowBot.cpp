@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "app/scene/Game.h"
 #include "engine/Engine.h"
@@ -11,6 +13,29 @@ namespace {
 constexpr float kStepPixels = 24;  // how far the finger moves in a frame
 constexpr int kThinkFrames = 12;   // pause between moves, so a person can follow
 constexpr int kNothingToDoFrames = 30;
+
+// Buttons of cards in the way of play that the bot taps to go on: a full-screen ad (its
+// close button may count down first), a skill's introduction and its guiding hand.
+constexpr const char* kDismissButtons[] = {"AdCard/CloseButton", "NewPlayPop/OkButton",
+                                           "HandOnClick"};
+
+bool endsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The first active node with a button whose path ends with one of kDismissButtons.
+ch::Node* dismissButton(ch::Node& node) {
+    if (!node.activeSelf()) return nullptr;
+    if (node.button()) {
+        const std::string path = node.path();
+        for (const char* suffix : kDismissButtons)
+            if (endsWith(path, suffix)) return &node;
+    }
+    for (size_t i = 0; i < node.childCount(); ++i)
+        if (ch::Node* found = dismissButton(*node.child(i))) return found;
+    return nullptr;
+}
 }  // namespace
 
 void WindowBot::step(Game& game) {
@@ -19,10 +44,9 @@ void WindowBot::step(Game& game) {
         return;
     }
     if (!game.ready()) return;
-    // A full-screen ad card: close it as a player would (it may take a few taps while its
+    // A card in the way: tap it away as a player would (it may take a few taps while an ad's
     // close button still counts down).
-    if (ch::Node* close = game.engine().find("AdCard/CloseButton");
-        close && close->activeInHierarchy() && !carrying_ && !tapping_) {
+    if (ch::Node* close = carrying_ || tapping_ ? nullptr : dismissButton(game.engine().root())) {
         pointer_ = game.worldToScreen(close->worldPosition().xy());
         game.pointerDownScreen(pointer_);
         tapping_ = true;

@@ -29,6 +29,76 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);
+    for (auto& [key, scaled] : scaled_)
+        if (scaled.texture) SDL_DestroyTexture(scaled.texture);
+}
+
+size_t SceneRenderer::scaledCopies() const {
+    size_t n = 0;
+    for (const auto& [key, scaled] : scaled_) n += scaled.texture != nullptr;
+    return n;
+}
+
+void SceneRenderer::forgetOldScaled() {
+    // Pictures not drawn for two seconds of frames give their memory back.
+    constexpr uint64_t kKeepFrames = 120;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.lastFrame + kKeepFrames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const SDL_FRect& dst,
+                               const Color& color) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(src, nullptr, nullptr, &tw, &th);
+    const SDL_Rect part = srcRect ? *srcRect : SDL_Rect{0, 0, tw, th};
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    // The pixel size SDL will give the copy (it scales, then cuts to whole pixels).
+    const int w = static_cast<int>(dst.w * scaleX), h = static_cast<int>(dst.h * scaleY);
+    SDL_Texture* from = src;
+    const SDL_Rect* fromRect = srcRect;
+    if (w > 0 && h > 0 && (w != part.w || h != part.h)) {
+        Scaled& scaled = scaled_[ScaledKey{src, part.x, part.y, part.w, part.h, w, h}];
+        const bool askedBefore = scaled.lastFrame != 0 && scaled.lastFrame < frame_;
+        scaled.lastFrame = frame_;
+        if (!scaled.texture && askedBefore) {
+            // Made once: the whole picture scaled into a texture of the pixels it covers.
+            SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+            SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, w, h);
+            if (made && SDL_SetRenderTarget(renderer_, made) == 0) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+                SDL_GetTextureBlendMode(src, &mode);
+                SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
+                SDL_SetTextureColorMod(src, 255, 255, 255);
+                SDL_SetTextureAlphaMod(src, 255);
+                SDL_RenderCopy(renderer_, src, &part, nullptr);
+                SDL_SetTextureBlendMode(src, mode);
+                SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderTarget(renderer_, target);
+                // Back on a texture target, its scale has to be set again.
+                if (target) SDL_RenderSetScale(renderer_, scaleX, scaleY);
+                scaled.texture = made;
+            } else if (made) {
+                SDL_DestroyTexture(made);
+            }
+        }
+        if (scaled.texture) {
+            from = scaled.texture;
+            fromRect = nullptr;
+        }
+    }
+    SDL_SetTextureColorMod(from, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(from, byte(color.a));
+    SDL_RenderCopyF(renderer_, from, fromRect, &dst);
 }
 
 int SceneRenderer::draw(Engine& engine) {
@@ -36,6 +106,8 @@ int SceneRenderer::draw(Engine& engine) {
 }
 
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
+    ++frame_;
+    if (frame_ % 60 == 0) forgetOldScaled();
     int lastStatic = -1;
     const std::vector<std::string>& layers = engine.sortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -120,7 +192,14 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         const float step = static_cast<float>(px) * 1.2f;
         float ly = y - step * static_cast<float>(lines.size() - 1) / 2;
         for (const std::string& line : lines) {
-            if (!line.empty()) text_->drawCentered(line, x, ly, px, item.color, true);
+            SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, px, true);
+            if (tex) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                const SDL_FRect dst{x - tw / 2.0f, ly - th / 2.0f, static_cast<float>(tw),
+                                    static_cast<float>(th)};
+                copyScaled(tex, nullptr, dst, item.color);
+            }
             ly += step;
         }
         return;
@@ -158,7 +237,7 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         SDL_SetTextureAlphaMod(t, byte(a));
         // The plain copy is the renderer's fast path; rotation and mirroring need the other.
         if (item.rotation == 0 && flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, t, srcRect, &dst);
+            copyScaled(t, srcRect, dst, {item.color.r, item.color.g, item.color.b, a});
         else
             SDL_RenderCopyExF(renderer_, t, srcRect, &dst, -item.rotation, nullptr,
                               static_cast<SDL_RendererFlip>(flip));

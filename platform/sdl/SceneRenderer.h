@@ -3,6 +3,8 @@
 // layers (the board's background and cells) are drawn once into a texture of the screen's
 // pixel size and copied from it while they stay the same.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 
 namespace ch {
 
@@ -36,7 +40,17 @@ class SceneRenderer {
     TextRenderer& text() { return *text_; }
     GeneratedArt& art() { return *art_; }
 
+    // Pictures kept at the pixel size they are drawn at (for tests and figures).
+    size_t scaledCopies() const;
+
   private:
+    // Copies src (or its part srcRect) to dst (renderer coordinates) tinted by colour. A
+    // picture drawn at the same pixel size in two frames running is scaled once into a
+    // texture of that size and copied one to one from then on: a scaled copy costs the
+    // software renderer scratch surfaces and a stretch every frame.
+    void copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const SDL_FRect& dst,
+                    const Color& color);
+    void forgetOldScaled();
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
@@ -50,6 +64,18 @@ class SceneRenderer {
     std::vector<DrawItem> staticItems_;
     bool staticValid_ = false;
     int staticRedraws_ = 0;
+    struct ScaledKey {
+        SDL_Texture* source;
+        int sx, sy, sw, sh;  // the part of the source
+        int w, h;            // pixels drawn
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // nullptr: asked for once, not made yet
+        uint64_t lastFrame = 0;
+    };
+    std::map<ScaledKey, Scaled> scaled_;
+    uint64_t frame_ = 0;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<GeneratedArt> art_;
 };

@@ -35,10 +35,11 @@ class TextRenderer {
     // Draws text centred on (x, y) in renderer coordinates (top-left origin).
     void drawCentered(const std::string& text, float x, float y, int pixelSize, Color color,
                       bool bold = false);
+    // The line's white texture (cached; owned here), or nullptr.
+    SDL_Texture* texture(const std::string& text, int pixelSize, bool bold);
 
   private:
     TTF_Font* font(int pixelSize, bool bold);
-    SDL_Texture* texture(const std::string& text, int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;
     bool ready_ = false;

@@ -278,3 +278,25 @@ TEST(MixerAudio, ClipsBecomeWavFilesOfTheirLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture drawn at the same size frame after frame is scaled once and copied one to one;
+// what shows stays the same, a new size makes a new copy and unused ones are let go.
+TEST_F(StaticLayers, PicturesAreScaledOnceAndStillShowTheirChanges) {
+    EXPECT_EQ(pixel(36, 64), 0x0000FFu);
+    EXPECT_EQ(renderer_->scaledCopies(), 0u) << "the first frame draws it scaled";
+    EXPECT_EQ(pixel(36, 64), 0x0000FFu);
+    const size_t made = renderer_->scaledCopies();
+    EXPECT_GE(made, 1u) << "the second frame at the same size keeps a scaled copy";
+    cube_->sprite()->color = {1, 1, 0, 1};
+    EXPECT_EQ(pixel(36, 64), 0xFFFF00u) << "the tint is applied to the copy";
+    EXPECT_EQ(renderer_->scaledCopies(), made) << "a new tint needs no new copy";
+    cube_->localScale = {2, 2, 1};
+    EXPECT_EQ(pixel(36 + 10, 64), 0xFFFF00u) << "a bigger cube covers more";
+    cube_->setActive(false);
+    for (int i = 0; i < 200; ++i) renderer_->draw(engine_);
+    EXPECT_EQ(renderer_->scaledCopies(), 0u) << "copies not drawn for a while are freed";
+}
+
+}  // namespace
