@@ -29,7 +29,6 @@ ch::Node* buildLevelChoosePanel(ch::Node* canvas) {
         lc->level_text[static_cast<size_t>(i)] =
             text(card, "level_text_" + std::to_string(i + 1), n, {0, -130}, 56);
         ch::Node* lock = group(card, "Lock");
-        image(lock, "Shade", "ui/round", {0, 0}, {290, 400}, {0.1f, 0.1f, 0.16f, 0.55f});
         image(lock, "Icon", "icon/lock", {0, 20}, {130, 130});
         text(lock, "Need", "Reach " + std::to_string(levels[i] + 1), {0, -130}, 34);
         lc->lock[static_cast<size_t>(i)] = lock;
