@@ -515,3 +515,29 @@ TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cash reward screens come later: a tapped cash bubble bursts, opens nothing, and the
+// next bubble is on its way; the game goes on.
+TEST_F(ScreensTest, ATappedCashBubbleBurstsAndTheNextOneFollows) {
+    stored(pastGuide);
+    launchLoaded(
+        configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "5"; }));
+    game->startLevel(5);
+    game->tapToPlay();
+    UIManager* ui = UIManager::instance(game->engine());
+    ui->showCashBubble();
+    seconds(5.5);
+    ASSERT_NE(ui->nowCashBubble, nullptr);
+    frames(30);
+    tap("GamePanel/Bubble");
+    seconds(0.6);
+    EXPECT_EQ(ui->nowCashBubble, nullptr);
+    EXPECT_FALSE(ui->anyPopUpActive());
+    EXPECT_FALSE(game->board().isPause);
+    seconds(5.5);
+    EXPECT_NE(ui->nowCashBubble, nullptr);
+}
+
+}  // namespace
