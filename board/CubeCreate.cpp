@@ -245,6 +245,7 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
     ch::Node* merge = child("mergeObj", "cube_merge", true);
 
     auto* cube = n->addBehaviour<CubeItem>();
+    cm(engine()).weightMade += 1LL << number;
     cube->GoldCubeSprite = gold;
     cube->PuzzleCubeSprite = puzzle;
     cube->CashCubeSprite = cash;
@@ -285,6 +286,7 @@ void CubeCreate::setNewCubeNumber() {
         cube->canMove = false;
         int v = numbers[c];
         if ((cube->cashOn() || cube->keyOn()) && (v == 9 || v == 14 || v == 19 || v == 24)) --v;
+        cm(engine()).weightMade += (1LL << v) - (1LL << cube->number);
         cube->setNumber(v);
     }
 }

@@ -569,6 +569,10 @@ void CubeItem::moveToMerge(CubeItem* target) {
         for (CubeItem* m : handMates()) {
             int x = board::locationX(m->location) + dx, y = board::locationY(m->location) + dy;
             if (!board::isBoardPlace(x, y)) return;
+            // Nor may a member come down on a cube of another number: the two cannot merge,
+            // and one cell cannot hold both (one would be lost).
+            CubeItem* q = cm(engine()).getCubeitemWithLocation(makeLocation(x, y));
+            if (q && q != target && q->number != m->number) return;
         }
     }
     auto pairs = getMergeConnectList(target);
@@ -654,6 +658,7 @@ void CubeItem::afterMergePulse(std::function<void()> finish) {
                 auto& mm = cm(engine());
                 --mm.pendingEffects;
                 GameDataManager::instance(engine())->mergeNumberGoldReward(kHighestNumber);
+                mm.weightTaken += 1LL << number;
                 mm.cubeDestory(this);
                 mm.checkAllCube();
                 if (mm.getCanTouch()) GameDataManager::instance(engine())->addComboScore();

@@ -57,6 +57,10 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     // Work under way that no cube's canMove shows: dissolves, missiles and explosions,
     // shakes, the game-over routine.
     int pendingEffects = 0;
+    // The weight of the game's cubes (sum of 2^n): what came onto the board (generated,
+    // restored, risen) and what left it other than by a merge (the bomb, the revive, a
+    // dissolving 25). A merge keeps the weight, so the board weighs made - taken.
+    long long weightMade = 0, weightTaken = 0;
 
     void awake() override;
     void onDestroy() override;

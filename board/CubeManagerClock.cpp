@@ -50,6 +50,7 @@ void CubeManager::init() {
     }
     livingCubes.clear();
     cubeItemList.clear();
+    weightMade = weightTaken = 0;
     clearAllCubeItmeBg();
     for (auto& [loc, cell] : cubeItemBGList) closeStopReturn(loc);
     stopAllTimers();

@@ -91,7 +91,10 @@ void CubeManager::boomSkill() {
         // cube up again, and each cube is counted once whoever removed it.
         auto done = [this, left, cube = c->ref()] {
             --pendingEffects;
-            if (CubeItem* live = cube.get()) cubeDestory(live);
+            if (CubeItem* live = cube.get()) {
+                weightTaken += 1LL << live->number;
+                cubeDestory(live);
+            }
             if (--*left == 0) reviveInit();
         };
         biubiubiuAction(c->position(), delay, [cube = c->ref(), done] {
@@ -180,7 +183,10 @@ void CubeManager::revive() {
         ++pendingEffects;
         c->ShakeAction([this, left, cube = c->ref()] {
             --pendingEffects;
-            if (CubeItem* live = cube.get()) cubeDestory(live);
+            if (CubeItem* live = cube.get()) {
+                weightTaken += 1LL << live->number;
+                cubeDestory(live);
+            }
             if (--*left == 0) reviveInit();
         });
     }

@@ -6,7 +6,12 @@
 #include <map>
 #include <set>
 
+#include "board/CubeCreate.h"
+#include "board/CubeItem.h"
+#include "board/CubeManager.h"
+#include "board/CubeTouch.h"
 #include "board/Location.h"
+#include "engine/Node.h"
 #include "storage/SaveDataManger.h"
 
 namespace {
@@ -189,6 +194,75 @@ std::vector<std::string> checkRestingBoard(const BoardView& board, const StoredS
                 "snapshot now_max {} / now_max_count {} / now_score {}, board {} / {} / {}",
                 s.nowMax, s.nowMaxCount, s.score, board.nowMax, board.maxNumberCount, board.score));
     }
+    return out;
+}
+
+std::vector<std::string> checkLiveBoard(Game& game, const BoardView& board) {
+    std::vector<std::string> out;
+    CubeManager& m = game.cubeManager();
+    long long weight = 0;
+    for (auto& [loc, c] : m.cubeItemList) weight += 1LL << c->number;
+    for (CubeItem* c : game.cubeTouch().heldGroup())
+        if (c->inTouch) weight += 1LL << c->number;
+    if (weight != m.weightMade - m.weightTaken)
+        out.push_back(fmt::format("the board weighs {} (sum of 2^n), {} came and {} was taken",
+                                  weight, m.weightMade, m.weightTaken));
+
+    const CubeCreate& create = game.cubeCreate();
+    for (auto& [loc, c] : m.cubeItemList) {
+        if (c->gone) out.push_back(fmt::format("cube {} is registered but destroyed", loc));
+        if (c->location != loc)
+            out.push_back(
+                fmt::format("cube registered at {} thinks it stands at {}", loc, c->location));
+    }
+    for (CubeItem* c : m.livingCubes) {
+        if (c->gone) continue;
+        if (c->inTouch) continue;  // in the hand
+        if (m.getCubeitemWithLocation(c->location) != c) {
+            out.push_back(
+                fmt::format("cube {}={} is drawn but not registered", c->location, c->number));
+            continue;
+        }
+        if (c->node()->parent() != m.builderNode())
+            out.push_back(fmt::format("cube {} is drawn as part of another cube", c->location));
+        const ch::Vec3 at = c->node()->worldPosition(), cell = create.cellPosition(c->location);
+        if (std::abs(at.x - cell.x) > 1e-3f || std::abs(at.y - cell.y) > 1e-3f)
+            out.push_back(fmt::format("cube {} is drawn at ({:.3f}, {:.3f}), not at its cell",
+                                      c->location, at.x, at.y));
+    }
+
+    std::string why;
+    std::vector<std::pair<Location, Location>> links;
+    const auto saved = CubeManager::getSaveGameData(&why, &links);
+    if (!saved) {
+        out.push_back("the save does not read back: " + why);
+        return out;
+    }
+    std::map<std::string, std::string> live, read;
+    for (const CubeView& c : board.cubes)
+        if (c.n != kHighestNumber)
+            live[c.loc] = fmt::format("{} {}", c.n, markersText(c.gold, c.puzzle, c.cash, c.key));
+    for (const SaveData& d : *saved)
+        if (d.number != kHighestNumber)
+            read[d.location] = fmt::format("{} {}", d.number,
+                                           markersText(d.isGold, d.isPuzzle, d.isCash, d.isKey));
+    if (live != read) {
+        std::vector<std::string> diffs;
+        for (const auto& [loc, v] : live)
+            if (!read.count(loc) || read[loc] != v)
+                diffs.push_back(fmt::format("{} {} read as {}", loc, v,
+                                            read.count(loc) ? read[loc] : "nothing"));
+        for (const auto& [loc, v] : read)
+            if (!live.count(loc))
+                diffs.push_back(fmt::format("{} {} read, not on the board", loc, v));
+        out.push_back(fmt::format("the save read back differs: {}", fmt::join(diffs, "; ")));
+    }
+    std::set<std::string> readLinks, liveLinks;
+    for (const auto& [a, b] : links) readLinks.insert(linkKey(board::makeLink(a, b)));
+    for (const std::string& l : board.links) liveLinks.insert(linkKey(l));
+    if (readLinks != liveLinks)
+        out.push_back(fmt::format("the save's links read back {} differ from the board's {}",
+                                  fmt::join(readLinks, " "), fmt::join(liveLinks, " ")));
     return out;
 }
 

@@ -183,6 +183,8 @@ class GameRun {
         const bool compare = snapshot.haveSave || figures_.rises > 0;
         for (const std::string& v : checkRestingBoard(board, compare ? &snapshot : nullptr))
             violation(v);
+        if (!compare) return;
+        for (const std::string& v : checkLiveBoard(host_->game(), board)) violation(v);
     }
 
     void relaunch(const BoardView& before) {

@@ -228,6 +228,30 @@ TEST_F(Overlap, ASaveWhileAGroupIsHeldKeepsTheHand) {
     EXPECT_EQ(h.g().board().links.size(), 1u);
 }
 
+// A held pair whose picked cube touches its equal while the rider would come down on a cube
+// of another number makes no merge (one of the two would be lost); with the rider's cell free
+// it merges.
+TEST_F(Overlap, AHeldMergeNeverPutsARiderOnACubeOfAnotherNumber) {
+    h.keepPair(4, 5);
+    h.place(0, 0, 3);
+    h.place(1, 0, 9);
+    h.place(2, 0, 3);
+    h.place(3, 0, 7);
+    h.link(2, 0, 3, 0);
+    incomingRow(10);
+    const long long before = weight();
+    h.press(h.cell(2, 0));
+    h.dragTo(h.cell(2, 2));
+    h.dragTo(h.cell(0, 2));
+    h.dragTo(h.cell(0, 0), 0.05f);
+    EXPECT_EQ(h.at(0, 0)->number, 3);  // no merge while the 7 would land on the 9
+    h.release();
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(weight(), before);
+    for (CubeItem* c : h.board().livingCubes)
+        EXPECT_EQ(h.board().getCubeitemWithLocation(c->location), c);
+}
+
 // One bad link costs that link only: the board and every other link come back.
 TEST(SaveLinks, ABadLinkIsDroppedAloneAndLogged) {
     struct Case {

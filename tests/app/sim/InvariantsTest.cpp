@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/sim/Invariants.h"
+#include "storage/Config.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
@@ -171,6 +173,45 @@ TEST(Invariants, ARebuiltBoardMustEqualTheOneSaved) {
     BoardView max = b;
     max.nowMax = 10;
     EXPECT_TRUE(mentions(compareRebuilt(b, max), "rebuilt nowMax 10"));
+}
+
+}  // namespace
+
+namespace {
+
+// The live game's rules: a sound board at rest passes; a cube lost from the registry, a cube
+// drawn away from its cell and a save that does not read back are each named.
+TEST(LiveInvariants, EachBrokenRuleOfTheLiveBoardIsNamed) {
+    Harness h;
+    h.play(5);
+    ASSERT_TRUE(h.settle());
+    h.board().saveGameData();
+    EXPECT_TRUE(checkLiveBoard(h.g(), h.g().board()).empty());
+
+    CubeItem* lost = h.at(2, 0);
+    ASSERT_NE(lost, nullptr);
+    h.board().removeCubeItem(lost);
+    auto v = checkLiveBoard(h.g(), h.g().board());
+    EXPECT_TRUE(mentions(v, "weighs"));
+    EXPECT_TRUE(mentions(v, "drawn but not registered"));
+    h.board().addCubeItem(lost->location, lost);
+
+    CubeItem* astray = h.at(3, 0);
+    astray->node()->setWorldPosition(astray->position() + ch::Vec3{0.3f, 0, 0});
+    EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "not at its cell"));
+    astray->node()->setWorldPosition(h.g().cubeCreate().cellPosition(astray->location));
+
+    SaveDataManger::SetIntArray(Config::Sg_number_list, {1});
+    EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "does not read back"));
+    h.board().saveGameData();
+    // A link the board does not have, between two neighbours of different numbers.
+    int x = 0;
+    while (x < 4 &&
+           (!h.at(x, 0) || !h.at(x + 1, 0) || h.at(x, 0)->number == h.at(x + 1, 0)->number))
+        ++x;
+    SaveDataManger::SetStringArray(
+        Config::Sg_connect_list, {board::makeLink(h.at(x, 0)->location, h.at(x + 1, 0)->location)});
+    EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "links read back"));
 }
 
 }  // namespace
