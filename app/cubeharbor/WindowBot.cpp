@@ -13,6 +13,7 @@ namespace {
 constexpr float kStepPixels = 24;  // how far the finger moves in a frame
 constexpr int kThinkFrames = 12;   // pause between moves, so a person can follow
 constexpr int kNothingToDoFrames = 30;
+constexpr int kReadFrames = 60;  // a card stays a second before the bot taps it away
 
 // Buttons of cards in the way of play that the bot taps to go on: a full-screen ad (its
 // close button may count down first), a skill's introduction and its guiding hand.
@@ -24,9 +25,12 @@ bool endsWith(const std::string& s, std::string_view suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The first active node with a button whose path ends with one of kDismissButtons.
+// The first shown node with a button whose path ends with one of kDismissButtons (a card
+// shrunk away to nothing is not shown).
 ch::Node* dismissButton(ch::Node& node) {
     if (!node.activeSelf()) return nullptr;
+    const ch::Vec3 scale = node.lossyScale();
+    if (std::fabs(scale.x) < 0.01f || std::fabs(scale.y) < 0.01f) return nullptr;
     if (node.button()) {
         const std::string path = node.path();
         for (const char* suffix : kDismissButtons)
@@ -46,10 +50,16 @@ void WindowBot::step(Game& game) {
     if (!game.ready()) return;
     // A card in the way: tap it away as a player would (it may take a few taps while an ad's
     // close button still counts down).
-    if (ch::Node* close = carrying_ || tapping_ ? nullptr : dismissButton(game.engine().root())) {
+    ch::Node* close = carrying_ || tapping_ ? nullptr : dismissButton(game.engine().root());
+    // Read the card first: a tap while it still opens is not what a player does.
+    dismissSeenFrames_ = close && close == dismissSeen_ ? dismissSeenFrames_ + 1 : 0;
+    dismissSeen_ = close;
+    if (close && dismissSeenFrames_ < kReadFrames) return;
+    if (close) {
         pointer_ = game.worldToScreen(close->worldPosition().xy());
         game.pointerDownScreen(pointer_);
         tapping_ = true;
+        dismissSeenFrames_ = 0;
         return;
     }
     if (tapping_) {

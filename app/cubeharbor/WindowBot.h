@@ -22,6 +22,8 @@ class WindowBot {
     std::vector<ch::Vec2> path_;  // screen points still to pass, the last is the release
     ch::Vec2 pointer_;
     bool carrying_ = false;
-    bool tapping_ = false;  // pressed a button last frame, releases it this one
+    bool tapping_ = false;             // pressed a button last frame, releases it this one
+    ch::Node* dismissSeen_ = nullptr;  // the card's button in view, and for how long
+    int dismissSeenFrames_ = 0;
     int waitFrames_ = 0;
 };

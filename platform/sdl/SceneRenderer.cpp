@@ -52,8 +52,8 @@ void SceneRenderer::forgetOldScaled() {
     }
 }
 
-void SceneRenderer::copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const SDL_FRect& dst,
-                               const Color& color) {
+SDL_Texture* SceneRenderer::atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect,
+                                        const SDL_FRect& dst) {
     int tw = 0, th = 0;
     SDL_QueryTexture(src, nullptr, nullptr, &tw, &th);
     const SDL_Rect part = srcRect ? *srcRect : SDL_Rect{0, 0, tw, th};
@@ -61,44 +61,48 @@ void SceneRenderer::copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const 
     SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
     // The pixel size SDL will give the copy (it scales, then cuts to whole pixels).
     const int w = static_cast<int>(dst.w * scaleX), h = static_cast<int>(dst.h * scaleY);
-    SDL_Texture* from = src;
-    const SDL_Rect* fromRect = srcRect;
-    if (w > 0 && h > 0 && (w != part.w || h != part.h)) {
-        Scaled& scaled = scaled_[ScaledKey{src, part.x, part.y, part.w, part.h, w, h}];
-        const bool askedBefore = scaled.lastFrame != 0 && scaled.lastFrame < frame_;
-        scaled.lastFrame = frame_;
-        if (!scaled.texture && askedBefore) {
-            // Made once: the whole picture scaled into a texture of the pixels it covers.
-            SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-            SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_TARGET, w, h);
-            if (made && SDL_SetRenderTarget(renderer_, made) == 0) {
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-                SDL_RenderClear(renderer_);
-                SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-                SDL_GetTextureBlendMode(src, &mode);
-                SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
-                SDL_SetTextureColorMod(src, 255, 255, 255);
-                SDL_SetTextureAlphaMod(src, 255);
-                SDL_RenderCopy(renderer_, src, &part, nullptr);
-                SDL_SetTextureBlendMode(src, mode);
-                SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderTarget(renderer_, target);
-                // Back on a texture target, its scale has to be set again.
-                if (target) SDL_RenderSetScale(renderer_, scaleX, scaleY);
-                scaled.texture = made;
-            } else if (made) {
-                SDL_DestroyTexture(made);
-            }
-        }
-        if (scaled.texture) {
-            from = scaled.texture;
-            fromRect = nullptr;
+    if (w <= 0 || h <= 0 || (w == part.w && h == part.h)) return src;
+    Scaled& scaled = scaled_[ScaledKey{src, part.x, part.y, part.w, part.h, w, h}];
+    const bool askedBefore = scaled.lastFrame != 0 && scaled.lastFrame < frame_;
+    scaled.lastFrame = frame_;
+    if (!scaled.texture && askedBefore) {
+        // Made once: the picture scaled into a texture of the pixels it covers.
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (made && SDL_SetRenderTarget(renderer_, made) == 0) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureBlendMode(src, &mode);
+            SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(src, 255, 255, 255);
+            SDL_SetTextureAlphaMod(src, 255);
+            SDL_RenderCopy(renderer_, src, &part, nullptr);
+            SDL_SetTextureBlendMode(src, mode);
+            SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            // Copied one to one, or only turned: the turn without smoothing costs half, and
+            // the pictures that turn (glows, rays) are soft anyway.
+            SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);
+            SDL_SetRenderTarget(renderer_, target);
+            // Back on a texture target, its scale has to be set again.
+            if (target) SDL_RenderSetScale(renderer_, scaleX, scaleY);
+            scaled.texture = made;
+        } else if (made) {
+            SDL_DestroyTexture(made);
         }
     }
+    if (!scaled.texture) return src;
+    srcRect = nullptr;
+    return scaled.texture;
+}
+
+void SceneRenderer::copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const SDL_FRect& dst,
+                               const Color& color) {
+    SDL_Texture* from = atDrawnSize(src, srcRect, dst);
     SDL_SetTextureColorMod(from, byte(color.r), byte(color.g), byte(color.b));
     SDL_SetTextureAlphaMod(from, byte(color.a));
-    SDL_RenderCopyF(renderer_, from, fromRect, &dst);
+    SDL_RenderCopyF(renderer_, from, srcRect, &dst);
 }
 
 int SceneRenderer::draw(Engine& engine) {
@@ -236,11 +240,17 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         SDL_SetTextureColorMod(t, byte(item.color.r), byte(item.color.g), byte(item.color.b));
         SDL_SetTextureAlphaMod(t, byte(a));
         // The plain copy is the renderer's fast path; rotation and mirroring need the other.
-        if (item.rotation == 0 && flip == SDL_FLIP_NONE)
+        if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
             copyScaled(t, srcRect, dst, {item.color.r, item.color.g, item.color.b, a});
-        else
-            SDL_RenderCopyExF(renderer_, t, srcRect, &dst, -item.rotation, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        // Turned or mirrored: from the copy at the drawn size, so only the turn is left to do.
+        const SDL_Rect* part = srcRect;
+        SDL_Texture* from = atDrawnSize(t, part, dst);
+        SDL_SetTextureColorMod(from, byte(item.color.r), byte(item.color.g), byte(item.color.b));
+        SDL_SetTextureAlphaMod(from, byte(a));
+        SDL_RenderCopyExF(renderer_, from, part, &dst, -item.rotation, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     };
     copy(tex, alpha);
     if (item.grey > 0)
@@ -278,8 +288,6 @@ void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float
         c = {c.r + (l - c.r) * item.grey, c.g + (l - c.g) * item.grey, c.b + (l - c.b) * item.grey,
              c.a};
     }
-    SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(tex, byte(c.a));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const SDL_Rect src{static_cast<int>(sx[j]), static_cast<int>(sy[i]),
@@ -292,7 +300,10 @@ void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float
             const int y1 = static_cast<int>(dy[i + 1]) + (i < 2 ? 2 : 0);
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-            SDL_RenderCopy(renderer_, tex, &src, &dst);
+            copyScaled(tex, &src,
+                       SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                                 static_cast<float>(dst.w), static_cast<float>(dst.h)},
+                       c);
         }
 }
 

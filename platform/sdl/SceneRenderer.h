@@ -50,6 +50,9 @@ class SceneRenderer {
     // software renderer scratch surfaces and a stretch every frame.
     void copyScaled(SDL_Texture* src, const SDL_Rect* srcRect, const SDL_FRect& dst,
                     const Color& color);
+    // The texture to copy src (or its part srcRect) from to fill dst: the copy at the drawn
+    // size once there is one (srcRect then becomes nullptr), else src itself.
+    SDL_Texture* atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect, const SDL_FRect& dst);
     void forgetOldScaled();
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
