@@ -309,22 +309,20 @@ void CubeManager::refreshConnectUpCubeStep(CubeItem* c) {
 }
 
 bool CubeManager::refreshConnectUpCubeStep(CubeItem* c, const std::vector<CubeItem*>& keep) {
+    // Group decisions only ever shorten falls: a cube recomputed here never falls further
+    // than it was going to (that would undo a group's decision to wait).
     bool fallsLess = false;
     int x = getLocationX(c->location);
     for (int u = getLocationY(c->location) + 1; u <= board::kTopRow; ++u) {
         CubeItem* up = getCubeitemWithLocation(makeLocation(x, u));
         if (!up) continue;
-        if (std::find(keep.begin(), keep.end(), up) == keep.end()) {
-            setCubeStep(up);
-            continue;
-        }
         const CubeStepAction decided = up->cubeStep;
         const int before = fallOf(up);
         setCubeStep(up);
-        if (fallOf(up) < before)
-            fallsLess = true;  // its group must wait for this cube: handled again
-        else
+        if (fallOf(up) > before)
             up->cubeStep = decided;
+        else if (fallOf(up) < before && std::find(keep.begin(), keep.end(), up) != keep.end())
+            fallsLess = true;  // its group must wait for this cube: handled again
     }
     return fallsLess;
 }

@@ -16,6 +16,9 @@
 
 class CubeItem;
 class CubeItemBg;
+namespace ch {
+class KeyValueStore;
+}
 
 // One restored cube.
 struct SaveData {
@@ -124,8 +127,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     void setCubeStep(CubeItem* c);
     void checkConnectCubeStep();
     void refreshConnectUpCubeStep(CubeItem* c);
-    // The same, keeping the decided steps of the cubes in keep unless a cube must fall less
-    // than decided (answered true).
+    // The same, never letting a cube fall further than already decided; answers whether a
+    // cube of keep (a group handled already) must now fall less than its group decided.
     bool refreshConnectUpCubeStep(CubeItem* c, const std::vector<CubeItem*>& keep);
     void allCubeNextStep();
     CubeItem* getDownCubeItem(CubeItem* c);
@@ -172,6 +175,13 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     bool restoredBoard = false;  // this game's board came from a save
 
   private:
+    // The lists of the last save, to write only what changed.
+    struct LastSave {
+        const ch::KeyValueStore* store = nullptr;
+        std::vector<std::string> locations, links;
+        std::vector<int32_t> numbers, golds, puzzles, cashes, keys;
+    };
+    LastSave lastSave_;
     bool resolvePending_ = false;
     void resolveWhenIdle();
     void waitCheck();

@@ -78,14 +78,34 @@ void CubeManager::saveGameData() {
         cashes.push_back(c->cashOn() ? 1 : 0);
         keys.push_back(c->keyOn() ? 1 : 0);
     }
-    const std::vector<std::string> links = linksOf(saved);
-    S::SetStringArray(Config::Sg_location_list, locations);
-    S::SetIntArray(Config::Sg_number_list, numbers);
-    S::SetIntArray(Config::Sg_isgold_list, golds);
-    S::SetIntArray(Config::Sg_ispuzzle_list, puzzles);
-    S::SetIntArray(Config::cash_iscash_list, cashes);
-    S::SetIntArray(Config::case_iscase_list, keys);
-    S::SetStringArray(Config::Sg_connect_list, links);
+    std::vector<std::string> links = linksOf(saved);
+    // Only what changed since the last save is written (a save is one merge or one rise
+    // away from the last). The store must still hold what this game last wrote: another
+    // store, or a count that differs, makes a whole write.
+    LastSave& last = lastSave_;
+    const bool known = last.store == &S::store() &&
+                       S::GetInt(Config::Sg_location_list + "StringArray") ==
+                           static_cast<int32_t>(last.locations.size()) &&
+                       S::GetInt(Config::Sg_number_list + "IntArray") ==
+                           static_cast<int32_t>(last.numbers.size()) &&
+                       S::GetInt(Config::Sg_connect_list + "StringArray") ==
+                           static_cast<int32_t>(last.links.size());
+    auto before = [&](const auto& v) { return known ? &v : nullptr; };
+    S::SetStringArray(Config::Sg_location_list, locations, before(last.locations));
+    S::SetIntArray(Config::Sg_number_list, numbers, before(last.numbers));
+    S::SetIntArray(Config::Sg_isgold_list, golds, before(last.golds));
+    S::SetIntArray(Config::Sg_ispuzzle_list, puzzles, before(last.puzzles));
+    S::SetIntArray(Config::cash_iscash_list, cashes, before(last.cashes));
+    S::SetIntArray(Config::case_iscase_list, keys, before(last.keys));
+    S::SetStringArray(Config::Sg_connect_list, links, before(last.links));
+    last.store = &S::store();
+    last.locations = std::move(locations);
+    last.numbers = std::move(numbers);
+    last.golds = std::move(golds);
+    last.puzzles = std::move(puzzles);
+    last.cashes = std::move(cashes);
+    last.keys = std::move(keys);
+    last.links = std::move(links);
     S::SetInt(Config::Sg_now_max, nowMax);
     S::SetInt(Config::Sg_now_max_count, maxNumberCount);
     S::SetBool(Config::Sg_have_save, true);

@@ -31,12 +31,17 @@ std::string element(std::string_view key, std::string_view suffix, size_t index)
 
 // Elements first, in index order, then the count: a reader that sees the count sees them all.
 // Elements beyond a shorter new array stay behind and are never read.
+// With `before` (what the array held at its last write), only the slots that change are
+// written: the store ends up holding the same slots.
 template <class T, class Set>
 void writeArray(std::string_view key, std::string_view suffix, const std::vector<T>& values,
-                Set set) {
+                Set set, const std::vector<T>* before = nullptr) {
     ch::KeyValueStore& s = SaveDataManger::store();
-    for (size_t i = 0; i < values.size(); ++i) set(s, element(key, suffix, i), values[i]);
-    s.setInt(join(key, suffix), static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!before || i >= before->size() || (*before)[i] != values[i])
+            set(s, element(key, suffix, i), values[i]);
+    if (!before || before->size() != values.size())
+        s.setInt(join(key, suffix), static_cast<int32_t>(values.size()));
 }
 
 // Counts up to this are read as they stand (missing elements read as 0); above it the store
@@ -135,9 +140,11 @@ int32_t SaveDataManger::GetInt(std::string_view key) {
     return store().getInt(key);
 }
 
-void SaveDataManger::SetIntArray(std::string_view key, const std::vector<int32_t>& values) {
-    writeArray(key, "IntArray", values,
-               [](ch::KeyValueStore& s, const std::string& k, int32_t v) { s.setInt(k, v); });
+void SaveDataManger::SetIntArray(std::string_view key, const std::vector<int32_t>& values,
+                                 const std::vector<int32_t>* before) {
+    writeArray(
+        key, "IntArray", values,
+        [](ch::KeyValueStore& s, const std::string& k, int32_t v) { s.setInt(k, v); }, before);
 }
 
 std::vector<int32_t> SaveDataManger::GetIntArray(std::string_view key) {
@@ -156,11 +163,12 @@ std::vector<float> SaveDataManger::GetFloatArray(std::string_view key) {
     });
 }
 
-void SaveDataManger::SetStringArray(std::string_view key, const std::vector<std::string>& values) {
-    writeArray(key, "StringArray", values,
-               [](ch::KeyValueStore& s, const std::string& k, const std::string& v) {
-                   s.setString(k, v);
-               });
+void SaveDataManger::SetStringArray(std::string_view key, const std::vector<std::string>& values,
+                                    const std::vector<std::string>* before) {
+    writeArray(
+        key, "StringArray", values,
+        [](ch::KeyValueStore& s, const std::string& k, const std::string& v) { s.setString(k, v); },
+        before);
 }
 
 std::vector<std::string> SaveDataManger::GetStringArray(std::string_view key) {

@@ -43,11 +43,15 @@ class SaveDataManger {
     static void SetInt(std::string_view key, int32_t value);
     static int32_t GetInt(std::string_view key);
 
-    static void SetIntArray(std::string_view key, const std::vector<int32_t>& values);
+    // With before (what the array held at its last write), only the slots that change are
+    // written; the store holds the same slots either way.
+    static void SetIntArray(std::string_view key, const std::vector<int32_t>& values,
+                            const std::vector<int32_t>* before = nullptr);
     static std::vector<int32_t> GetIntArray(std::string_view key);
     static void SetFloatArray(std::string_view key, const std::vector<float>& values);
     static std::vector<float> GetFloatArray(std::string_view key);
-    static void SetStringArray(std::string_view key, const std::vector<std::string>& values);
+    static void SetStringArray(std::string_view key, const std::vector<std::string>& values,
+                               const std::vector<std::string>* before = nullptr);
     static std::vector<std::string> GetStringArray(std::string_view key);
 
     static void SetVector2(std::string_view key, ch::Vec2 value);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/Log.h"
 #include "storage/Config.h"
@@ -328,4 +329,35 @@ TEST(SaveLinks, ListsLongerThanTheLocationsAreRead) {
     EXPECT_EQ(h.board().cubeItemList.size(), locations.size());
 }
 
+}  // namespace
+
+namespace {
+
+// Found by the soak after a bomb: a group that can fall is handled first, then a group under
+// one of its members is told to wait; the first group waits too, in one piece, even though
+// a group handled earlier still stands under the second.
+TEST_F(Overlap, AGroupStoppedByAGroupHandledAfterItStaysWhole) {
+    const char* rows[] = {
+        ". 7 . 5 7 .",   "5 6 5 . 4 9",  ". 4 8 9 8 7",
+        "5 7 5 6 10 10", ". 9 . 8 . 11", ". . . 12 . 8",
+    };
+    for (int y = 0; y < 6; ++y) {
+        std::istringstream in(rows[y]);
+        for (int x = 0; x < 6; ++x) {
+            std::string t;
+            in >> t;
+            if (t != ".") h.place(x, y, std::stoi(t));
+        }
+    }
+    incomingRow(1);
+    h.link(3, 3, 2, 3);
+    h.link(2, 2, 2, 3);
+    h.link(4, 0, 3, 0);
+    h.link(1, 2, 1, 1);
+    h.link(4, 2, 3, 2);
+    h.link(1, 3, 0, 3);
+    h.board().checkAllCube();
+    ASSERT_TRUE(h.settle());
+    expectLinksBetweenNeighbours();
+}
 }  // namespace
