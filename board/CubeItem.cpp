@@ -134,7 +134,9 @@ void CubeItem::fixedUpdate(float) {
     if (heldBody && isSelect) {
         ch::Vec2 p = ph.position(heldBody);
         node()->setWorldPosition({p.x, p.y, 0});
-        ph.moveTowards(heldBody, engine().camera().screenToWorld(engine().input().position()));
+        // The pointer under a full-screen surface is not the player's hand (see CubeTouch).
+        if (!engine().pointerTaken())
+            ph.moveTowards(heldBody, engine().camera().screenToWorld(engine().input().position()));
     }
     if (restingBody) ph.setPosition(restingBody, node()->worldPosition().xy());
 }

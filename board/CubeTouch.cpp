@@ -17,20 +17,33 @@ std::vector<CubeItem*> CubeTouch::heldGroup() const {
     return out;
 }
 
+void CubeTouch::letGo(CubeManager& m) {
+    CubeItem* p = selectCube;
+    p->isSelect = false;
+    p->returnBack();
+    m.recoverAllSelectNumberLayer();
+    selectCube = nullptr;
+}
+
 void CubeTouch::update(float) {
     CubeManager* m = CubeManager::instance(engine());
-    if (!m || m->isPause) return;
+    if (!m) return;
+    // A full-screen surface (an ad) that comes up under a held group takes the pointer: the
+    // hand lets go where the group is, as on a release (also in a pause the surface brought),
+    // so the drop keeps the board's rules and the pointer under the surface carries nothing.
+    const bool taken = engine().pointerTaken();
+    if (selectCube && taken) {
+        letGo(*m);
+        return;
+    }
+    if (m->isPause) return;
     auto& input = engine().input();
     if (selectCube) {
         if (input.held()) return;
-        CubeItem* p = selectCube;
-        p->isSelect = false;
-        p->returnBack();
-        m->recoverAllSelectNumberLayer();
-        selectCube = nullptr;
+        letGo(*m);
         return;
     }
-    if (!input.pressedThisFrame() || !m->getCanTouch()) return;
+    if (!input.pressedThisFrame() || !m->getCanTouch() || taken) return;
     // A press on the interface (a button, a pop-up's mask) is not a press on the board.
     if (engine().raycast(input.position())) return;
     ch::Vec2 at = engine().camera().screenToWorld(input.position());

@@ -3,6 +3,7 @@
 #include "engine/OneInstance.h"
 
 class CubeItem;
+class CubeManager;
 
 class CubeTouch : public ch::OneInstance<CubeTouch, "CubeTouch"> {
   public:
@@ -11,4 +12,7 @@ class CubeTouch : public ch::OneInstance<CubeTouch, "CubeTouch"> {
     void update(float dt) override;
     // The group in the hand: the picked cube, then its members in group order.
     std::vector<CubeItem*> heldGroup() const;
+
+  private:
+    void letGo(CubeManager& m);  // the release: the held group drops where it is
 };

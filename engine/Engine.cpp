@@ -176,10 +176,27 @@ void Engine::reconcileSubtree(Node* n) {
     for (Behaviour* b : all) reconcile(b);
 }
 
+Node* Engine::modalSurface() const {
+    if (modalNodes_ == 0) return nullptr;  // the usual case: no tree walk each frame
+    Node* modal = nullptr;
+    std::vector<Node*> stack{root_.get()};
+    // Depth-first pre-order over active nodes; the last modal one is the topmost.
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeSelf_ || n->destroyPending_) continue;
+        if (n->modal_) modal = n;
+        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return modal;
+}
+
 Node* Engine::raycast(Vec2 screen) {
     const Vec2 world = camera_.screenToWorld(screen);
     Node* hit = nullptr;
-    std::vector<Node*> stack{root_.get()};
+    Node* modal = modalSurface();
+    std::vector<Node*> stack{modal ? modal : root_.get()};
     // Depth-first pre-order; the last hit is the topmost.
     while (!stack.empty()) {
         Node* n = stack.back();
@@ -276,6 +293,7 @@ void Engine::processDestroys() {
 
 void Engine::forgetNode(Node* n) {
     if (pressedButton_ == n) pressedButton_ = nullptr;
+    if (n->modal_) --modalNodes_;
     std::replace(destroyQueue_.begin(), destroyQueue_.end(), n, static_cast<Node*>(nullptr));
     if (destroying_)
         std::replace(destroying_->begin(), destroying_->end(), n, static_cast<Node*>(nullptr));

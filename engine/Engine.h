@@ -34,6 +34,10 @@
 // among active nodes); the click goes to the nearest node with a ButtonPart at or above it,
 // when that button is interactable and every CanvasGroupPart above it is interactable. A
 // button is clicked when the press and the release both reach it. Drags do not cancel clicks.
+// While a modal surface is up (Node::setModal, active in the hierarchy; the topmost one when
+// several are) the hit test looks only inside its subtree: nodes above it in the tree and
+// everything under it get no press, whatever their order. Game code that reads the pointer
+// itself (the board's hand) asks pointerTaken() and leaves the pointer alone while it is true.
 // Hit rectangles are the part's size times the node's lossy scale, centred on its world
 // position (rotation is ignored), compared with the pointer in world units.
 #pragma once
@@ -104,6 +108,8 @@ class Engine {
     Node* raycast(Vec2 screen);   // topmost raycast target, or nullptr
     Node* buttonAt(Vec2 screen);  // the button a click there would reach, or nullptr
     Node* pressedButton() const { return pressedButton_; }  // the button the held press reached
+    Node* modalSurface() const;  // the topmost modal surface up, or nullptr
+    bool pointerTaken() const { return modalSurface() != nullptr; }
 
     // Behaviours alive, in creation order (a snapshot).
     std::vector<Behaviour*> behaviours() const;
@@ -155,6 +161,7 @@ class Engine {
     std::vector<Node*>* destroying_ = nullptr;  // the queue being processed
     Node* pressedButton_ = nullptr;
     bool shuttingDown_ = false;
+    int modalNodes_ = 0;  // nodes marked modal, alive (active or not); outlives root_
     std::unique_ptr<Node> root_;
 };
 

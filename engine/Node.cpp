@@ -138,6 +138,12 @@ void Node::setActive(bool active) {
     if (!parent_ || parent_->activeInHierarchy()) engine_->reconcileSubtree(this);
 }
 
+void Node::setModal(bool modal) {
+    if (modal == modal_) return;
+    modal_ = modal;
+    engine_->modalNodes_ += modal ? 1 : -1;
+}
+
 void Node::destroy() {
     if (!parent_) {
         Log::write("destroy: the root lives as long as the engine");

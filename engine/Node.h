@@ -92,6 +92,12 @@ class Node {
     int siblingIndex() const;
     void setSiblingIndex(int index);  // clamped; the last index draws (and hits) on top
 
+    // A modal surface owns the whole screen while it is active in the hierarchy: the
+    // interface hit test sees only its subtree, and Engine::pointerTaken() tells the game
+    // that nothing else may take the pointer (see Engine.h).
+    bool modal() const { return modal_; }
+    void setModal(bool modal);
+
     // Active state. Showing runs onEnable of active descendants' behaviours, hiding onDisable.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -157,6 +163,7 @@ class Node {
     std::string name_;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    bool modal_ = false;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     std::unique_ptr<SpritePart> sprite_;

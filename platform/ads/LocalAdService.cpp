@@ -192,7 +192,10 @@ void LocalAdService::buildCard() {
     Node* card = host_.engine->root().addChild("AdCard");
     const float unit = 1 / host_.engine->camera().canvasUnitsPerWorldUnit();
     card->localScale = Vec3{unit, unit, 1};
-    // Covers any screen shape, and catches every click meant for the game below.
+    // A full-screen ad owns the screen: no press reaches the board or the interface below,
+    // nor anything the game opens while it is up; only the card's own buttons work.
+    card->setModal(true);
+    // Covers any screen shape.
     panel(card, "Shade", {0, 0}, {4000, 4000}, kShade);
     panel(card, "Frame", {0, 20}, {620, 860}, kFrame);
     label(card, "Badge", {0, 380}, "STAND-IN AD", 48, kBadge);

@@ -191,4 +191,37 @@ TEST_F(Ui, ButtonDestroyedWhileHeldClicksNothing) {
     EXPECT_TRUE(clicks.empty());
 }
 
+// A modal surface owns the screen: only its subtree is hit, whatever lies above it in tree
+// order; the topmost of two wins; hidden or destroyed it blocks nothing.
+TEST_F(Ui, AModalSurfaceTakesEveryPressOutsideItsOwnButtons) {
+    button(canvas, "under", {0, 0});
+    Node* card = canvas->addChild("Card");
+    card->setModal(true);
+    button(card, "close", {200, 0});
+    button(canvas, "later", {0, 0});  // opened while the card is up, above it in the tree
+    EXPECT_TRUE(e.pointerTaken());
+    EXPECT_EQ(e.modalSurface(), card);
+    tap(px(0, 0));
+    tap(px(200.0f / 128, 0));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close"}));
+
+    Node* second = canvas->addChild("Second");
+    second->setModal(true);
+    button(second, "inner", {-200, 0});
+    tap(px(200.0f / 128, 0));
+    tap(px(-200.0f / 128, 0));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close", "inner"}));
+    EXPECT_EQ(e.modalSurface(), second);
+
+    second->destroy();
+    card->setActive(false);
+    e.tick(0.01);
+    EXPECT_FALSE(e.pointerTaken());
+    tap(px(0, 0));
+    EXPECT_EQ(clicks.back(), "later");
+    card->setActive(true);
+    card->setModal(false);
+    EXPECT_FALSE(e.pointerTaken());
+}
+
 }  // namespace
