@@ -122,11 +122,13 @@ void CubeItem::update(float) {
         ch::Vec2 p = engine().physics().position(heldBody);
         node()->setWorldPosition({p.x, p.y, 0});
     }
-    // The material follows the grey-out and the dissolve every frame.
-    if (ch::SpritePart* sprite = node()->sprite()) {
-        sprite->floatParams["_Gary"] = shader_gray;
-        sprite->floatParams["_Clip"] = clip;
-    }
+    // The material follows the grey-out and the dissolve (written when they change: a
+    // lookup by name for every cube every frame is a tenth of a frame's cost).
+    if (shader_gray != drawnGray_ || clip != drawnClip_)
+        if (ch::SpritePart* sprite = node()->sprite()) {
+            sprite->floatParams["_Gary"] = drawnGray_ = shader_gray;
+            sprite->floatParams["_Clip"] = drawnClip_ = clip;
+        }
 }
 
 void CubeItem::fixedUpdate(float) {
@@ -138,7 +140,14 @@ void CubeItem::fixedUpdate(float) {
         if (!engine().pointerTaken())
             ph.moveTowards(heldBody, engine().camera().screenToWorld(engine().input().position()));
     }
-    if (restingBody) ph.setPosition(restingBody, node()->worldPosition().xy());
+    // A resting body follows its cube only when the cube moved (most rest for many steps).
+    if (restingBody) {
+        const ch::Vec2 at = node()->worldPosition().xy();
+        if (at.x != restingAt_.x || at.y != restingAt_.y) {
+            ph.setPosition(restingBody, at);
+            restingAt_ = at;
+        }
+    }
 }
 
 ch::Vec3 CubeItem::position() const {
@@ -827,6 +836,7 @@ void CubeItem::makeRestingBody() {
     ch::BodyDef def;
     def.type = ch::BodyType::Static;
     def.position = position().xy();
+    restingAt_ = def.position;
     def.userData = cubeId();
     restingBody = ph.createBody(def);
     float h = cubeHalf(engine());

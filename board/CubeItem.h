@@ -142,6 +142,8 @@ class CubeItem : public ch::Behaviour {
   private:
     uint64_t delegateId_ = 0;
     std::vector<std::pair<int, std::function<void()>>> effectsDone_;
+    float drawnGray_ = -100, drawnClip_ = -100;  // material values last written
+    ch::Vec2 restingAt_;                         // where the resting body was put
     int nextEffect_ = 0;
     ch::Node* connector(const std::string& name) const;
     bool onCell(const Location& loc) const;

@@ -175,6 +175,7 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     bool restoredBoard = false;  // this game's board came from a save
 
   private:
+    mutable bool guideDone_ = false;
     // The lists of the last save, to write only what changed.
     struct LastSave {
         const ch::KeyValueStore* store = nullptr;

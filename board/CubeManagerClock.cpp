@@ -27,7 +27,10 @@ GameDataManager& gd(const ch::Engine& e) {
 }  // namespace
 
 bool CubeManager::guideFinished() const {
-    return SaveDataManger::GetBool(Config::Sg_new_user);
+    // Asked every frame; once finished the guide never comes back while this board lives,
+    // so the store is read only until then.
+    if (!guideDone_) guideDone_ = SaveDataManger::GetBool(Config::Sg_new_user);
+    return guideDone_;
 }
 
 void CubeManager::init() {
