@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz test-web bench shots format clean web web-deps serve-web
+.PHONY: all deps build run test test-main test-asan test-fuzz test-web bench shots format clean web web-deps web-build serve-web
 
 all: build
 
@@ -22,7 +22,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/app/cubeharbor $(ARGS)
 
-test: deps format-check test-main test-asan test-fuzz
+test: deps format-check test-main test-asan test-fuzz test-web
 
 test-main: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -49,16 +49,26 @@ WEB_JOBS ?= $(if $(filter-out 1 2 3 4 5,$(JOBS)),6,$(JOBS))
 CH_WEB_DEPS ?= $(HOME)/.cache/cubeharbor-web-deps
 WEB_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-web-deps: deps
+web-deps:
+	@./scripts/install-deps --web
 	@JOBS=$(WEB_JOBS) ./scripts/build-web-deps $(CH_WEB_DEPS)
 
 $(WEB_BUILD)/CMakeCache.txt:
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCH_WEB=ON \
 	  -DCMAKE_PREFIX_PATH=$(CH_WEB_DEPS) -DCMAKE_FIND_ROOT_PATH=$(CH_WEB_DEPS)
 
-web: web-deps $(WEB_BUILD)/CMakeCache.txt
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
+web: web-deps
+	@$(MAKE) --no-print-directory web-build
 	@echo "web: the page is in $(WEB_BUILD)/site (make serve-web)"
+
+web-build: $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
+
+# The page in headless Chromium and the simulator under node; skipped (and said so) when
+# the web toolchain is not installed.
+test-web: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target cubeharbor-sim
+	@CH_WEB_DEPS=$(CH_WEB_DEPS) ./scripts/test-web $(BUILD) $(WEB_BUILD)
 
 serve-web:
 	./scripts/serve-web $(WEB_BUILD)/site $(or $(PORT),8000)
@@ -68,6 +78,7 @@ bench: build
 
 shots: build
 	./scripts/make-shots $(BUILD)
+	@SHOTS_DIR=$(abspath $(BUILD)/shots) CH_WEB_DEPS=$(CH_WEB_DEPS) ./scripts/test-web $(BUILD) $(WEB_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
@@ -77,4 +88,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -44,6 +44,7 @@ struct Request {
     bool started = false;
     bool tooLarge = false;
     bool delayed = false;
+    bool preflight = false;  // an allowed page's CORS preflight
     Reply reply;
 };
 
@@ -179,6 +180,29 @@ struct HttpService::Impl {
         }
     }
 
+    // The page's origin when it is one of the allowed ones; nullptr otherwise.
+    const char* allowedOrigin(MHD_Connection* mhd) const {
+        if (options.corsOrigins.empty()) return nullptr;
+        const char* origin = MHD_lookup_connection_value(mhd, MHD_HEADER_KIND, "Origin");
+        if (!origin) return nullptr;
+        for (const std::string& allowed : options.corsOrigins)
+            if (allowed == origin) return origin;
+        return nullptr;
+    }
+
+    void addCorsHeaders(MHD_Connection* mhd, MHD_Response* response, bool preflight) const {
+        if (options.corsOrigins.empty()) return;
+        // The answer differs by origin: caches must keep them apart.
+        MHD_add_response_header(response, "Vary", "Origin");
+        const char* origin = allowedOrigin(mhd);
+        if (!origin) return;
+        MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+        if (!preflight) return;
+        MHD_add_response_header(response, "Access-Control-Allow-Methods", "GET, POST");
+        MHD_add_response_header(response, "Access-Control-Allow-Headers", "Content-Type");
+        MHD_add_response_header(response, "Access-Control-Max-Age", "600");
+    }
+
     MHD_Result answer(MHD_Connection* mhd, Request* request, const char* method,
                       const char* version, bool close) {
         const Reply& reply = request->reply;
@@ -187,6 +211,7 @@ struct HttpService::Impl {
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
         if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        addCorsHeaders(mhd, response, request->preflight);
         MHD_Result queued = MHD_queue_response(mhd, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);
         const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
@@ -235,6 +260,10 @@ struct HttpService::Impl {
             if (request->tooLarge) {
                 request->reply =
                     errorReply(413, fmt::format("request body larger than {} bytes", limit));
+            } else if (std::strcmp(method, MHD_HTTP_METHOD_OPTIONS) == 0 && allowedOrigin(mhd)) {
+                // A browser asking first whether its page may send the request.
+                request->preflight = true;
+                request->reply = Reply{204, "", "text/plain"};
             } else {
                 const char* type =
                     MHD_lookup_connection_value(mhd, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);

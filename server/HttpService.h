@@ -3,12 +3,14 @@
 // within the request time-out of its connection opening (or of the previous answer on a
 // kept-alive connection), else the connection is closed. Connections are limited in total
 // and per client address; answers go out at once (TCP_NODELAY); delayed answers wait
-// without holding a thread. One access-log line per request on stderr.
+// without holding a thread. One access-log line per request on stderr. Pages of the origins
+// in corsOrigins get the CORS headers (and their preflight an answer); others none.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/ServerCore.h"
 
@@ -21,6 +23,8 @@ struct HttpOptions {
     unsigned maxConnections = 1000;
     unsigned maxPerAddress = 200;  // 0: no limit (behind a reverse proxy)
     unsigned requestTimeoutSeconds = 5;
+    // Pages from these origins may read the answers (CORS); none: no CORS headers at all.
+    std::vector<std::string> corsOrigins;
 };
 
 class HttpService {

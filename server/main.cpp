@@ -147,6 +147,7 @@ int serve(const ServeOptions& options) {
     ServerCore core(std::move(config), db.get());
     HttpOptions http = options.http;
     http.maxBodyBytes = kMaxBodyBytes;
+    http.corsOrigins = setup->settings.cors_origins;
     HttpService service(&core, http);
     int port = service.start(listen.host, listen.port, &error);
     if (port < 0) {

@@ -158,6 +158,35 @@ bool readKey(Settings& s, const std::string& key, const json& v, std::string& er
         }
         return true;
     }
+    if (key == "cors_origins") {
+        // An origin is a scheme and a host (and port), nothing more: no path, no "*".
+        auto isOrigin = [](const std::string& o) {
+            for (const char* scheme : {"http://", "https://"}) {
+                const std::string_view sv(scheme);
+                if (o.size() > sv.size() && o.compare(0, sv.size(), sv) == 0)
+                    return o.find_first_of("/?#* ", sv.size()) == std::string::npos;
+            }
+            return false;
+        };
+        if (!v.is_array()) {
+            error = fmt::format("setting \"cors_origins\" must be a list of origins, not {}",
+                                typeName(v));
+            return false;
+        }
+        s.cors_origins.clear();
+        for (const auto& origin : v) {
+            if (!origin.is_string() || !isOrigin(origin.get<std::string>())) {
+                error = fmt::format(
+                    "setting \"cors_origins\" holds {} where an origin such as "
+                    "\"https://play.example.com\" belongs",
+                    origin.is_string() ? "\"" + origin.get<std::string>() + "\""
+                                       : typeName(origin));
+                return false;
+            }
+            s.cors_origins.push_back(origin.get<std::string>());
+        }
+        return true;
+    }
     if (key == "ad_fill_rate") {
         if (!v.is_number()) {
             error = fmt::format("setting \"ad_fill_rate\" must be a number from 0 to 1, not {}",
@@ -243,13 +272,15 @@ std::string Settings::describeRedacted() const {
         tokens += fmt::format("{}{}={}", tokens.empty() ? "" : ",", kind, secret(token));
     std::string countries;
     for (const auto& c : paypal_country) countries += (countries.empty() ? "" : ",") + c;
+    std::string origins;
+    for (const auto& o : cors_origins) origins += (origins.empty() ? "" : ",") + o;
     return fmt::format(
         "backend_url={} game_code={} channel={} package_name={} ad_service_key={} "
         "reward_unit_id={} inter_unit_id={} attribution_tokens=[{}] support_email={} "
         "display_name=\"{}\" paypal_country=[{}] country={} need_delete={} is_test={} ad_test={} "
-        "ad_fill_rate={}",
+        "ad_fill_rate={} cors_origins=[{}]",
         backend_url.empty() ? "(offline)" : backend_url, game_code, channel, package_name,
         secret(ad_service_key), reward_unit_id, inter_unit_id, tokens, support_email, display_name,
         countries, country.empty() ? "(locale)" : country, need_delete, is_test, ad_test,
-        ad_fill_rate);
+        ad_fill_rate, origins);
 }

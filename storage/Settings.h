@@ -25,6 +25,9 @@ struct Settings {
     std::string support_email;
     std::string display_name = "Cube Harbor";
     std::vector<std::string> paypal_country;
+    // Web pages from these origins ("https://play.example.com") may call cubeharbor-server
+    // (CORS); none by default.
+    std::vector<std::string> cors_origins;
     std::string country;  // empty: from the locale
     bool need_delete = false;
     bool is_test = false;

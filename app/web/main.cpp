@@ -137,6 +137,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {
     return g_run->boardText.c_str();
 }
 
+// The back end's state as the game reports it (ready, configSource, registered, ...).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_net() {
+    if (!g_run || g_run->ended) return "";
+    g_run->boardText = g_run->session->game().backendStatus();
+    return g_run->boardText.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_cell(int col, int row) {
     if (!g_run || g_run->ended) return "";
     Game& game = g_run->session->game();

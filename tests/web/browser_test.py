@@ -1,0 +1,342 @@
+#!/usr/bin/python3
+"""The browser build in a real browser: Debian's Chromium, headless, driven through
+chromedriver by python3-selenium, the page served on 127.0.0.1 only.
+
+    tests/web/browser_test.py SITE_DIR [SHOTS_DIR] [--server CUBEHARBOR_SERVER]
+
+One player's first visit, in order: the page loads and draws; the guided first game starts
+with the board the game reports; a mouse drag merges two cubes; a touch drag carries the next
+guided cube; the guide is played to its end; a reload comes back to the home screen and Play
+resumes the saved game; a tab that dies without a word keeps what was saved a second before;
+nothing is written to the console as an error. Prints the time to the first drawn frame.
+With --server, a second visit plays online: the page (settings.json naming the back end) and
+cubeharbor-server (its cors_origins naming the page) on two loopback ports, and the
+installation registers through the browser's Fetch API.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+LOGICAL_WIDTH = 720  # the game's canvas, in logical pixels
+# The cube each guided step asks for and the column that takes it (the guide's own layout).
+GUIDED_MOVES = [(0, 0, 2), (1, 0, 2), (5, 1, 3), (2, 0, 5), (4, 0, 5), (3, 0, 5)]
+SEED = 7
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+class Page:
+    def __init__(self, driver, url):
+        self.d = driver
+        self.url = url
+        self.errors = []
+
+    def call(self, name, *args):
+        """A text-returning export of the game, as a Python value (JSON), or None."""
+        types = ["string" if isinstance(a, str) else "number" for a in args]
+        text = self.d.execute_script(
+            "return window.Module && Module['_' + arguments[0]] ?"
+            " Module.ccall(arguments[0], 'string', arguments[1], arguments[2]) : ''",
+            name, types, list(args))
+        return json.loads(text) if text else None
+
+    def drain_console(self):
+        for entry in self.d.get_log("browser"):
+            if entry["level"] == "SEVERE":
+                self.errors.append(entry["message"])
+
+    def wait_for(self, what, predicate, seconds=30):
+        until = time.time() + seconds
+        while time.time() < until:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.05)
+        check(False, f"in time: {what}")
+        return None
+
+    def open(self):
+        self.d.get(self.url)
+        return self.started()
+
+    def started(self):
+        drawn = self.wait_for("the first frame is drawn", lambda: self.d.execute_script(
+            "return window.Module && Module.chFirstFrameMs"))
+        self.wait_for("the game has loaded", lambda: self.d.execute_script(
+            "return window.Module && Module._ch_web_loaded && Module._ch_web_loaded()"))
+        return drawn
+
+    def board(self):
+        return self.call("ch_web_board")
+
+    def node(self, path):
+        return self.call("ch_web_node", path)
+
+    def shown(self, path):
+        n = self.node(path)
+        return bool(n and n["shown"])
+
+    # Logical canvas pixels to offsets from the canvas element's centre, in CSS pixels.
+    def _offset(self, x, y):
+        w, h = self.d.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect();"
+            "return [r.width, r.height];")
+        scale = w / LOGICAL_WIDTH
+        return int(x * scale - w / 2), int(y * scale - h / 2)
+
+    def _client(self, x, y):
+        return self.d.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect();"
+            "const s = r.width / arguments[2];"
+            "return [r.left + arguments[0] * s, r.top + arguments[1] * s];", x, y, LOGICAL_WIDTH)
+
+    def path_of(self, col, row, column):
+        """The carry the guide teaches: up to row 3, across to the column, let go."""
+        return [self.call("ch_web_cell", col, row), self.call("ch_web_cell", col, 3),
+                self.call("ch_web_cell", column, 3)]
+
+    def mouse_drag(self, points):
+        canvas = self.d.find_element("id", "canvas")
+        chain = ActionChains(self.d, duration=16)
+        x, y = self._offset(points[0]["x"], points[0]["y"])
+        chain.move_to_element_with_offset(canvas, x, y).click_and_hold()
+        for a, b in zip(points, points[1:]):
+            for i in range(1, 11):
+                px = a["x"] + (b["x"] - a["x"]) * i / 10
+                py = a["y"] + (b["y"] - a["y"]) * i / 10
+                chain.move_to_element_with_offset(canvas, *self._offset(px, py))
+        chain.pause(0.1).release().perform()
+
+    def touch_drag(self, points):
+        def touch(kind, p):
+            cx, cy = self._client(p["x"], p["y"])
+            points_ = [] if kind == "touchEnd" else [{"x": cx, "y": cy, "id": 1}]
+            self.d.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                   {"type": kind, "touchPoints": points_})
+            time.sleep(0.02)
+        touch("touchStart", points[0])
+        for a, b in zip(points, points[1:]):
+            for i in range(1, 11):
+                touch("touchMove", {"x": a["x"] + (b["x"] - a["x"]) * i / 10,
+                                    "y": a["y"] + (b["y"] - a["y"]) * i / 10})
+        time.sleep(0.1)
+        touch("touchEnd", points[-1])
+
+    def click(self, path):
+        n = self.node(path)
+        if not check(bool(n and n["shown"]), f"{path} is there to be clicked"):
+            return
+        canvas = self.d.find_element("id", "canvas")
+        ActionChains(self.d).move_to_element_with_offset(
+            canvas, *self._offset(n["x"], n["y"])).click().perform()
+
+    def shot(self, shots, name):
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            self.d.save_screenshot(os.path.join(shots, name))
+
+
+def cubes(board):
+    return sorted((c["loc"], c["n"], tuple(c["markers"])) for c in board["cubes"])
+
+
+def settle(page, seconds=1.2):
+    time.sleep(seconds)
+
+
+def serve(site):
+    """scripts/serve-web on a free loopback port: the process and its address."""
+    process = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "serve-web"), site,
+                                "0"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return process, process.stdout.readline().split()[-1]
+
+
+def browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+              "--window-size=450,800", f"--user-data-dir={tempfile.mkdtemp(prefix='ch-web-')}",
+              "--no-first-run", "--autoplay-policy=no-user-gesture-required",
+              # Loopback only: nothing of the browser's own reaches out.
+              "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"]:
+        options.add_argument(a)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def online(site, server_binary):
+    """The page registers with cubeharbor-server on another origin."""
+    work = tempfile.mkdtemp(prefix="ch-web-online-")
+    copy = os.path.join(work, "site")
+    os.mkdir(copy)
+    for name in os.listdir(site):
+        if name != "settings.json":
+            os.symlink(os.path.abspath(os.path.join(site, name)), os.path.join(copy, name))
+    pages, address = serve(copy)
+    origin = address.rstrip("/")
+    db = os.path.join(work, "server.db")
+    with open(os.path.join(work, "server-settings.json"), "w") as f:
+        json.dump({"cors_origins": [origin]}, f)
+    backend = subprocess.Popen([server_binary, "--listen", "127.0.0.1:0", "--db", db,
+                                "--data-dir", os.path.join(work, "server-data"),
+                                "--settings", os.path.join(work, "server-settings.json")],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    driver = None
+    try:
+        port = None
+        for line in backend.stdout:
+            if "listening on" in line:
+                port = line.strip().rsplit(":", 1)[-1]
+                break
+        if not check(port is not None, "cubeharbor-server starts"):
+            return
+        with open(os.path.join(copy, "settings.json"), "w") as f:
+            json.dump({"backend_url": f"http://127.0.0.1:{port}"}, f)
+        driver = browser()
+        page = Page(driver, f"{address}?seed={SEED}")
+        page.open()
+
+        def players():
+            report = subprocess.run([server_binary, "report", "--db", db, "--records"],
+                                    capture_output=True, text=True)
+            try:
+                return len(json.loads(report.stdout)["players"])
+            except (ValueError, KeyError):
+                return 0
+        page.wait_for("the installation registers", players, seconds=20)
+        check(players() == 1, "the page registers once with the back end on another origin")
+        net = page.wait_for("the game reads the server's answers", lambda: (
+            lambda n: n if n and n.get("registered") else None)(page.call("ch_web_net")))
+        check(bool(net) and net.get("configSource") not in (None, "none", "default"),
+              f"the game applied the server's configuration ({net and net.get('configSource')})")
+        page.drain_console()
+        check(not page.errors, "no error in the console online" +
+              ("".join("\n       " + e for e in page.errors)))
+    finally:
+        if driver:
+            driver.quit()
+        backend.terminate()
+        backend.wait()
+        pages.terminate()
+        pages.wait()
+
+
+def main():
+    args = sys.argv[1:]
+    server_binary = None
+    if "--server" in args:
+        at = args.index("--server")
+        server_binary = args[at + 1]
+        del args[at:at + 2]
+    site = args[0]
+    shots = args[1] if len(args) > 1 else None
+    server, address = serve(site)
+    driver = None
+    try:
+        driver = browser()
+        page = Page(driver, f"{address}?seed={SEED}")
+
+        drawn = page.open()
+        if drawn:
+            print(f"time to the first drawn frame: {drawn:.0f} ms after navigation", flush=True)
+        check(page.shown("GamePanel") and page.shown("NewUserSteps/Step1"),
+              "a first visit starts the guided first game")
+        first = page.board()
+        check(first is not None and len(first["cubes"]) > 0 and first["score"] == 0,
+              "the game reports the guided board")
+        page.shot(shots, "web-guide.png")
+
+        page.mouse_drag(page.path_of(*GUIDED_MOVES[0]))
+        settle(page)
+        after = page.board()
+        check(after["score"] > 0 and len(after["cubes"]) == len(first["cubes"]) - 1,
+              "a mouse drag merges two cubes (one cube fewer, a score)")
+        check(page.shown("NewUserSteps/Step2"), "the guide moves on to its second step")
+
+        page.touch_drag(page.path_of(*GUIDED_MOVES[1]))
+        settle(page)
+        check(page.shown("NewUserSteps/Step3"), "a touch drag carries the next guided cube")
+
+        for step, move in enumerate(GUIDED_MOVES[2:], start=3):
+            if not check(page.shown(f"NewUserSteps/Step{step}"), f"guided step {step} is shown"):
+                break
+            page.mouse_drag(page.path_of(*move))
+            settle(page)
+        settle(page, 2)
+        check(not page.shown("NewUserSteps/Step6") and page.shown("GamePanel/PauseButton"),
+              "the guide ends in free play")
+        page.shot(shots, "web-free-play.png")
+        saved = page.board()
+
+        driver.refresh()
+        page.started()
+        check(page.shown("HomePanel"), "a reload comes back to the home screen")
+        page.shot(shots, "web-home.png")
+        page.click("HomePanel/PlayButton")
+        settle(page, 1.5)
+        resumed = page.board()
+        check(page.shown("GamePanel") and not page.shown("LevelChoosePanel"),
+              "Play goes straight back into the saved game")
+        check(resumed is not None and cubes(resumed) == cubes(saved),
+              "the reloaded game has the saved board")
+
+        # A tab that dies gets no pagehide: what the once-a-second save wrote must be there.
+        if page.shown("GamePanel/tapToPlay"):
+            page.click("GamePanel/tapToPlay")
+            settle(page, 1.5)
+        page.click("GamePanel/UpButton")  # a rise: a board the last save has not seen
+        settle(page, 2)
+        risen = page.board()
+        check(cubes(risen) != cubes(resumed), "the up button raises the board")
+        page.drain_console()
+        game_tab = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        spare_tab = driver.current_window_handle
+        driver.switch_to.window(game_tab)
+        try:
+            driver.execute_cdp_cmd("Page.crash", {})
+        except Exception:
+            pass  # the tab is gone; the command never answers
+        driver.switch_to.window(spare_tab)
+        page.open()
+        page.click("HomePanel/PlayButton")
+        settle(page, 1.5)
+        again = page.board()
+        check(again is not None and cubes(again) == cubes(risen),
+              "after the tab crashed the game resumes from the last second's save")
+        page.drain_console()
+        check(not page.errors, "no error in the console" +
+              ("".join("\n       " + e for e in page.errors)))
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait()
+    if server_binary:
+        online(site, server_binary)
+    if failures:
+        print(f"browser test: {len(failures)} failed", flush=True)
+        return 1
+    print("browser test: all passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
