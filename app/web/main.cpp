@@ -120,6 +120,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_loaded() {
     return g_run && !g_run->ended && g_run->session->game().loaded() ? 1 : 0;
 }
 
+// Nothing on the board moves or waits to happen (the countdown aside).
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_settled() {
+    return g_run && !g_run->ended && g_run->session->game().isSettled() ? 1 : 0;
+}
+
 // {"shown":true,"x":..,"y":..}; "" when there is no such node. Paths as the screens name them
 // ("HomePanel/PlayButton"), looked up under the canvas, its window group, then the root.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {

@@ -111,7 +111,12 @@ class Page:
         return [self.call("ch_web_cell", col, row), self.call("ch_web_cell", col, 3),
                 self.call("ch_web_cell", column, 3)]
 
+    def at_rest(self):
+        self.wait_for("the board at rest", lambda: self.d.execute_script(
+            "return Module._ch_web_settled()"))
+
     def mouse_drag(self, points):
+        self.at_rest()
         canvas = self.d.find_element("id", "canvas")
         chain = ActionChains(self.d, duration=16)
         x, y = self._offset(points[0]["x"], points[0]["y"])
@@ -124,6 +129,7 @@ class Page:
         chain.pause(0.1).release().perform()
 
     def touch_drag(self, points):
+        self.at_rest()
         def touch(kind, p):
             cx, cy = self._client(p["x"], p["y"])
             points_ = [] if kind == "touchEnd" else [{"x": cx, "y": cy, "id": 1}]
@@ -157,6 +163,7 @@ def cubes(board):
 
 
 def settle(page, seconds=1.2):
+    page.at_rest()
     time.sleep(seconds)
 
 
@@ -264,33 +271,40 @@ def main():
         page.shot(shots, "web-guide.png")
 
         page.mouse_drag(page.path_of(*GUIDED_MOVES[0]))
-        settle(page)
-        after = page.board()
-        check(after["score"] > 0 and len(after["cubes"]) == len(first["cubes"]) - 1,
+        page.wait_for("the guide's second step", lambda: page.shown("NewUserSteps/Step2"))
+        after = page.wait_for("the merge", lambda: (
+            lambda b: b if b and b["score"] > 0 else None)(page.board()))
+        check(bool(after) and len(after["cubes"]) == len(first["cubes"]) - 1,
               "a mouse drag merges two cubes (one cube fewer, a score)")
-        check(page.shown("NewUserSteps/Step2"), "the guide moves on to its second step")
 
         page.touch_drag(page.path_of(*GUIDED_MOVES[1]))
-        settle(page)
-        check(page.shown("NewUserSteps/Step3"), "a touch drag carries the next guided cube")
+        check(bool(page.wait_for("the guide's third step",
+                                 lambda: page.shown("NewUserSteps/Step3"))),
+              "a touch drag carries the next guided cube")
 
         for step, move in enumerate(GUIDED_MOVES[2:], start=3):
             if not check(page.shown(f"NewUserSteps/Step{step}"), f"guided step {step} is shown"):
                 break
             page.mouse_drag(page.path_of(*move))
-            settle(page)
-        settle(page, 2)
-        check(not page.shown("NewUserSteps/Step6") and page.shown("GamePanel/PauseButton"),
-              "the guide ends in free play")
+            if step < len(GUIDED_MOVES):
+                page.wait_for(f"guided step {step + 1}",
+                              lambda: page.shown(f"NewUserSteps/Step{step + 1}"))
+        free = page.wait_for("free play", lambda: not page.shown("NewUserSteps/Step6") and
+                             page.shown("GamePanel/PauseButton"))
+        check(bool(free), "the guide ends in free play")
+        settle(page, 1.5)  # the board at rest, and a save since
         page.shot(shots, "web-free-play.png")
         saved = page.board()
 
         driver.refresh()
         page.started()
-        check(page.shown("HomePanel"), "a reload comes back to the home screen")
+        check(bool(page.wait_for("the home screen", lambda: page.shown("HomePanel"))),
+              "a reload comes back to the home screen")
         page.shot(shots, "web-home.png")
         page.click("HomePanel/PlayButton")
-        settle(page, 1.5)
+        page.wait_for("the game screen", lambda: page.shown("GamePanel") and
+                      not page.shown("HomePanel"))
+        settle(page, 1)
         resumed = page.board()
         check(page.shown("GamePanel") and not page.shown("LevelChoosePanel"),
               "Play goes straight back into the saved game")
@@ -300,9 +314,11 @@ def main():
         # A tab that dies gets no pagehide: what the once-a-second save wrote must be there.
         if page.shown("GamePanel/tapToPlay"):
             page.click("GamePanel/tapToPlay")
-            settle(page, 1.5)
+            page.wait_for("the countdown", lambda: not page.board()["isPause"])
+        page.wait_for("the up button", lambda: page.shown("GamePanel/UpButton"))
         page.click("GamePanel/UpButton")  # a rise: a board the last save has not seen
-        settle(page, 2)
+        page.wait_for("the rise", lambda: cubes(page.board()) != cubes(resumed))
+        settle(page, 1.5)  # at rest, and the once-a-second save has run
         risen = page.board()
         check(cubes(risen) != cubes(resumed), "the up button raises the board")
         page.drain_console()
@@ -316,8 +332,11 @@ def main():
             pass  # the tab is gone; the command never answers
         driver.switch_to.window(spare_tab)
         page.open()
+        page.wait_for("the home screen", lambda: page.shown("HomePanel"))
         page.click("HomePanel/PlayButton")
-        settle(page, 1.5)
+        page.wait_for("the game screen", lambda: page.shown("GamePanel") and
+                      not page.shown("HomePanel"))
+        settle(page, 1)
         again = page.board()
         check(again is not None and cubes(again) == cubes(risen),
               "after the tab crashed the game resumes from the last second's save")
