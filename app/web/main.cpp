@@ -5,14 +5,17 @@
 #include <emscripten.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ads/AdSettings.h"
+#include "app/bots/Bots.h"
 #include "app/cubeharbor/BoardJson.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
@@ -45,6 +48,12 @@ EM_JS(double, ch_page_seed, (), {
     return Number(text);
 });
 
+// ?bot=NAME, or null.
+EM_JS(char*, ch_page_bot, (), {
+    const name = new URLSearchParams(location.search).get("bot");
+    return name ? allocateUTF8(name) : 0;
+});
+
 // Tells the page that a frame is on the screen (for the loading screen and the tests).
 EM_JS(void, ch_page_frame_drawn, (), {
     if (Module.chOnFirstFrame) {
@@ -62,6 +71,7 @@ struct WebRun {
     BackendContext backend;
     WindowRunOptions options;
     std::unique_ptr<WindowSession> session;
+    std::vector<double> frameMs;  // the wall time of each frame (the page has no CPU clock)
     bool hidden = false;
     bool ended = false;
     std::string boardText;
@@ -70,7 +80,10 @@ struct WebRun {
 WebRun* g_run = nullptr;
 
 void frame() {
-    if (!g_run->session->frame().goOn) {
+    const double start = emscripten_get_now();
+    const WindowSession::Frame f = g_run->session->frame();
+    if (g_run->frameMs.size() < 1'000'000) g_run->frameMs.push_back(emscripten_get_now() - start);
+    if (!f.goOn) {
         g_run->session->close();
         g_run->ended = true;
         emscripten_cancel_main_loop();
@@ -142,6 +155,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {
     return g_run->boardText.c_str();
 }
 
+// The wall time of the frames so far, for measuring the page: {"frames","mean_ms","p50_ms",
+// "p95_ms","max_ms"}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_frame_times() {
+    if (!g_run || g_run->ended || g_run->frameMs.empty()) return "";
+    std::vector<double> ms = g_run->frameMs;
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double m : ms) sum += m;
+    auto at = [&](double p) {
+        return ms[static_cast<size_t>(p * static_cast<double>(ms.size() - 1))];
+    };
+    g_run->boardText = fmt::format(
+        R"({{"frames":{},"mean_ms":{:.3f},"p50_ms":{:.3f},"p95_ms":{:.3f},"max_ms":{:.3f}}})",
+        ms.size(), sum / static_cast<double>(ms.size()), at(0.5), at(0.95), ms.back());
+    return g_run->boardText.c_str();
+}
+
 // The back end's state as the game reports it (ready, configSource, registered, ...).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_net() {
     if (!g_run || g_run->ended) return "";
@@ -184,6 +214,13 @@ int main() {
     run->backend.attribution = run->attribution.get();
     run->backend.device = ch::webDeviceFacts(CH_APP_VERSION);
 
+    // ?bot=greedy lets a bot play, as --bot does on the desktop (for watching and measuring).
+    char* bot = ch_page_bot();
+    if (bot) {
+        for (const std::string& name : botNames())
+            if (name == bot) run->options.bot = name;
+        std::free(bot);
+    }
     const double pageSeed = ch_page_seed();
     const uint64_t seed =
         pageSeed > 0 ? static_cast<uint64_t>(pageSeed) : uint64_t{std::random_device{}()};
