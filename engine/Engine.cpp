@@ -234,7 +234,16 @@ void Engine::dispatchClicks() {
     if (!input_.releasedThisFrame()) return;
     Node* pressed = pressedButton_;
     pressedButton_ = nullptr;
-    if (!pressed || buttonAt(input_.position()) != pressed) return;
+    if (!pressed) return;
+    if (Node* under = buttonAt(input_.position()); under != pressed) {
+        // A finger that slid off cancels. One that stayed put still taps what it pressed when
+        // the button moved from under it (a card still growing) and nothing else took its place.
+        const bool stayed = input_.dragTotal().length() <= Input::kDragThresholdPixels;
+        Node* modal = modalSurface();
+        if (!stayed || under || !pressed->activeInHierarchy() || clickTarget(pressed) != pressed ||
+            (modal && !pressed->isChildOf(modal)))
+            return;
+    }
     const auto handlers = pressed->button_->onClick;  // a handler may change the list
     for (const auto& h : handlers)
         if (h) h();

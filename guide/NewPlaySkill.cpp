@@ -50,7 +50,7 @@ void NewPlaySkill::NewSkillOK() {
         icon->setActive(false);
     }
     screens::setActive(NewPlayParticle, false);
-    tw.scale(NewPlayPop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack);
+    closePop();
     if (!flying_ || !GamePanelSkill) return;
     const ch::Vec3 target = GamePanelSkill->worldPosition();
     ch::Node* fly = flying_;
@@ -80,6 +80,14 @@ void NewPlaySkill::NewSkillOK() {
             bob.append(tw.scale(hand, {1, 1, 1}, 0.4));
             bob.setLoops(-1).setTarget(this);
         });
+}
+
+void NewPlaySkill::closePop() {
+    // A tap while the card is still growing: its opening stops here, else it would outlast
+    // the shorter closing and leave the card open (and its end would light the particles).
+    auto& tw = engine().tweens();
+    tw.killNode(NewPlayPop);
+    tw.scale(NewPlayPop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack);
 }
 
 void NewPlaySkill::NewSkillOnClick() {
@@ -115,7 +123,7 @@ void NewPlaySkill::BoomSkillOnClick() {
     }
     if (NewPlayPop) {
         screens::setActive(NewPlayPop->find("NewBgClock"), false);
-        tw.scale(NewPlayPop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack);
+        closePop();
     }
     screens::setActive(NewPlayParticle, false);
     node()->setActive(false);

@@ -26,5 +26,6 @@ class NewPlaySkill : public ch::Behaviour {
     void BoomSkillOnClick();
 
   private:
+    void closePop();  // shrinks the card away, stopping its opening if it still runs
     ch::Node* flying_ = nullptr;
 };

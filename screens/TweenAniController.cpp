@@ -78,6 +78,9 @@ void TweenAniController::FadeAnimation(ch::Node* obj, float alpha, Done finished
 void TweenAniController::PopUpShow(ch::Node* popUp, Done finished, int type) {
     if (!popUp) return;
     auto& tw = engine().tweens();
+    // The newest open or close wins: the one it replaces stops where it is and never
+    // finishes, so a close tapped while the pop-up still opens is not undone by the opening.
+    tw.killNode(popUp);
     if (type == 1) {
         auto it = popUpList.find(popUp);
         if (it == popUpList.end()) {
@@ -102,6 +105,7 @@ void TweenAniController::PopUpShow(ch::Node* popUp, Done finished, int type) {
 void TweenAniController::PopUpHide(ch::Node* popUp, Done finished, int type) {
     if (!popUp) return;
     auto& tw = engine().tweens();
+    tw.killNode(popUp);  // see PopUpShow
     if (type == 1) {
         auto it = popUpList.find(popUp);
         if (it == popUpList.end()) it = popUpList.emplace(popUp, popUp->localScale).first;

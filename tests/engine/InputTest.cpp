@@ -166,6 +166,28 @@ TEST_F(Ui, PressAndReleaseMustReachTheSameInteractableButton) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"a"}));
 }
 
+// A card still growing moves its button between the press and the release: a finger that
+// stayed put taps it all the same, one that slid off does not, nor one now over another button.
+TEST_F(Ui, AButtonThatMovedFromUnderAStillFingerIsTapped) {
+    Node* a = button(canvas, "a", {0, 0});
+    auto pressThenMove = [&](Vec2 buttonTo, Vec2 releaseAt, bool coverFinger = false) {
+        a->localPosition = {0, 0, 0};
+        e.input().pointerDown(px(0, 0));
+        e.tick(0.01);
+        a->localPosition = {buttonTo.x, buttonTo.y, 0};
+        if (coverFinger) button(canvas, "b", {0, 0});
+        e.input().pointerMove(releaseAt);
+        e.input().pointerUp(releaseAt);
+        e.tick(0.01);
+    };
+    pressThenMove({300, 0}, px(0, 0));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"a"}));
+    pressThenMove({300, 0}, px(-300.0f / 128, 0));  // slid off to nothing
+    EXPECT_EQ(clicks.size(), 1u);
+    pressThenMove({300, 0}, px(0, 0), true);  // another button came under the finger
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
 TEST_F(Ui, HandlersRunInOrderAndMayDestroyTheirButton) {
     Node* b = button(canvas, "b", {0, 0});
     b->button()->onClick.push_back([b, this] {

@@ -389,6 +389,22 @@ TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
     seconds(1);
     EXPECT_TRUE(hidden);
     EXPECT_NEAR(w->localScale.x, 0.02f, 1e-5);
+    // Closed while it still opens, and opened again while it closes: the newest wins and the
+    // one it replaced never finishes.
+    for (const bool closeLast : {false, true}) {
+        SCOPED_TRACE(closeLast);
+        int opened = 0, closed = 0;
+        if (!closeLast) tac->PopUpShow(w, nullptr), seconds(1);
+        auto open = [&] { tac->PopUpShow(w, [&] { ++opened; }); };
+        auto close = [&] { tac->PopUpHide(w, [&] { ++closed; }); };
+        closeLast ? open() : close();
+        frames(5);
+        closeLast ? close() : open();
+        seconds(1);
+        EXPECT_EQ(opened, closeLast ? 0 : 1);
+        EXPECT_EQ(closed, closeLast ? 1 : 0);
+        EXPECT_NEAR(w->localScale.x, closeLast ? 0.02f : 2, 1e-5);
+    }
     int calls = 0;
     tac->PopUpShow(
         w, [&] { ++calls; }, 3);  // no such kind: nothing, never finished
@@ -401,32 +417,41 @@ TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
 
 namespace {
 
+// "Got it" is tapped while the card is still growing, just as it lands, and once it is open:
+// the card closes every time, the icon flies to its button and play goes on.
 TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton) {
-    stored([] {
-        pastGuide();
-        S::SetInt(Config::Sg_gold, 500);
-    });
-    launchLoaded();
-    game->startLevel(10);
-    game->tapToPlay();
-    seconds(2);
-    EXPECT_FALSE(shown("GamePanel/knifeSkillButton"));
-    UIManager::instance(game->engine())->showKnifeSkillPanel();
-    frames(40);
-    EXPECT_TRUE(game->board().isPause);
-    tap("New_Skill_Knife/NewPlayPop/OkButton");
-    seconds(1.5);  // the knife's icon flies to its button and the hand points there
-    ASSERT_TRUE(shown("New_Skill_Knife/HandOnClick"));
-    tap("New_Skill_Knife/HandOnClick");
-    EXPECT_FALSE(shown("New_Skill_Knife"));
-    seconds(8);
-    SaveDataManger::StoreScope scope(&store);
-    EXPECT_TRUE(S::GetBool(Config::Sg_knife));
-    EXPECT_EQ(S::GetInt(Config::Sg_gold), 500);
-    EXPECT_TRUE(shown("GamePanel/knifeSkillButton"));
-    EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 6"), 1);
-    EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), 1);
-    EXPECT_FALSE(game->board().isPause);
+    for (const int tapAfterFrames : {2, 15, 40}) {
+        SCOPED_TRACE(tapAfterFrames);
+        store.deleteAll();
+        stored([] {
+            pastGuide();
+            S::SetInt(Config::Sg_gold, 500);
+        });
+        launchLoaded();
+        game->startLevel(10);
+        game->tapToPlay();
+        seconds(2);
+        EXPECT_FALSE(shown("GamePanel/knifeSkillButton"));
+        UIManager::instance(game->engine())->showKnifeSkillPanel();
+        frames(tapAfterFrames);
+        EXPECT_TRUE(game->board().isPause);
+        tap("New_Skill_Knife/NewPlayPop/OkButton");
+        seconds(1.5);  // the knife's icon flies to its button and the hand points there
+        EXPECT_LT(node("New_Skill_Knife/NewPlayPop")->localScale.x, 0.01f);
+        EXPECT_FALSE(shown("New_Skill_Knife/NewPlayParticle"));
+        ASSERT_TRUE(shown("New_Skill_Knife/HandOnClick"));
+        tap("New_Skill_Knife/HandOnClick");
+        EXPECT_FALSE(shown("New_Skill_Knife"));
+        seconds(8);
+        SaveDataManger::StoreScope scope(&store);
+        EXPECT_TRUE(S::GetBool(Config::Sg_knife));
+        EXPECT_EQ(S::GetInt(Config::Sg_gold), 500);
+        EXPECT_TRUE(shown("GamePanel/knifeSkillButton"));
+        EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 6"), 1);
+        EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), 1);
+        EXPECT_FALSE(game->board().isPause);
+        recorder.clear();
+    }
 }
 
 }  // namespace
