@@ -78,6 +78,8 @@ COMMIT;
 // One statement per login: a known key is touched; an unknown one is inserted, and if
 // another server inserted it a moment ago the unique key makes this an update of that row,
 // so both answer the same id. The update comes first so that repeated logins use up no ids.
+// The insert draws its id before it meets the other's row, so logins of one key also take
+// turns on a lock of that key (kLoginLock): the later one then sees the row and only touches it.
 constexpr const char* kLogin = R"sql(
 WITH touched AS (
     UPDATE players SET last_seen = $2 WHERE random_key = $1 RETURNING id
@@ -98,6 +100,11 @@ WITH touched AS (
 )
 SELECT player_id FROM login
 )sql";
+
+// Held to the end of the login's transaction; the two-number form keeps clear of the
+// schema's lock.
+constexpr const char* kLoginLock =
+    "SELECT pg_advisory_xact_lock(21007002, hashtext(encode($1, 'hex')))";
 
 constexpr const char* kEvent = R"sql(
 WITH event AS (
@@ -371,15 +378,26 @@ std::optional<int64_t> PostgresServerDatabase::recordLogin(const std::string& ra
     params.bytes(receivedAt, kText);
     params.byteArray(fields, true);
     params.byteArray(fields, false);
+    Params key;
+    key.bytes(randomKey);
     int64_t id = 0;
+    std::string failed;
     bool ok = run(
         [&](PGconn* conn) {
-            Result result(params.exec(conn, kLogin));
-            if (!result.ok() || PQntuples(result.res) != 1) return false;
-            id = PgRow(result.res, 0).integer(0);
-            return true;
+            if (!Result(PQexec(conn, "BEGIN")).ok()) return false;
+            bool ok = Result(key.exec(conn, kLoginLock)).ok();
+            if (ok) {
+                Result result(params.exec(conn, kLogin));
+                ok = result.ok() && PQntuples(result.res) == 1;
+                if (ok) id = PgRow(result.res, 0).integer(0);
+            }
+            if (ok) return Result(PQexec(conn, "COMMIT")).ok();
+            failed = connError(conn);  // ROLLBACK clears it
+            Result(PQexec(conn, "ROLLBACK"));
+            return false;
         },
         error);
+    if (!ok && error && !failed.empty()) *error = failed;
     if (!ok) return std::nullopt;
     return id;
 }

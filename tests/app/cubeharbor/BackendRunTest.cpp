@@ -137,8 +137,9 @@ TEST_F(BackendRun, FirstStartRegistersAndStoresTheReplyLaterStartsOnlyReport) {
 TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
     auto server = startServer();
     ASSERT_TRUE(server->started()) << server->errText();
+    // The game's events have arrived before the quit, which only has the report to send.
     ProgramRun run = play(settings(at(server->port())),
-                          std::string(kPastGuide) + kStartUp + "start 5\nwait 0.5\n");
+                          std::string(kPastGuide) + kStartUp + "start 5\nwait 0.5\nwait-net\n");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string id = run.lines.at(0)["serverId"];
     server->stop();
