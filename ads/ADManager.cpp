@@ -136,13 +136,14 @@ void ADManager::payReward() {
     canShowInter = false;
     restartInterTimer();
     if (ad_video_index != "13") GameOutlets::of(engine()).task->playRewardVideo();
-    if (SaveDataManger::GetBool(Config::cash_isredeem + "_6")) {
-        std::string since = SaveDataManger::GetString(LiteralKeys::redeem6_time);
+    if (SaveDataManger::of(engine()).GetBool(Config::cash_isredeem + "_6")) {
+        std::string since = SaveDataManger::of(engine()).GetString(LiteralKeys::redeem6_time);
         if (!since.empty()) {
             auto seconds = GetSystemData::SecDateDiff(since, engine().calendar().now());
             if (seconds && *seconds > kRedeem6Seconds)
-                SaveDataManger::SetInt(LiteralKeys::redeem6_ad,
-                                       SaveDataManger::GetInt(LiteralKeys::redeem6_ad) + 1);
+                SaveDataManger::of(engine()).SetInt(
+                    LiteralKeys::redeem6_ad,
+                    SaveDataManger::of(engine()).GetInt(LiteralKeys::redeem6_ad) + 1);
         }
     }
 }
@@ -167,7 +168,7 @@ void ADManager::ShowInterStitialAd(const std::string& interCode) {
     ad_inter_index = std::to_string(*code + 100);
     auto trial = pacingInt(engine(), &ServerData::trial_MaxNum);
     if (!trial) return;
-    if (SaveDataManger::GetInt(Config::Sg_max_number) < *trial) {
+    if (SaveDataManger::of(engine()).GetInt(Config::Sg_max_number) < *trial) {
         ch::Log::write("inter_ad:方块最大值不满足调价");
         return;
     }
@@ -192,7 +193,8 @@ void ADManager::showInterRoutine() {
             std::max(0.0, *delay),
             [this, placement] {
                 sendEvent(engine(), 9102, placement);
-                if (placement == "112") SaveDataManger::SetInt(LiteralKeys::NoThanksCount, 0);
+                if (placement == "112")
+                    SaveDataManger::of(engine()).SetInt(LiteralKeys::NoThanksCount, 0);
                 if (service)
                     service->show(ch::AdKind::Interstitial, settings.interUnitId,
                                   placement + "_" + inter_networkname);
@@ -217,8 +219,8 @@ void ADManager::restartInterTimer() {
 }
 
 void ADManager::NoThanksAddCount() {
-    int count = SaveDataManger::GetInt(LiteralKeys::NoThanksCount) + 1;
-    SaveDataManger::SetInt(LiteralKeys::NoThanksCount, count);
+    int count = SaveDataManger::of(engine()).GetInt(LiteralKeys::NoThanksCount) + 1;
+    SaveDataManger::of(engine()).SetInt(LiteralKeys::NoThanksCount, count);
     auto interval = pacingInt(engine(), &ServerData::nothanks_interval);
     if (!interval) return;
     if (count >= *interval)
@@ -270,7 +272,7 @@ void ADManager::resumeAutoPlayTime() {
 }
 
 void ADManager::showBanner() {
-    if (settings.isTest || !SaveDataManger::GetBool(Config::Sg_new_user)) return;
+    if (settings.isTest || !SaveDataManger::of(engine()).GetBool(Config::Sg_new_user)) return;
     bannerCanShow = true;
 }
 

@@ -14,7 +14,7 @@ bool backendReady(const ch::Engine& engine) {
 
 std::string backendStatusLine(const ch::Engine& engine) {
     const NetInfoMgr* mgr = NetInfoMgr::instance(engine);
-    const std::string serverId = SaveDataManger::GetString(ConstConfig::LocalServerId);
+    const std::string serverId = SaveDataManger::of(engine).GetString(ConstConfig::LocalServerId);
     const ch::HttpClient* http = BackendContext::of(engine).http;
     nlohmann::ordered_json j;
     j["ready"] = mgr && mgr->ready;

@@ -60,10 +60,10 @@ void NetInfoMgr::awake() {
     LoginUrl = ctx.settings.backendUrl + ConstConfig::LoginPath + ch::urlEncode(GameCode) + query;
     ConfigUrl = ctx.settings.backendUrl + ConstConfig::ConfigPath + ch::urlEncode(GameCode) + query;
     // On the desktop we are the host side that knows the country.
-    if (SaveDataManger::GetString(Config::sg_country).empty()) {
+    if (SaveDataManger::of(engine()).GetString(Config::sg_country).empty()) {
         const std::string& country =
             ctx.settings.country.empty() ? ctx.device.country : ctx.settings.country;
-        if (!country.empty()) SaveDataManger::SetString(Config::sg_country, country);
+        if (!country.empty()) SaveDataManger::of(engine()).SetString(Config::sg_country, country);
     }
 }
 
@@ -92,7 +92,7 @@ void NetInfoMgr::startUp() {
 }
 
 bool NetInfoMgr::registered() const {
-    return !SaveDataManger::GetString(ConstConfig::LocalServerId).empty();
+    return !SaveDataManger::of(engine()).GetString(ConstConfig::LocalServerId).empty();
 }
 
 void NetInfoMgr::gaidAction(const std::string& gaid_str) {
@@ -141,12 +141,12 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
         if (auto* report = PostEventScript::GetInstance(engine())) report->sendStoredProgress();
         return;
     }
-    std::string key = SaveDataManger::GetString(ConstConfig::LocalUserId);
+    std::string key = SaveDataManger::of(engine()).GetString(ConstConfig::LocalUserId);
     if (key.empty()) {
         key = makeRandomKey();
-        SaveDataManger::SetString(ConstConfig::LocalUserId, key);
+        SaveDataManger::of(engine()).SetString(ConstConfig::LocalUserId, key);
     }
-    const std::string country = SaveDataManger::GetString(Config::sg_country);
+    const std::string country = SaveDataManger::of(engine()).GetString(Config::sg_country);
     std::string url = LoginUrl + "&randomKey=" + ch::urlEncode(key);
     if (!value2.empty())
         url += "&gaid=" + ch::urlEncode(value1) + "&androidId=" + ch::urlEncode(value2);
@@ -159,8 +159,8 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
     net->HttpGet(
         url,
         [this](const ch::HttpResponse& r) {
-            SaveDataManger::SetString(LiteralKeys::init_time,
-                                      DateText::general(engine().calendar().now()));
+            SaveDataManger::of(engine()).SetString(LiteralKeys::init_time,
+                                                   DateText::general(engine().calendar().now()));
             auto reply = readServerUserData(r.body);
             if (!reply) {
                 // A reply we cannot read must not register the installation under a made-up id.
@@ -169,7 +169,7 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
                 return;
             }
             const std::string id = std::to_string(reply->data);
-            SaveDataManger::SetString(ConstConfig::LocalServerId, id);
+            SaveDataManger::of(engine()).SetString(ConstConfig::LocalServerId, id);
             if (auto* a = AttributionManager::GetInstance(engine()))
                 a->PostEvent(EVENT_ID::set_player_id, {id});
             if (auto* report = PostEventScript::GetInstance(engine())) report->sendStoredProgress();
@@ -189,7 +189,7 @@ void NetInfoMgr::GetServerData() {
             stopTimer(kTimeoutRoutine);
             auto doc = readConfigDocument(r.body);
             if (doc) {
-                SaveDataManger::SetString(LiteralKeys::online_data, r.body);
+                SaveDataManger::of(engine()).SetString(LiteralKeys::online_data, r.body);
                 if (!applied_) {
                     apply(*doc, "reply");
                     return;
@@ -234,7 +234,7 @@ void NetInfoMgr::readPackagedLists() {
 
 void NetInfoMgr::SetData() {
     if (applied_) return;
-    const std::string stored = SaveDataManger::GetString(LiteralKeys::online_data);
+    const std::string stored = SaveDataManger::of(engine()).GetString(LiteralKeys::online_data);
     if (!stored.empty()) {
         if (auto doc = readConfigDocument(stored)) {
             apply(*doc, "stored");

@@ -59,11 +59,11 @@ void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
                                  event_id, p1.value_or(""));
     }
     if (event_id >= 1100 && event_id <= 1199) {
-        if (SaveDataManger::GetBool(Config::Sg_new_user)) {
+        if (SaveDataManger::of(engine()).GetBool(Config::Sg_new_user)) {
             const auto& allTime = BackendContext::of(engine()).allTime;
-            p1 = std::to_string(SaveDataManger::GetInt(Config::Sg_now_max));
+            p1 = std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_max));
             p2 = fmt::format("{}", allTime ? allTime() : 0.0f);
-            p3 = std::to_string(SaveDataManger::GetInt(Config::Sg_now_score));
+            p3 = std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_score));
         } else {
             p1 = "0", p2 = "0", p3 = "0";
         }
@@ -78,7 +78,7 @@ void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
     }
     ch::FormFields form = {
         {"gameCode", GameCode},
-        {"userId", SaveDataManger::GetString(ConstConfig::LocalServerId)},
+        {"userId", SaveDataManger::of(engine()).GetString(ConstConfig::LocalServerId)},
         {"version", version},
         {"channel", Channel},
         {"operateId", std::to_string(event_id)},
@@ -89,23 +89,23 @@ void PostEventScript::SendEvent(int event_id, std::optional<std::string> p1,
     post(ConstConfig::LogPath, form);
 }
 
-std::vector<std::string> PostEventScript::storedProgressValues() {
+std::vector<std::string> PostEventScript::storedProgressValues(const SaveDataManger& save) {
     std::vector<std::string> values;
     for (const std::string* key :
          {&Config::Sg_gold, &Config::Sg_max_number, &Config::cash_number, &Config::Sg_allscore,
           &Config::Sg_allstart, &Config::Sg_score, &Config::Sg_frag})
-        values.push_back(std::to_string(SaveDataManger::GetInt(*key)));
+        values.push_back(std::to_string(save.GetInt(*key)));
     return values;
 }
 
 void PostEventScript::sendStoredProgress() {
-    sendGameProgress(storedProgressValues());
+    sendGameProgress(storedProgressValues(SaveDataManger::of(engine())));
 }
 
 void PostEventScript::sendGameProgress(const std::vector<std::string>& valueList) {
     ch::FormFields form = {
         {"gameCode", GameCode},
-        {"userId", SaveDataManger::GetString(ConstConfig::LocalServerId)},
+        {"userId", SaveDataManger::of(engine()).GetString(ConstConfig::LocalServerId)},
         {"gameVersion", version},
         {"channel", Channel},
     };

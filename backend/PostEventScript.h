@@ -14,6 +14,8 @@ namespace ch {
 class Node;
 }
 
+class SaveDataManger;
+
 class PostEventScript : public MonoSingleton<PostEventScript, "PostEventScript"> {
   public:
     std::string version;
@@ -29,7 +31,7 @@ class PostEventScript : public MonoSingleton<PostEventScript, "PostEventScript">
     void sendGameProgress(const std::vector<std::string>& valueList);
     // The report with the seven stored totals, in their order.
     void sendStoredProgress();
-    static std::vector<std::string> storedProgressValues();
+    static std::vector<std::string> storedProgressValues(const SaveDataManger& save);
 
     static constexpr double kProgressInterval = 120;
 

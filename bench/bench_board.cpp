@@ -31,8 +31,8 @@ void fillBoard(Game& game) {
 
 void BM_FullBoardFrame(benchmark::State& state) {
     ch::MemoryStore store;
-    SaveDataManger::StoreScope scope(&store);
-    SaveDataManger::SetBool("new_user", true);
+    SaveDataManger save{store};
+    save.SetBool("new_user", true);
     Game game(&store, 7);
     game.startLevel(5);
     game.tapToPlay();
@@ -77,8 +77,8 @@ void BM_BoardSave(benchmark::State& state) {
         return;
     }
     {
-        SaveDataManger::StoreScope scope(store.get());
-        SaveDataManger::SetBool("new_user", true);
+        SaveDataManger save{*store};
+        save.SetBool("new_user", true);
         Game game(store.get(), 7);
         game.startLevel(5);
         game.tapToPlay();

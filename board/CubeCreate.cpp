@@ -25,8 +25,8 @@ namespace {
 CubeManager& cm(const ch::Engine& e) {
     return *CubeManager::instance(e);
 }
-bool guideFinished() {
-    return SaveDataManger::GetBool(Config::Sg_new_user);
+bool guideFinished(const ch::Engine& e) {
+    return SaveDataManger::of(e).GetBool(Config::Sg_new_user);
 }
 std::string nowText(ch::Engine& e) {
     return DateText::general(e.calendar().now());
@@ -51,11 +51,11 @@ void CubeCreate::init() {
     isFirst = true;
     getSize();
     createCubeItemBg();
-    if (!guideFinished())
+    if (!guideFinished(engine()))
         newUserInit();
     else
         initCubeItem();
-    SaveDataManger::SetString(Config::cash_lasttime, nowText(engine()));
+    SaveDataManger::of(engine()).SetString(Config::cash_lasttime, nowText(engine()));
 }
 
 void CubeCreate::getSize() {
@@ -112,10 +112,11 @@ ch::Vec3 CubeCreate::cellPosition(const Location& loc) const {
 }
 
 void CubeCreate::initCubeItem() {
-    if (SaveDataManger::GetBool(Config::Sg_have_save)) {
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)) {
         std::string why;
         cm(engine()).restoredLinks.clear();
-        auto saved = CubeManager::getSaveGameData(&why, &cm(engine()).restoredLinks);
+        auto saved = CubeManager::getSaveGameData(SaveDataManger::of(engine()), &why,
+                                                  &cm(engine()).restoredLinks);
         if (saved) {
             for (const SaveData& s : *saved) {
                 if (s.number == kHighestNumber) continue;
@@ -128,7 +129,7 @@ void CubeCreate::initCubeItem() {
             return;
         }
         ch::Log::warn("CubeCreate: saved board dropped (" + why + "); a new board starts");
-        SaveDataManger::SetBool(Config::Sg_have_save, false);
+        SaveDataManger::of(engine()).SetBool(Config::Sg_have_save, false);
     }
     for (int y : {1, 0, -1}) {
         auto numbers = getCubeItemNumberList(y);
@@ -270,7 +271,7 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
             cube->setMarker(puzzle, true);
         else if (isGold)
             cube->setMarker(gold, true);
-    } else if (guideFinished() || board::locationY(location) < 0) {
+    } else if (guideFinished(engine()) || board::locationY(location) < 0) {
         int d = engine().random().range(0, 100);
         if (boardcfg::toDecimal(boardcfg::init(engine()).coin_block_pro) > d)
             cube->setMarker(gold, true);
@@ -305,7 +306,7 @@ void CubeCreate::addNewCubeItem() {
 
     const Init& in = boardcfg::init(engine());
     double mult = 1;
-    int balance = SaveDataManger::GetInt(Config::cash_number);
+    int balance = SaveDataManger::of(engine()).GetInt(Config::cash_number);
     for (const CashGroupItem& g : in.cash_group)
         if (boardcfg::toInt(g.max, 0) > balance) {
             mult = boardcfg::toDecimal(g.time_multi, 1);
@@ -313,13 +314,13 @@ void CubeCreate::addNewCubeItem() {
         }
     ch::DateTime now = engine().calendar().now();
     // A stored time that does not read counts as long ago.
-    auto elapsed =
-        GetSystemData::SecDateDiff(SaveDataManger::GetString(Config::cash_lasttime), now);
+    auto elapsed = GetSystemData::SecDateDiff(
+        SaveDataManger::of(engine()).GetString(Config::cash_lasttime), now);
     bool due =
         !elapsed || mult * boardcfg::toDecimal(in.cash_block_time) <= static_cast<double>(*elapsed);
     if ((due || isFirst) && boardcfg::cashCubes(engine())) {
         isFirst = false;
-        SaveDataManger::SetString(Config::cash_lasttime, DateText::general(now));
+        SaveDataManger::of(engine()).SetString(Config::cash_lasttime, DateText::general(now));
         int c = engine().random().range(0, board::kColumns);
         CubeItem* cube = fresh[c];
         cube->setMarker(cube->PuzzleCubeSprite, false);
@@ -382,7 +383,7 @@ void CubeCreate::setAllConnect() {
             }
         }
     }
-    if (!SaveDataManger::GetBool(Config::Sg_knife) && cm(engine()).nowMax > 10) {
+    if (!SaveDataManger::of(engine()).GetBool(Config::Sg_knife) && cm(engine()).nowMax > 10) {
         cm(engine()).timePause();
         GameOutlets::of(engine()).ui->showKnifeSkillPanel();
     }

@@ -27,8 +27,8 @@ CubeManager& cm(const ch::Engine& e) {
 CubeCreate& cc(const ch::Engine& e) {
     return *CubeCreate::instance(e);
 }
-bool guideUnfinished() {
-    return !SaveDataManger::GetBool(Config::Sg_new_user);
+bool guideUnfinished(const ch::Engine& e) {
+    return !SaveDataManger::of(e).GetBool(Config::Sg_new_user);
 }
 float cubeHalf(const ch::Engine& e) {
     return cc(e).cube_x * 0.4f;
@@ -327,7 +327,7 @@ void CubeItem::enterSelect() {
     if (connectList.empty()) list.clear();
     list.push_back(this);
     cm(engine()).setAllSelectNumberLayer(list);
-    if (guideUnfinished()) GameOutlets::of(engine()).guide->hideStep();
+    if (guideUnfinished(engine())) GameOutlets::of(engine()).guide->hideStep();
 }
 
 void CubeItem::initRigidBody() {
@@ -358,7 +358,7 @@ void CubeItem::initRigidBody() {
 
 void CubeItem::returnBack() {
     Location target = getGroupHighestLocation();
-    if (guideUnfinished()) {
+    if (guideUnfinished(engine())) {
         auto& m = cm(engine());
         int step = std::clamp(m.teach_touch_step, 0, int(m.teach_move_plain_list.size()) - 1);
         if (board::locationX(target) != m.teach_move_plain_list[step]) {
@@ -544,7 +544,7 @@ void CubeItem::autoMoveTo(const Location& target, std::function<void()> finish) 
 }
 
 void CubeItem::returnEnd() {
-    if (guideUnfinished()) GameOutlets::of(engine()).guide->showStep();
+    if (guideUnfinished(engine())) GameOutlets::of(engine()).guide->showStep();
     SetSpriteLayer("cube");
     for (CubeItem* m : handMates()) {
         if (m->node()->parent() == node()) m->node()->setParent(cm(engine()).builderNode(), true);
@@ -617,7 +617,7 @@ void CubeItem::moveToMerge(CubeItem* target) {
     target->mergeAction({});
     cm(engine()).cubeDestory(this);
     cm(engine()).recoverAllSelectNumberLayer();
-    if (guideUnfinished()) {
+    if (guideUnfinished(engine())) {
         ++cm(engine()).teach_touch_step;
         GameOutlets::of(engine()).guide->nextStep();
     }
@@ -654,8 +654,8 @@ void CubeItem::afterMergePulse(std::function<void()> finish) {
         disappear_material = true;
         ++m.maxNumberCount;
         ++m.nowMax;
-        if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-            SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+        if (SaveDataManger::of(engine()).GetInt(Config::Sg_max_number) < m.nowMax)
+            SaveDataManger::of(engine()).SetInt(Config::Sg_max_number, m.nowMax);
         GameDataManager::instance(engine())->notify(DataType::MAXCOUNT,
                                                     std::to_string(m.maxNumberCount));
         ++m.pendingEffects;
@@ -680,8 +680,8 @@ void CubeItem::afterMergePulse(std::function<void()> finish) {
     }
     if (m.nowMax < number) {
         m.nowMax = number + m.maxNumberCount;
-        if (SaveDataManger::GetInt(Config::Sg_max_number) < m.nowMax)
-            SaveDataManger::SetInt(Config::Sg_max_number, m.nowMax);
+        if (SaveDataManger::of(engine()).GetInt(Config::Sg_max_number) < m.nowMax)
+            SaveDataManger::of(engine()).SetInt(Config::Sg_max_number, m.nowMax);
         GameDataManager::instance(engine())->mergeNumberGoldReward(number);
     }
     m.checkAllCube();
@@ -693,10 +693,11 @@ void CubeItem::afterMergePulse(std::function<void()> finish) {
 void CubeItem::goldCubeMerge() {
     if (goldOn()) {
         setMarker(GoldCubeSprite, false);
-        int gold = SaveDataManger::GetInt(Config::Sg_gold);
+        int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold);
         GameOutlets::of(engine()).attribution->PostEvent(
-            EVENT_ID::money_change, {"gold", "5", "金币方块奖励", std::to_string(gold + 5),
-                                     std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
+            EVENT_ID::money_change,
+            {"gold", "5", "金币方块奖励", std::to_string(gold + 5),
+             std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_allstart))});
         GameOutlets::of(engine()).animation->GoldPointMove(5, position(), 0.8f);
     }
     if (puzzleOn()) {

@@ -114,7 +114,7 @@ void CubeManager::closeStopReturn(const Location& l) {
 }
 
 void CubeManager::refreshSkin() {
-    std::string use = SaveDataManger::GetString(Config::pz_use);
+    std::string use = SaveDataManger::of(engine()).GetString(Config::pz_use);
     if (use.empty() || use == "base") {
         boardTheme = "baseBGSprite";
         for (auto& [loc, c] : cubeItemBGList)
@@ -127,11 +127,12 @@ void CubeManager::refreshSkin() {
 }
 
 void CubeManager::refreshCubeSkin() {
-    std::vector<int32_t> unlocked = SaveDataManger::GetIntArray(Config::bl_unlock_list);
+    std::vector<int32_t> unlocked =
+        SaveDataManger::of(engine()).GetIntArray(Config::bl_unlock_list);
     auto isUnlocked = [&](int index) {
         return std::find(unlocked.begin(), unlocked.end(), index) != unlocked.end();
     };
-    if (SaveDataManger::GetBool(Config::bl_useskin)) {
+    if (SaveDataManger::of(engine()).GetBool(Config::bl_useskin)) {
         for (auto& [loc, c] : cubeItemList)
             if (isUnlocked(c->number - 1) && c->node()->sprite())
                 c->node()->sprite()->picture = blockSkinSpriteList[c->number - 1];

@@ -16,6 +16,7 @@
 
 class CubeItem;
 class CubeItemBg;
+class SaveDataManger;
 namespace ch {
 class KeyValueStore;
 }
@@ -107,7 +108,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     // malformed, joins no neighbours or would make a group of more than four or with equal
     // numbers is dropped alone and logged; the links kept go to links.
     static std::optional<std::vector<SaveData>> getSaveGameData(
-        std::string* why = nullptr, std::vector<std::pair<Location, Location>>* links = nullptr);
+        const SaveDataManger& save, std::string* why = nullptr,
+        std::vector<std::pair<Location, Location>>* links = nullptr);
     std::vector<std::pair<Location, Location>> restoredLinks;  // of the board being rebuilt
 
     // What the economy reads of the board.

@@ -29,7 +29,7 @@ GameDataManager& gd(const ch::Engine& e) {
 bool CubeManager::guideFinished() const {
     // Asked every frame; once finished the guide never comes back while this board lives,
     // so the store is read only until then.
-    if (!guideDone_) guideDone_ = SaveDataManger::GetBool(Config::Sg_new_user);
+    if (!guideDone_) guideDone_ = SaveDataManger::of(engine()).GetBool(Config::Sg_new_user);
     return guideDone_;
 }
 
@@ -69,9 +69,9 @@ void CubeManager::init() {
     if (!guideFinished()) tapToPlay();
     checkIsReviveRemainVersion();
     if (restoredBoard) {
-        allTime = SaveDataManger::GetFloat(Config::Sg_alltime);
-        nowMax = SaveDataManger::GetInt(Config::Sg_now_max);
-        maxNumberCount = SaveDataManger::GetInt(Config::Sg_now_max_count);
+        allTime = SaveDataManger::of(engine()).GetFloat(Config::Sg_alltime);
+        nowMax = SaveDataManger::of(engine()).GetInt(Config::Sg_now_max);
+        maxNumberCount = SaveDataManger::of(engine()).GetInt(Config::Sg_now_max_count);
         GameOutlets::of(engine()).events->SendEvent(1107);
         for (const auto& [a, b] : restoredLinks) setConnectCube(a, b);
         restoredLinks.clear();
@@ -81,17 +81,17 @@ void CubeManager::init() {
         boomNoUseTime = static_cast<float>(boardcfg::toDecimal(boardcfg::init(engine()).boom_cd));
         initRemainingReviveTime();
         allTime = 0;
-        SaveDataManger::SetInt(Config::Sg_now_max, nowMax);
-        SaveDataManger::SetFloat(Config::Sg_alltime, 0);
-        SaveDataManger::SetInt(Config::Sg_now_score, 0);
+        SaveDataManger::of(engine()).SetInt(Config::Sg_now_max, nowMax);
+        SaveDataManger::of(engine()).SetFloat(Config::Sg_alltime, 0);
+        SaveDataManger::of(engine()).SetInt(Config::Sg_now_score, 0);
         if (guideFinished()) {
             GameOutlets::of(engine()).events->SendEvent(1100);
-            int starts = SaveDataManger::GetInt(Config::Sg_allstart) + 1;
-            SaveDataManger::SetInt(Config::Sg_allstart, starts);
+            int starts = SaveDataManger::of(engine()).GetInt(Config::Sg_allstart) + 1;
+            SaveDataManger::of(engine()).SetInt(Config::Sg_allstart, starts);
             GameOutlets::of(engine()).attribution->PostEvent(EVENT_ID::stage_start,
                                                              {std::to_string(starts)});
         } else {
-            SaveDataManger::SetInt(Config::Sg_allstart, 1);
+            SaveDataManger::of(engine()).SetInt(Config::Sg_allstart, 1);
         }
     }
     crossDaySetup();
@@ -124,7 +124,7 @@ void CubeManager::timeInit() {
 }
 
 void CubeManager::timePause() {
-    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+    SaveDataManger::of(engine()).SetFloat(Config::Sg_alltime, allTime);
     GameOutlets::of(engine()).ads->pauseAutoPlayTime();
     isTimeStart = false;
     isPause = true;
@@ -168,10 +168,10 @@ bool CubeManager::checkCubeYMax() const {
 
 bool CubeManager::checkGameOver() {
     if (!checkCubeYMax()) return false;
-    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+    SaveDataManger::of(engine()).SetFloat(Config::Sg_alltime, allTime);
     GameOutlets::of(engine()).events->SendEvent(1102);
     timePause();
-    SaveDataManger::SetBool(Config::Sg_have_save, false);
+    SaveDataManger::of(engine()).SetBool(Config::Sg_have_save, false);
     isGameOver = true;
     gameOverRoutine();
     return true;
@@ -222,8 +222,9 @@ void CubeManager::onBackground() {
         onBack = true;
         GameOutlets::of(engine()).ui->showTapToPlay2();
     }
-    GameOutlets::of(engine()).events->sendGameProgress(PostEventScript::storedProgressValues());
-    SaveDataManger::SetFloat(Config::Sg_alltime, allTime);
+    GameOutlets::of(engine()).events->sendGameProgress(
+        PostEventScript::storedProgressValues(SaveDataManger::of(engine())));
+    SaveDataManger::of(engine()).SetFloat(Config::Sg_alltime, allTime);
 }
 
 void CubeManager::onForeground() {
@@ -232,13 +233,13 @@ void CubeManager::onForeground() {
 
 void CubeManager::crossDaySetup() {
     ch::DateTime now = engine().calendar().now();
-    std::string last = SaveDataManger::GetString(Config::Sg_last_game);
+    std::string last = SaveDataManger::of(engine()).GetString(Config::Sg_last_game);
     if (last.empty()) {
         last = DateText::general(now);
-        SaveDataManger::SetString(Config::Sg_last_game, last);
+        SaveDataManger::of(engine()).SetString(Config::Sg_last_game, last);
     }
     // A stored date that does not read counts as a new day.
     auto days = GetSystemData::DayDateDiff(last, now);
-    if (!days || *days >= 1) SaveDataManger::SetInt(Config::Sg_daily_puzzle_count, 0);
-    SaveDataManger::SetString(Config::Sg_last_game, DateText::general(now));
+    if (!days || *days >= 1) SaveDataManger::of(engine()).SetInt(Config::Sg_daily_puzzle_count, 0);
+    SaveDataManger::of(engine()).SetString(Config::Sg_last_game, DateText::general(now));
 }

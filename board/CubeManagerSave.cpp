@@ -12,7 +12,6 @@
 #include "storage/SaveDataManger.h"
 
 namespace {
-using S = SaveDataManger;
 using board::makeLocation;
 }  // namespace
 
@@ -62,6 +61,7 @@ std::vector<std::pair<CubeItem*, Location>> CubeManager::handPlaces() const {
 }
 
 void CubeManager::saveGameData() {
+    const SaveDataManger save = SaveDataManger::of(engine());
     std::vector<std::pair<CubeItem*, Location>> saved;
     for (auto& [loc, c] : cubeItemList)
         if (c->number != kHighestNumber) saved.push_back({c, c->location});
@@ -83,22 +83,22 @@ void CubeManager::saveGameData() {
     // away from the last). The store must still hold what this game last wrote: another
     // store, or a count that differs, makes a whole write.
     LastSave& last = lastSave_;
-    const bool known = last.store == &S::store() &&
-                       S::GetInt(Config::Sg_location_list + "StringArray") ==
+    const bool known = last.store == &save.store() &&
+                       save.GetInt(Config::Sg_location_list + "StringArray") ==
                            static_cast<int32_t>(last.locations.size()) &&
-                       S::GetInt(Config::Sg_number_list + "IntArray") ==
+                       save.GetInt(Config::Sg_number_list + "IntArray") ==
                            static_cast<int32_t>(last.numbers.size()) &&
-                       S::GetInt(Config::Sg_connect_list + "StringArray") ==
+                       save.GetInt(Config::Sg_connect_list + "StringArray") ==
                            static_cast<int32_t>(last.links.size());
     auto before = [&](const auto& v) { return known ? &v : nullptr; };
-    S::SetStringArray(Config::Sg_location_list, locations, before(last.locations));
-    S::SetIntArray(Config::Sg_number_list, numbers, before(last.numbers));
-    S::SetIntArray(Config::Sg_isgold_list, golds, before(last.golds));
-    S::SetIntArray(Config::Sg_ispuzzle_list, puzzles, before(last.puzzles));
-    S::SetIntArray(Config::cash_iscash_list, cashes, before(last.cashes));
-    S::SetIntArray(Config::case_iscase_list, keys, before(last.keys));
-    S::SetStringArray(Config::Sg_connect_list, links, before(last.links));
-    last.store = &S::store();
+    save.SetStringArray(Config::Sg_location_list, locations, before(last.locations));
+    save.SetIntArray(Config::Sg_number_list, numbers, before(last.numbers));
+    save.SetIntArray(Config::Sg_isgold_list, golds, before(last.golds));
+    save.SetIntArray(Config::Sg_ispuzzle_list, puzzles, before(last.puzzles));
+    save.SetIntArray(Config::cash_iscash_list, cashes, before(last.cashes));
+    save.SetIntArray(Config::case_iscase_list, keys, before(last.keys));
+    save.SetStringArray(Config::Sg_connect_list, links, before(last.links));
+    last.store = &save.store();
     last.locations = std::move(locations);
     last.numbers = std::move(numbers);
     last.golds = std::move(golds);
@@ -106,11 +106,11 @@ void CubeManager::saveGameData() {
     last.cashes = std::move(cashes);
     last.keys = std::move(keys);
     last.links = std::move(links);
-    S::SetInt(Config::Sg_now_max, nowMax);
-    S::SetInt(Config::Sg_now_max_count, maxNumberCount);
-    S::SetBool(Config::Sg_have_save, true);
+    save.SetInt(Config::Sg_now_max, nowMax);
+    save.SetInt(Config::Sg_now_max_count, maxNumberCount);
+    save.SetBool(Config::Sg_have_save, true);
     const GameDataManager* economy = GameDataManager::instance(engine());
-    S::SetInt(Config::Sg_now_score, economy ? economy->score : 0);
+    save.SetInt(Config::Sg_now_score, economy ? economy->score : 0);
 }
 
 std::vector<std::string> CubeManager::linkList() const {
@@ -128,7 +128,8 @@ std::vector<std::string> CubeManager::linkList() const {
 }
 
 std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
-    std::string* why, std::vector<std::pair<Location, Location>>* links) {
+    const SaveDataManger& save, std::string* why,
+    std::vector<std::pair<Location, Location>>* links) {
     auto fail = [&](std::string reason) -> std::optional<std::vector<SaveData>> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -147,13 +148,13 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
         {Config::Sg_connect_list + "StringArray", kMaxSavedLinks},
     };
     for (const auto& [key, most] : counts)
-        if (S::GetInt(key) > most) return fail("a list longer than any board: " + key);
-    auto locations = S::GetStringArray(Config::Sg_location_list);
-    auto numbers = S::GetIntArray(Config::Sg_number_list);
-    auto golds = S::GetIntArray(Config::Sg_isgold_list);
-    auto puzzles = S::GetIntArray(Config::Sg_ispuzzle_list);
-    auto cashes = S::GetIntArray(Config::cash_iscash_list);
-    auto keys = S::GetIntArray(Config::case_iscase_list);
+        if (save.GetInt(key) > most) return fail("a list longer than any board: " + key);
+    auto locations = save.GetStringArray(Config::Sg_location_list);
+    auto numbers = save.GetIntArray(Config::Sg_number_list);
+    auto golds = save.GetIntArray(Config::Sg_isgold_list);
+    auto puzzles = save.GetIntArray(Config::Sg_ispuzzle_list);
+    auto cashes = save.GetIntArray(Config::cash_iscash_list);
+    auto keys = save.GetIntArray(Config::case_iscase_list);
     // The number and gold lists need at least one entry per location; entries past the
     // locations are never read.
     if (numbers.size() < locations.size() || golds.size() < locations.size())
@@ -205,7 +206,7 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
             if (root(static_cast<int>(i)) == r) m.push_back(static_cast<int>(i));
         return m;
     };
-    for (const std::string& link : S::GetStringArray(Config::Sg_connect_list)) {
+    for (const std::string& link : save.GetStringArray(Config::Sg_connect_list)) {
         auto drop = [&](const char* reason) {
             ch::Log::warn(fmt::format("CubeManager: saved link {} dropped ({})", link, reason));
         };

@@ -27,11 +27,11 @@ void CubeManager::getBoomMaxCount() {
     double a = boardcfg::toDecimal(in.boom_alpha, 0);
     if (d == 0) d = 1;
     double budget = (n * 0.9 / d - r) * a;
-    SaveDataManger::SetFloat(Config::sg_now_maxboom, static_cast<float>(budget));
+    SaveDataManger::of(engine()).SetFloat(Config::sg_now_maxboom, static_cast<float>(budget));
     // With no revives granted the whole budget is one share (a share of budget / 0 would
     // hand out endless bombs).
     double share = r > 0 ? budget / r : budget;
-    SaveDataManger::SetFloat(Config::sg_now_haveboom, static_cast<float>(share));
+    SaveDataManger::of(engine()).SetFloat(Config::sg_now_haveboom, static_cast<float>(share));
 }
 
 bool CubeManager::checkCanBoom() {
@@ -41,22 +41,24 @@ bool CubeManager::checkCanBoom() {
     if (boomNoFlyTime < 30) return false;
     if (boomNoUseTime < boardcfg::toDecimal(boardcfg::init(engine()).boom_cd)) return false;
     if (!(GameOutlets::of(engine()).cash->getNowNeedMax() * 0.9 > maxNumberCount)) return false;
-    if (!(SaveDataManger::GetFloat(Config::sg_now_haveboom) > 0)) return false;
+    if (!(SaveDataManger::of(engine()).GetFloat(Config::sg_now_haveboom) > 0)) return false;
     GameOutlets::of(engine()).ui->showBoomBubble();
     return true;
 }
 
 void CubeManager::subBoomCount() {
-    SaveDataManger::SetFloat(Config::sg_now_haveboom,
-                             SaveDataManger::GetFloat(Config::sg_now_haveboom) - 1);
+    SaveDataManger::of(engine()).SetFloat(
+        Config::sg_now_haveboom,
+        SaveDataManger::of(engine()).GetFloat(Config::sg_now_haveboom) - 1);
 }
 
 void CubeManager::reviveAddBoom() {
     int r = boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0);
-    float max = SaveDataManger::GetFloat(Config::sg_now_maxboom);
+    float max = SaveDataManger::of(engine()).GetFloat(Config::sg_now_maxboom);
     float share = r > 0 ? max / static_cast<float>(r) : max;
-    SaveDataManger::SetFloat(Config::sg_now_haveboom,
-                             SaveDataManger::GetFloat(Config::sg_now_haveboom) + share);
+    SaveDataManger::of(engine()).SetFloat(
+        Config::sg_now_haveboom,
+        SaveDataManger::of(engine()).GetFloat(Config::sg_now_haveboom) + share);
 }
 
 std::vector<CubeItem*> CubeManager::pickLowest(int n) {
@@ -129,24 +131,24 @@ void CubeManager::biubiubiuAction(ch::Vec3 target, float delay, std::function<vo
 }
 
 void CubeManager::checkIsReviveRemainVersion() {
-    if (SaveDataManger::GetBool(Config::Sg_isReviveVersion)) return;
-    SaveDataManger::SetBool(Config::Sg_isReviveVersion, true);
-    SaveDataManger::SetInt(Config::Sg_remaining_revivetime,
-                           boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_isReviveVersion)) return;
+    SaveDataManger::of(engine()).SetBool(Config::Sg_isReviveVersion, true);
+    SaveDataManger::of(engine()).SetInt(Config::Sg_remaining_revivetime,
+                                        boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
 }
 
 void CubeManager::initRemainingReviveTime() {
-    SaveDataManger::SetInt(Config::Sg_remaining_revivetime,
-                           boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
+    SaveDataManger::of(engine()).SetInt(Config::Sg_remaining_revivetime,
+                                        boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
 }
 
 int CubeManager::getRemainingReviveTime() const {
-    return SaveDataManger::GetInt(Config::Sg_remaining_revivetime);
+    return SaveDataManger::of(engine()).GetInt(Config::Sg_remaining_revivetime);
 }
 
 void CubeManager::subRemainingReviveTime(int count) {
-    SaveDataManger::SetInt(Config::Sg_remaining_revivetime,
-                           std::max(0, getRemainingReviveTime() - count));
+    SaveDataManger::of(engine()).SetInt(Config::Sg_remaining_revivetime,
+                                        std::max(0, getRemainingReviveTime() - count));
 }
 
 void CubeManager::revive() {

@@ -51,7 +51,7 @@ void CubeTouch::update(float) {
         CubeItem* c = CubeItem::fromId(engine(), engine().physics().userData(body));
         if (!c || c->gone || c->restingBody != body) continue;
         if (board::locationY(c->location) < 0) continue;
-        if (!SaveDataManger::GetBool(Config::Sg_new_user)) {
+        if (!SaveDataManger::of(engine()).GetBool(Config::Sg_new_user)) {
             int step = m->teach_touch_step;
             bool allowed = GameOutlets::of(engine()).guide->stepCount() <= 5 && step >= 0 &&
                            step < static_cast<int>(m->teach_touch_plain_list.size()) &&

@@ -11,7 +11,6 @@
 #include "storage/SaveDataManger.h"
 
 namespace {
-using S = SaveDataManger;
 EconomyBoard* boardOf(const ch::Engine& e) {
     return e.instances().get<EconomyBoard>();
 }
@@ -19,16 +18,16 @@ EconomyBoard* boardOf(const ch::Engine& e) {
 }  // namespace
 
 void GameDataManager::awake() {
-    if (!S::GetBool(Config::Sg_new_user)) {
-        S::SetInt(Config::Sg_gold, 150);
-        S::SetInt(Config::Sg_now_max, 5);
-        S::SetInt(Config::Sg_max_number, 5);
-        S::SetBool(Config::bl_useskin, true);
+    if (!SaveDataManger::of(engine()).GetBool(Config::Sg_new_user)) {
+        SaveDataManger::of(engine()).SetInt(Config::Sg_gold, 150);
+        SaveDataManger::of(engine()).SetInt(Config::Sg_now_max, 5);
+        SaveDataManger::of(engine()).SetInt(Config::Sg_max_number, 5);
+        SaveDataManger::of(engine()).SetBool(Config::bl_useskin, true);
     }
-    if (!S::GetBool(Config::Sg_nofirst_frag)) {
-        S::SetBool(Config::pz_unlock + "theme_1", true);
-        S::SetString(Config::pz_use, "base");
-        S::SetIntArray(Config::pz_have + "theme_1", {0, 3});
+    if (!SaveDataManger::of(engine()).GetBool(Config::Sg_nofirst_frag)) {
+        SaveDataManger::of(engine()).SetBool(Config::pz_unlock + "theme_1", true);
+        SaveDataManger::of(engine()).SetString(Config::pz_use, "base");
+        SaveDataManger::of(engine()).SetIntArray(Config::pz_have + "theme_1", {0, 3});
     }
     OneInstance::awake();
 }
@@ -43,17 +42,20 @@ void GameDataManager::onDestroy() {
 
 void GameDataManager::init() {
     score = 0;
-    if (S::GetBool(Config::Sg_have_save)) score = S::GetInt(Config::Sg_now_score);
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_have_save))
+        score = SaveDataManger::of(engine()).GetInt(Config::Sg_now_score);
     combo_count = 0;
     combo_score = 0;
     changeTime(1);
     notify(DataType::SCORE, std::to_string(score));
-    notify(DataType::GOLD, std::to_string(S::GetInt(Config::Sg_gold)));
-    notify(DataType::MAXCOUNT, std::to_string(S::GetInt(Config::Sg_now_max_count)));
+    notify(DataType::GOLD, std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    notify(DataType::MAXCOUNT,
+           std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_max_count)));
 }
 
 void GameDataManager::addScore(int number) {
-    S::SetInt(Config::Sg_allscore, S::GetInt(Config::Sg_allscore) + number);
+    SaveDataManger::of(engine()).SetInt(
+        Config::Sg_allscore, SaveDataManger::of(engine()).GetInt(Config::Sg_allscore) + number);
     int k = ++combo_count;
     if (k < 3)
         combo_score += number;
@@ -61,20 +63,23 @@ void GameDataManager::addScore(int number) {
         combo_score += 2 * number + (k - 3) * (k - 2) / 2;
     score += number;
     int w = parseConfigInt(tuningOf(engine()).withdraw_score).value_or(0);
-    int cash = S::GetInt(Config::cash_score);
+    int cash = SaveDataManger::of(engine()).GetInt(Config::cash_score);
     if (cash + number >= w) cash = 0;
     cash += cash < (w / 10) * 8 ? number : 1;
-    S::SetInt(Config::cash_score, cash);
+    SaveDataManger::of(engine()).SetInt(Config::cash_score, cash);
     notify(DataType::SCORE, std::to_string(score));
 }
 
 void GameDataManager::addComboScore() {
     if (combo_count < 3) return;
     score += combo_score;
-    S::SetInt(Config::Sg_allscore, S::GetInt(Config::Sg_allscore) + combo_score);
+    SaveDataManger::of(engine()).SetInt(
+        Config::Sg_allscore,
+        SaveDataManger::of(engine()).GetInt(Config::Sg_allscore) + combo_score);
     // The combo is paid once the board is at rest, after the snapshot was written: the saved
     // game's score takes it now, or a relaunch before the next save would lose it.
-    if (S::GetBool(Config::Sg_have_save)) S::SetInt(Config::Sg_now_score, score);
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_have_save))
+        SaveDataManger::of(engine()).SetInt(Config::Sg_now_score, score);
     notify(DataType::SCORE, std::to_string(score));
     locParams["ComboCount"] = std::to_string(combo_count);
     locParams["ComboScore"] = std::to_string(combo_score);
@@ -89,7 +94,8 @@ void GameDataManager::clearCombo() {
 
 void GameDataManager::changeTime(float amount) {
     EconomyBoard* b = boardOf(engine());
-    if (b && !S::GetBool(Config::Sg_clock) && amount <= 0.1f && b->clockOfferFits()) {
+    if (b && !SaveDataManger::of(engine()).GetBool(Config::Sg_clock) && amount <= 0.1f &&
+        b->clockOfferFits()) {
         // The offer opens over a paused game.
         b->timePause();
         GameOutlets::of(engine()).ui->showClockSkillPanel();
@@ -99,29 +105,29 @@ void GameDataManager::changeTime(float amount) {
 
 void GameDataManager::addGold(int n) {
     GameOutlets::of(engine()).sound->playGoldSound();
-    int gold = S::GetInt(Config::Sg_gold) + n;
-    S::SetInt(Config::Sg_gold, gold);
+    int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) + n;
+    SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
     notify(DataType::GOLD, std::to_string(gold));
     checkPackage();
 }
 
 void GameDataManager::subGold(int n) {
-    int gold = S::GetInt(Config::Sg_gold) - n;
-    S::SetInt(Config::Sg_gold, gold);
+    int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) - n;
+    SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
     notify(DataType::GOLD, std::to_string(gold));
     checkPackage();
 }
 
 void GameDataManager::addFrag(int n) {
-    int frag = S::GetInt(Config::Sg_frag) + n;
-    S::SetInt(Config::Sg_frag, frag);
+    int frag = SaveDataManger::of(engine()).GetInt(Config::Sg_frag) + n;
+    SaveDataManger::of(engine()).SetInt(Config::Sg_frag, frag);
     notify(DataType::FRAGMENT, std::to_string(frag));
     checkPackage();
 }
 
 void GameDataManager::subFrag(int n) {
-    int frag = S::GetInt(Config::Sg_frag) - n;
-    S::SetInt(Config::Sg_frag, frag);
+    int frag = SaveDataManger::of(engine()).GetInt(Config::Sg_frag) - n;
+    SaveDataManger::of(engine()).SetInt(Config::Sg_frag, frag);
     notify(DataType::FRAGMENT, std::to_string(frag));
     checkPackage();
 }
@@ -133,14 +139,17 @@ void GameDataManager::checkPackage() {
     const PackageData* theme = nullptr;
     const PackageData* block = nullptr;
     for (const PackageData& p : net->packageList) {
-        if (p.category == "theme" && S::GetBool(Config::pz_unlock + p.id) &&
-            !S::GetBool(Config::pz_finish + p.id))
+        if (p.category == "theme" &&
+            SaveDataManger::of(engine()).GetBool(Config::pz_unlock + p.id) &&
+            !SaveDataManger::of(engine()).GetBool(Config::pz_finish + p.id))
             theme = &p;
         if (p.category == "block") block = &p;
     }
-    int gold = S::GetInt(Config::Sg_gold), frag = S::GetInt(Config::Sg_frag);
+    int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold),
+        frag = SaveDataManger::of(engine()).GetInt(Config::Sg_frag);
     bool themeAffordable =
-        theme && (gold >= num(theme->goldPrice) + S::GetInt(Config::pz_gold_count + theme->id) *
+        theme && (gold >= num(theme->goldPrice) + SaveDataManger::of(engine()).GetInt(
+                                                      Config::pz_gold_count + theme->id) *
                                                       num(theme->goldPriceDiff) ||
                   frag >= num(theme->fragPrice));
     if (themeAffordable) {
@@ -149,11 +158,13 @@ void GameDataManager::checkPackage() {
     } else {
         notify(DataType::THEMEPOINT, "hide");
     }
-    if (block && S::GetInt(Config::bl_unlock_count) < 24) {
+    if (block && SaveDataManger::of(engine()).GetInt(Config::bl_unlock_count) < 24) {
         int jig = num(block->jigsawNum);
-        int fragExtra = jig == 0 ? 0 : S::GetInt(Config::bl_fragcount) / jig;
-        if (gold >= num(block->goldPrice) +
-                        S::GetInt(Config::bl_goldcount) * num(block->goldPriceDiff) ||
+        int fragExtra =
+            jig == 0 ? 0 : SaveDataManger::of(engine()).GetInt(Config::bl_fragcount) / jig;
+        if (gold >=
+                num(block->goldPrice) + SaveDataManger::of(engine()).GetInt(Config::bl_goldcount) *
+                                            num(block->goldPriceDiff) ||
             frag >= num(block->fragPrice) + fragExtra) {
             notify(DataType::PACKAGEPOINT, "show");
             notify(DataType::BLOCKPOINT, "show");

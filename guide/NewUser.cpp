@@ -29,13 +29,13 @@ ch::Node* NewUser::step(int i) const {
 
 void NewUser::start() {
     for (ch::Node* s : stepObjList) screens::setActive(s, false);
-    if (screens::guideFinished()) return;
+    if (screens::guideFinished(engine())) return;
     showStep();
     screens::postAttribution(engine(), EVENT_ID::guide_step, {"1", "操作引导开始"});
 }
 
 void NewUser::showStep() {
-    if (finished_ || screens::guideFinished()) return;
+    if (finished_ || screens::guideFinished(engine())) return;
     ch::Node* s = step(stepCount_);
     if (!s) return;
     const bool cameBack = hiddenStep_ == stepCount_;
@@ -81,7 +81,7 @@ void NewUser::nextStep() {
 }
 
 void NewUser::finishNewUser() {
-    if (finished_ || screens::guideFinished()) return;
+    if (finished_ || screens::guideFinished(engine())) return;
     finished_ = true;
     if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
     for (ch::Node* s : stepObjList) screens::setActive(s, false);
@@ -91,12 +91,13 @@ void NewUser::finishNewUser() {
         const bool apple = screens::cashHidden(engine());
         screens::sendEvent(engine(), 1100);
         if (!apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
-        screens::postAttribution(engine(), EVENT_ID::stage_start,
-                                 {std::to_string(SaveDataManger::GetInt(Config::Sg_allstart))});
+        screens::postAttribution(
+            engine(), EVENT_ID::stage_start,
+            {std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_allstart))});
         screens::sendEvent(engine(), 1003);
         if (apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
         screens::setActive(pauseButton, true);
-        SaveDataManger::SetBool(Config::Sg_new_user, true);
+        SaveDataManger::of(engine()).SetBool(Config::Sg_new_user, true);
         screens::setActive(upButton, true);
         if (upButton) upButton->localScale = {0.667f, 0.667f, 1};
         if (!apple) {

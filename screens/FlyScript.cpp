@@ -84,9 +84,9 @@ void FlyScript::buttonAction() {
     tapped_ = true;
     screens::setActive(picture, false);
     screens::setActive(burst, true);
-    if (type == "boom" && !SaveDataManger::GetBool(Config::sg_isNoFirstBoom)) {
+    if (type == "boom" && !SaveDataManger::of(engine()).GetBool(Config::sg_isNoFirstBoom)) {
         screens::setActive(hand, false);
-        SaveDataManger::SetBool(Config::sg_isNoFirstBoom, true);
+        SaveDataManger::of(engine()).SetBool(Config::sg_isNoFirstBoom, true);
         if (UIManager::instance(engine())) UIManager::instance(engine())->hideBoomNewUserMask();
     }
     after(0.4, [this] {

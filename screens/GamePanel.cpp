@@ -19,8 +19,6 @@
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-using S = SaveDataManger;
-
 namespace {
 constexpr float kButtonScale = 0.667f;
 
@@ -43,14 +41,17 @@ void GamePanel::onDestroy() {
 }
 
 void GamePanel::onEnable() {
-    if (S::GetBool(Config::Sg_have_save) && S::GetInt(Config::Sg_now_max) > 24)
-        screens::setText(NumberCountText, "×" + std::to_string(S::GetInt(Config::Sg_now_max) - 24));
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_have_save) &&
+        SaveDataManger::of(engine()).GetInt(Config::Sg_now_max) > 24)
+        screens::setText(
+            NumberCountText,
+            "×" + std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_max) - 24));
     for (ch::Node* b : {timeSkillButton, knifeSkillButton, UpButton, PauseButton, CashButton,
                         DailyBonusButton, PackageButton})
         screens::setActive(b, false);
     screens::setActive(tapToPlay, false);
     screens::setActive(tapToPlay2, false);
-    if (screens::guideFinished()) screens::setActive(skipButton, false);
+    if (screens::guideFinished(engine())) screens::setActive(skipButton, false);
     screens::setActive(ComboText, false);
     skillChange();
 }
@@ -65,13 +66,18 @@ void GamePanel::start() {
     }
     screens::setText(timeSkillText, boardcfg::init(engine()).clock_price);
     screens::setText(knifeSkillText, boardcfg::init(engine()).saw_price);
-    screens::setText(CashButtonText, screens::cashText(engine(), S::GetInt(Config::cash_number)));
+    screens::setText(
+        CashButtonText,
+        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
     skillChange();
-    screens::setText(NowScoreText, S::GetBool(Config::Sg_have_save)
-                                       ? std::to_string(S::GetInt(Config::Sg_now_score))
-                                       : "0");
-    screens::setText(GoldText, std::to_string(S::GetInt(Config::Sg_gold)));
-    screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
+    screens::setText(NowScoreText,
+                     SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)
+                         ? std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_score))
+                         : "0");
+    screens::setText(GoldText,
+                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    screens::setText(BestText,
+                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
     screens::setText(NumberCountText, "×0");
     if (!wired_) {
         wired_ = true;
@@ -121,9 +127,11 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
             const int score = boardcfg::toInt(value);
             if (lastScore_ >= 0 && score > lastScore_) pendingGain_ += score - lastScore_;
             lastScore_ = score;
-            if (score > S::GetInt(Config::Sg_score)) S::SetInt(Config::Sg_score, score);
+            if (score > SaveDataManger::of(engine()).GetInt(Config::Sg_score))
+                SaveDataManger::of(engine()).SetInt(Config::Sg_score, score);
             screens::setText(NowScoreText, value);
-            screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
+            screens::setText(BestText,
+                             std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
             break;
         }
         case DataType::TIME: {
@@ -173,11 +181,11 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
 }
 
 void GamePanel::skillChange() {
-    const int gold = S::GetInt(Config::Sg_gold);
-    auto refresh = [gold](ch::Node* freeBadge, ch::Node* priceText, ch::Node* adBadge,
-                          const std::string& priceStr, const std::string& freeKey) {
+    const int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold);
+    auto refresh = [this, gold](ch::Node* freeBadge, ch::Node* priceText, ch::Node* adBadge,
+                                const std::string& priceStr, const std::string& freeKey) {
         const int price = boardcfg::toInt(priceStr);
-        const int free = S::GetInt(freeKey);
+        const int free = SaveDataManger::of(engine()).GetInt(freeKey);
         const bool video = gold < price && free <= 0;
         const bool paid = free <= 0 && gold >= price;
         screens::setActive(freeBadge, free > 0);
@@ -212,19 +220,21 @@ void applySkill(const SkillUse& use, bool paidByVideo) {
         ch::Engine& e = *use.engine;
         if (!paidByVideo) {
             const int price = boardcfg::toInt(use.priceText);
-            const int gold = S::GetInt(Config::Sg_gold);
-            if (!S::GetBool(use.flag)) {
-                S::SetBool(use.flag, true);
-            } else if (S::GetInt(use.freeKey) <= 0) {
+            const int gold = SaveDataManger::of(e).GetInt(Config::Sg_gold);
+            if (!SaveDataManger::of(e).GetBool(use.flag)) {
+                SaveDataManger::of(e).SetBool(use.flag, true);
+            } else if (SaveDataManger::of(e).GetInt(use.freeKey) <= 0) {
                 if (gold >= price) {
-                    screens::postAttribution(e, EVENT_ID::money_change,
-                                             {"gold", std::to_string(-price), use.spendText,
-                                              std::to_string(gold - price),
-                                              std::to_string(S::GetInt(Config::Sg_allstart))});
+                    screens::postAttribution(
+                        e, EVENT_ID::money_change,
+                        {"gold", std::to_string(-price), use.spendText,
+                         std::to_string(gold - price),
+                         std::to_string(SaveDataManger::of(e).GetInt(Config::Sg_allstart))});
                     if (auto* gd = GameDataManager::instance(e)) gd->subGold(price);
                 }
             } else {
-                S::SetInt(use.freeKey, S::GetInt(use.freeKey) - 1);
+                SaveDataManger::of(e).SetInt(use.freeKey,
+                                             SaveDataManger::of(e).GetInt(use.freeKey) - 1);
             }
         }
         CubeManager* cm = CubeManager::instance(e);
@@ -244,7 +254,9 @@ void applySkill(const SkillUse& use, bool paidByVideo) {
 
 void pressSkill(const SkillUse& use) {
     const int price = boardcfg::toInt(use.priceText);
-    if (S::GetInt(use.freeKey) <= 0 && S::GetInt(Config::Sg_gold) < price && S::GetBool(use.flag)) {
+    if (SaveDataManger::of(*use.engine).GetInt(use.freeKey) <= 0 &&
+        SaveDataManger::of(*use.engine).GetInt(Config::Sg_gold) < price &&
+        SaveDataManger::of(*use.engine).GetBool(use.flag)) {
         playRewardVideo(
             *use.engine, [use] { applySkill(use, true); }, use.video);
         return;
@@ -314,15 +326,15 @@ void GamePanel::startGame() {
     screens::setActive(tapToPlay, false);
     screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
     if (CubeManager::instance(engine())) CubeManager::instance(engine())->tapToPlay();
-    screens::setActive(timeSkillButton, S::GetBool(Config::Sg_clock));
-    screens::setActive(knifeSkillButton, S::GetBool(Config::Sg_knife));
+    screens::setActive(timeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_clock));
+    screens::setActive(knifeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_knife));
     screens::setActive(UpButton, true);
     screens::setActive(PauseButton, true);
     if (!screens::cashHidden(engine())) growIn(CashButton);
     // The daily bonus comes with the tasks; its button stays away until then.
     growIn(UpButton);
-    if (S::GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
-    if (S::GetBool(Config::Sg_clock)) growIn(timeSkillButton);
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_clock)) growIn(timeSkillButton);
     // The task pop-up that follows the title bar comes with the daily tasks.
     if (TweenAniController::instance(engine()))
         TweenAniController::instance(engine())->TitleBarDown(TitleBar, nullptr);

@@ -11,8 +11,6 @@
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-using S = SaveDataManger;
-
 void HomePanel::awake() {
     OneInstance::awake();
     if (GameDataManager::instance(engine()))
@@ -36,11 +34,15 @@ void HomePanel::onEnable() {
 void HomePanel::refresh() {
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
-    screens::setText(GoldText, std::to_string(S::GetInt(Config::Sg_gold)));
-    screens::setText(CashText, screens::cashText(engine(), S::GetInt(Config::cash_number)));
+    screens::setText(GoldText,
+                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    screens::setText(
+        CashText,
+        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
     if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
-    screens::setText(BestText, std::to_string(S::GetInt(Config::Sg_score)));
-    screens::setActive(bestObj, S::GetInt(Config::Sg_score) > 0);
+    screens::setText(BestText,
+                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
+    screens::setActive(bestObj, SaveDataManger::of(engine()).GetInt(Config::Sg_score) > 0);
 }
 
 void HomePanel::onDisable() {
@@ -58,7 +60,7 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
-    if (!screens::guideFinished()) {
+    if (!screens::guideFinished(engine())) {
         // The guide's first game: straight onto the board at level 1.
         node()->setActive(false);
         if (UIManager::instance(engine())) UIManager::instance(engine())->showGamePanel(nullptr);
@@ -79,7 +81,7 @@ void HomePanel::start() {
 void HomePanel::playAction() {
     screens::sendEvent(engine(), 1002);
     UIManager* ui = UIManager::instance(engine());
-    if (!S::GetBool(Config::Sg_have_save)) {
+    if (!SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)) {
         if (ui) screens::setActive(ui->levelChoosePanel, true);
         return;
     }

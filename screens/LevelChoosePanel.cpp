@@ -28,7 +28,7 @@ void LevelChoosePanel::onDestroy() {
 bool LevelChoosePanel::isOpen(int level) const {
     if (level == 5) return true;
     if (GetSystemData::instance(engine()) && GetSystemData::instance(engine())->isTest) return true;
-    return SaveDataManger::GetInt(Config::Sg_max_number) > level;
+    return SaveDataManger::of(engine()).GetInt(Config::Sg_max_number) > level;
 }
 
 void LevelChoosePanel::onEnable() {

@@ -14,8 +14,6 @@
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-using S = SaveDataManger;
-
 namespace {
 void popUpShow(ch::Engine& e, ch::Node* w) {
     if (auto* tac = TweenAniController::instance(e)) tac->PopUpShow(w, nullptr);
@@ -51,15 +49,19 @@ void PausePanel::onDisable() {
 
 void PausePanel::refreshSwitches() {
     if (MusicIcon && MusicIcon->image())
-        MusicIcon->image()->picture =
-            S::GetBool(Config::Sg_music_ispause) ? "icon/mute" : "icon/music";
+        MusicIcon->image()->picture = SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause)
+                                          ? "icon/mute"
+                                          : "icon/music";
     if (MusicIcon && MusicIcon->image())
-        MusicIcon->image()->color.a = S::GetBool(Config::Sg_music_ispause) ? 0.5f : 1;
+        MusicIcon->image()->color.a =
+            SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause) ? 0.5f : 1;
     if (SoundIcon && SoundIcon->image())
-        SoundIcon->image()->picture =
-            S::GetBool(Config::Sg_sound_ispause) ? "icon/mute" : "icon/sound";
+        SoundIcon->image()->picture = SaveDataManger::of(engine()).GetBool(Config::Sg_sound_ispause)
+                                          ? "icon/mute"
+                                          : "icon/sound";
     if (SoundIcon && SoundIcon->image())
-        SoundIcon->image()->color.a = S::GetBool(Config::Sg_sound_ispause) ? 0.5f : 1;
+        SoundIcon->image()->color.a =
+            SaveDataManger::of(engine()).GetBool(Config::Sg_sound_ispause) ? 0.5f : 1;
 }
 
 void PausePanel::resume() {
@@ -73,11 +75,15 @@ void PausePanel::resume() {
 
 void PausePanel::start() {
     screens::onClick(MusicButton, [this] {
-        S::SetBool(Config::Sg_music_ispause, !S::GetBool(Config::Sg_music_ispause));
+        SaveDataManger::of(engine()).SetBool(
+            Config::Sg_music_ispause,
+            !SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause));
         refreshSwitches();
     });
     screens::onClick(SoundButton, [this] {
-        S::SetBool(Config::Sg_sound_ispause, !S::GetBool(Config::Sg_sound_ispause));
+        SaveDataManger::of(engine()).SetBool(
+            Config::Sg_sound_ispause,
+            !SaveDataManger::of(engine()).GetBool(Config::Sg_sound_ispause));
         refreshSwitches();
     });
     screens::onClick(ResumeButton, [this] { resume(); });
@@ -95,7 +101,7 @@ void PausePanel::start() {
     screens::onClick(RestartButton, [this] {
         if (closing_) return;
         closing_ = true;
-        S::SetBool(Config::Sg_have_save, false);
+        SaveDataManger::of(engine()).SetBool(Config::Sg_have_save, false);
         popUpHide(engine(), Window, [this] {
             UIManager* ui = UIManager::instance(engine());
             if (ui)
@@ -120,17 +126,20 @@ void PausePanel::start() {
 void GameOverPanel::onEnable() {
     closing_ = false;
     screens::sendEvent(engine(), 1104);
-    const int allstart = S::GetInt(Config::Sg_allstart);
-    screens::postAttribution(engine(), EVENT_ID::stage_end,
-                             {std::to_string(allstart), std::to_string(allstart + 1),
-                              std::to_string(static_cast<int>(S::GetFloat(Config::Sg_alltime))),
-                              "0", std::to_string(S::GetInt(Config::Sg_now_max))});
+    const int allstart = SaveDataManger::of(engine()).GetInt(Config::Sg_allstart);
+    screens::postAttribution(
+        engine(), EVENT_ID::stage_end,
+        {std::to_string(allstart), std::to_string(allstart + 1),
+         std::to_string(
+             static_cast<int>(SaveDataManger::of(engine()).GetFloat(Config::Sg_alltime))),
+         "0", std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_max))});
     popUpShow(engine(), Window);
 }
 
 void GameOverPanel::onShow(int score) {
     screens::setText(ScoreText, std::to_string(score));
-    screens::setText(BestText, "Best " + std::to_string(S::GetInt(Config::Sg_score)));
+    screens::setText(
+        BestText, "Best " + std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
 }
 
 void GameOverPanel::start() {
@@ -199,7 +208,7 @@ void RatePanel::rateAction(int index) {
     } else {
         if (openUrl) openUrl(mailUrl(supportEmail, displayName));
     }
-    S::SetBool(Config::Sg_ready_rate, true);
+    SaveDataManger::of(engine()).SetBool(Config::Sg_ready_rate, true);
     close();
 }
 

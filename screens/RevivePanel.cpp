@@ -14,8 +14,6 @@
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
-using S = SaveDataManger;
-
 namespace {
 void popUpHide(ch::Engine& e, ch::Node* w, std::function<void()> then) {
     if (auto* tac = TweenAniController::instance(e))
@@ -30,12 +28,13 @@ void popUpHide(ch::Engine& e, ch::Node* w, std::function<void()> then) {
 void RevivePanel::onEnable() {
     closing_ = false;
     screens::setText(countText,
-                     "Revives left: " + std::to_string(S::GetInt(Config::Sg_remaining_revivetime)));
+                     "Revives left: " + std::to_string(SaveDataManger::of(engine()).GetInt(
+                                            Config::Sg_remaining_revivetime)));
     screens::setText(priceText, boardcfg::init(engine()).revive_price);
     if (TweenAniController::instance(engine()))
         TweenAniController::instance(engine())->PopUpShow(Window, nullptr);
-    canNormal =
-        S::GetInt(Config::Sg_gold) >= boardcfg::toInt(boardcfg::init(engine()).revive_price);
+    canNormal = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) >=
+                boardcfg::toInt(boardcfg::init(engine()).revive_price);
     if (GoldButton && GoldButton->image())
         GoldButton->image()->floatParams["_Gary"] = canNormal ? -1 : 1;
     const ch::Color label = canNormal ? ch::Color{1, 1, 1, 1} : ch::Color{0.62f, 0.64f, 0.7f, 1};
@@ -56,8 +55,9 @@ void RevivePanel::start() {
             [this] {
                 closeWindow([this] {
                     screens::setText(
-                        countText, "Revives left: " +
-                                       std::to_string(S::GetInt(Config::Sg_remaining_revivetime)));
+                        countText,
+                        "Revives left: " + std::to_string(SaveDataManger::of(engine()).GetInt(
+                                               Config::Sg_remaining_revivetime)));
                     node()->setActive(false);
                     if (CubeManager::instance(engine())) CubeManager::instance(engine())->revive();
                 });
@@ -88,8 +88,8 @@ void RevivePanel::start() {
 
 void BoomSkillPanel::onEnable() {
     closing_ = false;
-    const bool first = !S::GetBool(LiteralKeys::FirstBoom);
-    if (first) S::SetBool(LiteralKeys::FirstBoom, true);
+    const bool first = !SaveDataManger::of(engine()).GetBool(LiteralKeys::FirstBoom);
+    if (first) SaveDataManger::of(engine()).SetBool(LiteralKeys::FirstBoom, true);
     screens::setActive(FreeButton, first);
     screens::setActive(VideoButton, !first);
     if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();

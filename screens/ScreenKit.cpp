@@ -34,8 +34,8 @@ bool active(ch::Node* n) {
     return n && n->activeSelf();
 }
 
-bool guideFinished() {
-    return SaveDataManger::GetBool(Config::Sg_new_user);
+bool guideFinished(const ch::Engine& engine) {
+    return SaveDataManger::of(engine).GetBool(Config::Sg_new_user);
 }
 
 bool cashHidden(const ch::Engine& engine) {
@@ -43,7 +43,7 @@ bool cashHidden(const ch::Engine& engine) {
 }
 
 std::string cashText(ch::Engine& engine, int cash) {
-    const std::string country = SaveDataManger::GetString(Config::sg_country);
+    const std::string country = SaveDataManger::of(engine).GetString(Config::sg_country);
     const NetInfoMgr* net = NetInfoMgr::instance(engine);
     const bool paypal = net && std::find(net->paypal_country.begin(), net->paypal_country.end(),
                                          country) != net->paypal_country.end();

@@ -23,8 +23,8 @@ void onClick(ch::Node* n, std::function<void()> fn);
 void setActive(ch::Node* n, bool active);
 bool active(ch::Node* n);
 
-bool guideFinished();                       // stored "new_user"
-bool cashHidden(const ch::Engine& engine);  // the apple_pie switch is "apple"
+bool guideFinished(const ch::Engine& engine);  // stored "new_user"
+bool cashHidden(const ch::Engine& engine);     // the apple_pie switch is "apple"
 // The stored cash as the player sees it: divided by 100 with decimals in the PayPal
 // countries, the whole number elsewhere.
 std::string cashText(ch::Engine& engine, int cash);

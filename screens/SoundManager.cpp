@@ -16,8 +16,8 @@ std::vector<ch::AudioSource*> playersIn(ch::Node* group) {
     return players;
 }
 
-bool soundsOff() {
-    return SaveDataManger::GetBool(Config::Sg_sound_ispause);
+bool soundsOff(const ch::Engine& e) {
+    return SaveDataManger::of(e).GetBool(Config::Sg_sound_ispause);
 }
 
 }  // namespace
@@ -26,12 +26,12 @@ void SoundManager::start() {
     UIAudioSourceList = playersIn(UIGroup);
     GameAudioSourceList = playersIn(GameGroup);
     GoldAudioSourceList = playersIn(goldGroup);
-    if (MusicAudio && SaveDataManger::GetBool(Config::Sg_music_ispause))
+    if (MusicAudio && SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause))
         MusicAudio->player().pause();
 }
 
 void SoundManager::playOnPool(const std::vector<ch::AudioSource*>& pool, AudioClipName name) {
-    if (soundsOff()) return;
+    if (soundsOff(engine())) return;
     for (ch::AudioSource* source : pool) {
         if (source->player().isPlaying()) continue;
         source->player().setClip(getAudioClip(name));
@@ -54,7 +54,7 @@ void SoundManager::playGoldSound() {
 }
 
 void SoundManager::playMergeSound() {
-    if (soundsOff()) return;
+    if (soundsOff(engine())) return;
     static constexpr AudioClipName kMerges[3] = {AudioClipName::Puzzle_Merge_1,
                                                  AudioClipName::Puzzle_Merge_2,
                                                  AudioClipName::Puzzle_Merge_3};
@@ -63,7 +63,7 @@ void SoundManager::playMergeSound() {
 }
 
 void SoundManager::playBGM() {
-    if (!MusicAudio || SaveDataManger::GetBool(Config::Sg_music_ispause)) return;
+    if (!MusicAudio || SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause)) return;
     ch::AudioPlayer& music = MusicAudio->player();
     if (music.isPlaying()) return;
     // Carry on where it was paused; a player that never started starts from the top.

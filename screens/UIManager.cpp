@@ -40,7 +40,7 @@ void UIManager::onDestroy() {
 }
 
 void UIManager::start() {
-    if (screens::guideFinished()) screens::setActive(homePanel, true);
+    if (screens::guideFinished(engine())) screens::setActive(homePanel, true);
     // The daily check-in pop-up comes with the check-in screens.
 }
 
@@ -50,7 +50,7 @@ void UIManager::onDisable() {
 
 void UIManager::showGamePanel(Done finish) {
     screens::setActive(gamePanel, true);
-    if (screens::guideFinished()) showTapToPlay();
+    if (screens::guideFinished(engine())) showTapToPlay();
     ch::Node* titleBar =
         GamePanel::instance(engine()) ? GamePanel::instance(engine())->TitleBar : nullptr;
     if (TweenAniController::instance(engine()))
@@ -247,7 +247,7 @@ void UIManager::showBoomBubble() {
     if (nowBoomBubble) return;
     if (CubeManager::instance(engine())) CubeManager::instance(engine())->initBoomNoFlyTime();
     nowBoomBubble = makeBubble("boom");
-    if (!nowBoomBubble || SaveDataManger::GetBool(Config::sg_isNoFirstBoom)) return;
+    if (!nowBoomBubble || SaveDataManger::of(engine()).GetBool(Config::sg_isNoFirstBoom)) return;
     ch::Node* bubble = nowBoomBubble;
     after(5.0, [this, bubble] {
         if (nowBoomBubble != bubble) return;

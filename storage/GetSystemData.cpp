@@ -35,7 +35,7 @@ bool parseFloatText(const std::string& text, float& out) {
 
 // The frame rate is the loop's business (60 per second headless and in the window).
 void GetSystemData::awake() {
-    if (NeedDelete) SaveDataManger::store().deleteAll();
+    if (NeedDelete) SaveDataManger::of(engine()).store().deleteAll();
     OneInstance::awake();
 }
 

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
-#include "storage/MemoryStore.h"
 
 namespace {
-
-ch::KeyValueStore* g_store = nullptr;
-
-ch::MemoryStore& fallbackStore() {
-    static ch::MemoryStore store;
-    return store;
-}
 
 std::string join(std::string_view key, std::string_view suffix) {
     std::string k(key);
@@ -34,9 +28,8 @@ std::string element(std::string_view key, std::string_view suffix, size_t index)
 // With `before` (what the array held at its last write), only the slots that change are
 // written: the store ends up holding the same slots.
 template <class T, class Set>
-void writeArray(std::string_view key, std::string_view suffix, const std::vector<T>& values,
-                Set set, const std::vector<T>* before = nullptr) {
-    ch::KeyValueStore& s = SaveDataManger::store();
+void writeArray(ch::KeyValueStore& s, std::string_view key, std::string_view suffix,
+                const std::vector<T>& values, Set set, const std::vector<T>* before = nullptr) {
     for (size_t i = 0; i < values.size(); ++i)
         if (!before || i >= before->size() || (*before)[i] != values[i])
             set(s, element(key, suffix, i), values[i]);
@@ -49,8 +42,8 @@ void writeArray(std::string_view key, std::string_view suffix, const std::vector
 constexpr int32_t kCountReadUnchecked = 1024;
 
 template <class T, class Get>
-std::vector<T> readArray(std::string_view key, std::string_view suffix, Get get) {
-    ch::KeyValueStore& s = SaveDataManger::store();
+std::vector<T> readArray(const ch::KeyValueStore& s, std::string_view key, std::string_view suffix,
+                         Get get) {
     const std::string countKey = join(key, suffix);
     int32_t count = s.getInt(countKey);
     std::vector<T> out;
@@ -83,20 +76,17 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void SaveDataManger::setStore(ch::KeyValueStore* store) {
-    g_store = store;
+SaveDataManger SaveDataManger::of(const ch::Engine& engine) {
+    ch::KeyValueStore* given = engine.instances().get<ch::KeyValueStore>();
+    if (!given) {
+        ch::Log::warn("save store: this engine was given no store");
+        std::abort();
+    }
+    return SaveDataManger(*given);
 }
 
-ch::KeyValueStore& SaveDataManger::store() {
-    return g_store ? *g_store : fallbackStore();
-}
-
-SaveDataManger::StoreScope::StoreScope(ch::KeyValueStore* store) : previous_(g_store) {
-    g_store = store;
-}
-
-SaveDataManger::StoreScope::~StoreScope() {
-    g_store = previous_;
+void SaveDataManger::give(ch::Engine& engine, ch::KeyValueStore* store) {
+    engine.instances().set<ch::KeyValueStore>(store);
 }
 
 bool SaveDataManger::parseBoolText(std::string_view text, bool* ok) {
@@ -108,103 +98,104 @@ bool SaveDataManger::parseBoolText(std::string_view text, bool* ok) {
     return isTrue;
 }
 
-void SaveDataManger::SetBool(std::string_view key, bool value) {
-    store().setString(join(key, "Bool"), value ? "True" : "False");
+void SaveDataManger::SetBool(std::string_view key, bool value) const {
+    store_->setString(join(key, "Bool"), value ? "True" : "False");
 }
 
-bool SaveDataManger::GetBool(std::string_view key) {
-    return parseBoolText(store().getString(join(key, "Bool")));
+bool SaveDataManger::GetBool(std::string_view key) const {
+    return parseBoolText(store_->getString(join(key, "Bool")));
 }
 
-void SaveDataManger::SetString(std::string_view key, std::string_view value) {
-    store().setString(key, value);
+void SaveDataManger::SetString(std::string_view key, std::string_view value) const {
+    store_->setString(key, value);
 }
 
-std::string SaveDataManger::GetString(std::string_view key) {
-    return store().getString(key);
+std::string SaveDataManger::GetString(std::string_view key) const {
+    return store_->getString(key);
 }
 
-void SaveDataManger::SetFloat(std::string_view key, float value) {
-    store().setFloat(key, value);
+void SaveDataManger::SetFloat(std::string_view key, float value) const {
+    store_->setFloat(key, value);
 }
 
-float SaveDataManger::GetFloat(std::string_view key) {
-    return store().getFloat(key);
+float SaveDataManger::GetFloat(std::string_view key) const {
+    return store_->getFloat(key);
 }
 
-void SaveDataManger::SetInt(std::string_view key, int32_t value) {
-    store().setInt(key, value);
+void SaveDataManger::SetInt(std::string_view key, int32_t value) const {
+    store_->setInt(key, value);
 }
 
-int32_t SaveDataManger::GetInt(std::string_view key) {
-    return store().getInt(key);
+int32_t SaveDataManger::GetInt(std::string_view key) const {
+    return store_->getInt(key);
 }
 
 void SaveDataManger::SetIntArray(std::string_view key, const std::vector<int32_t>& values,
-                                 const std::vector<int32_t>* before) {
+                                 const std::vector<int32_t>* before) const {
     writeArray(
-        key, "IntArray", values,
+        *store_, key, "IntArray", values,
         [](ch::KeyValueStore& s, const std::string& k, int32_t v) { s.setInt(k, v); }, before);
 }
 
-std::vector<int32_t> SaveDataManger::GetIntArray(std::string_view key) {
+std::vector<int32_t> SaveDataManger::GetIntArray(std::string_view key) const {
     return readArray<int32_t>(
-        key, "IntArray", [](ch::KeyValueStore& s, const std::string& k) { return s.getInt(k); });
+        *store_, key, "IntArray",
+        [](const ch::KeyValueStore& s, const std::string& k) { return s.getInt(k); });
 }
 
-void SaveDataManger::SetFloatArray(std::string_view key, const std::vector<float>& values) {
-    writeArray(key, "FloatArray", values,
+void SaveDataManger::SetFloatArray(std::string_view key, const std::vector<float>& values) const {
+    writeArray(*store_, key, "FloatArray", values,
                [](ch::KeyValueStore& s, const std::string& k, float v) { s.setFloat(k, v); });
 }
 
-std::vector<float> SaveDataManger::GetFloatArray(std::string_view key) {
-    return readArray<float>(key, "FloatArray", [](ch::KeyValueStore& s, const std::string& k) {
-        return s.getFloat(k);
-    });
+std::vector<float> SaveDataManger::GetFloatArray(std::string_view key) const {
+    return readArray<float>(
+        *store_, key, "FloatArray",
+        [](const ch::KeyValueStore& s, const std::string& k) { return s.getFloat(k); });
 }
 
 void SaveDataManger::SetStringArray(std::string_view key, const std::vector<std::string>& values,
-                                    const std::vector<std::string>* before) {
+                                    const std::vector<std::string>* before) const {
     writeArray(
-        key, "StringArray", values,
+        *store_, key, "StringArray", values,
         [](ch::KeyValueStore& s, const std::string& k, const std::string& v) { s.setString(k, v); },
         before);
 }
 
-std::vector<std::string> SaveDataManger::GetStringArray(std::string_view key) {
+std::vector<std::string> SaveDataManger::GetStringArray(std::string_view key) const {
     return readArray<std::string>(
-        key, "StringArray",
-        [](ch::KeyValueStore& s, const std::string& k) { return s.getString(k); });
+        *store_, key, "StringArray",
+        [](const ch::KeyValueStore& s, const std::string& k) { return s.getString(k); });
 }
 
-void SaveDataManger::SetVector2(std::string_view key, ch::Vec2 value) {
-    store().setFloat(join(key, "Vector2X"), value.x);
-    store().setFloat(join(key, "Vector2Y"), value.y);
+void SaveDataManger::SetVector2(std::string_view key, ch::Vec2 value) const {
+    store_->setFloat(join(key, "Vector2X"), value.x);
+    store_->setFloat(join(key, "Vector2Y"), value.y);
 }
 
-ch::Vec2 SaveDataManger::GetVector2(std::string_view key) {
-    return {store().getFloat(join(key, "Vector2X")), store().getFloat(join(key, "Vector2Y"))};
+ch::Vec2 SaveDataManger::GetVector2(std::string_view key) const {
+    return {store_->getFloat(join(key, "Vector2X")), store_->getFloat(join(key, "Vector2Y"))};
 }
 
-void SaveDataManger::SetVector3(std::string_view key, ch::Vec3 value) {
-    store().setFloat(join(key, "Vector3X"), value.x);
-    store().setFloat(join(key, "Vector3Y"), value.y);
-    store().setFloat(join(key, "Vector3Z"), value.z);
+void SaveDataManger::SetVector3(std::string_view key, ch::Vec3 value) const {
+    store_->setFloat(join(key, "Vector3X"), value.x);
+    store_->setFloat(join(key, "Vector3Y"), value.y);
+    store_->setFloat(join(key, "Vector3Z"), value.z);
 }
 
-ch::Vec3 SaveDataManger::GetVector3(std::string_view key) {
-    return {store().getFloat(join(key, "Vector3X")), store().getFloat(join(key, "Vector3Y")),
-            store().getFloat(join(key, "Vector3Z"))};
+ch::Vec3 SaveDataManger::GetVector3(std::string_view key) const {
+    return {store_->getFloat(join(key, "Vector3X")), store_->getFloat(join(key, "Vector3Y")),
+            store_->getFloat(join(key, "Vector3Z"))};
 }
 
-void SaveDataManger::SetQuaternion(std::string_view key, Quaternion value) {
-    store().setFloat(join(key, "QuaternionX"), value.x);
-    store().setFloat(join(key, "QuaternionY"), value.y);
-    store().setFloat(join(key, "QuaternionZ"), value.z);
-    store().setFloat(join(key, "QuaternionW"), value.w);
+void SaveDataManger::SetQuaternion(std::string_view key, Quaternion value) const {
+    store_->setFloat(join(key, "QuaternionX"), value.x);
+    store_->setFloat(join(key, "QuaternionY"), value.y);
+    store_->setFloat(join(key, "QuaternionZ"), value.z);
+    store_->setFloat(join(key, "QuaternionW"), value.w);
 }
 
-Quaternion SaveDataManger::GetQuaternion(std::string_view key) {
-    return {store().getFloat(join(key, "QuaternionX")), store().getFloat(join(key, "QuaternionY")),
-            store().getFloat(join(key, "QuaternionZ")), store().getFloat(join(key, "QuaternionW"))};
+Quaternion SaveDataManger::GetQuaternion(std::string_view key) const {
+    return {store_->getFloat(join(key, "QuaternionX")), store_->getFloat(join(key, "QuaternionY")),
+            store_->getFloat(join(key, "QuaternionZ")), store_->getFloat(join(key, "QuaternionW"))};
 }

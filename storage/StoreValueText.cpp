@@ -156,8 +156,8 @@ bool parseFloat(std::string_view text, float& out) {
     return true;
 }
 
-bool write(std::string_view key, ValueKind kind, const std::vector<std::string>& values,
-           std::string& error) {
+bool write(const SaveDataManger& save, std::string_view key, ValueKind kind,
+           const std::vector<std::string>& values, std::string& error) {
     if (key.empty()) {
         error = "the key is empty";
         return false;
@@ -178,7 +178,7 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
             const std::string& v = values.front();
             int32_t i = 0;
             float f = 0;
-            auto present = SaveDataManger::store().kindOf(key);
+            auto present = save.store().kindOf(key);
             ch::SlotKind slot = present            ? *present
                                 : parseInt(v, i)   ? ch::SlotKind::Int
                                 : parseFloat(v, f) ? ch::SlotKind::Float
@@ -188,24 +188,25 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
                     "\"{}\" fits neither a 32-bit integer nor a finite float; give --as KIND", v);
                 return false;
             }
-            if (slot == ch::SlotKind::Int) return write(key, ValueKind::Int, values, error);
-            if (slot == ch::SlotKind::Float) return write(key, ValueKind::Float, values, error);
-            return write(key, ValueKind::String, values, error);
+            if (slot == ch::SlotKind::Int) return write(save, key, ValueKind::Int, values, error);
+            if (slot == ch::SlotKind::Float)
+                return write(save, key, ValueKind::Float, values, error);
+            return write(save, key, ValueKind::String, values, error);
         }
         case ValueKind::Int: {
             std::vector<int32_t> v;
             if (!parseInts(values, v, error)) return false;
-            SaveDataManger::SetInt(key, v[0]);
+            save.SetInt(key, v[0]);
             return true;
         }
         case ValueKind::Float: {
             std::vector<float> v;
             if (!parseFloats(values, v, error)) return false;
-            SaveDataManger::SetFloat(key, v[0]);
+            save.SetFloat(key, v[0]);
             return true;
         }
         case ValueKind::String:
-            SaveDataManger::SetString(key, values[0]);
+            save.SetString(key, values[0]);
             return true;
         case ValueKind::Bool: {
             bool ok = false;
@@ -214,23 +215,23 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
                 error = fmt::format("\"{}\" is not true or false", values[0]);
                 return false;
             }
-            SaveDataManger::SetBool(key, b);
+            save.SetBool(key, b);
             return true;
         }
         case ValueKind::IntArray: {
             std::vector<int32_t> v;
             if (!parseInts(values, v, error)) return false;
-            SaveDataManger::SetIntArray(key, v);
+            save.SetIntArray(key, v);
             return true;
         }
         case ValueKind::FloatArray: {
             std::vector<float> v;
             if (!parseFloats(values, v, error)) return false;
-            SaveDataManger::SetFloatArray(key, v);
+            save.SetFloatArray(key, v);
             return true;
         }
         case ValueKind::StringArray:
-            SaveDataManger::SetStringArray(key, values);
+            save.SetStringArray(key, values);
             return true;
         case ValueKind::Vector2:
         case ValueKind::Vector3:
@@ -238,66 +239,66 @@ bool write(std::string_view key, ValueKind kind, const std::vector<std::string>&
             std::vector<float> v;
             if (!parseFloats(values, v, error)) return false;
             if (kind == ValueKind::Vector2)
-                SaveDataManger::SetVector2(key, {v[0], v[1]});
+                save.SetVector2(key, {v[0], v[1]});
             else if (kind == ValueKind::Vector3)
-                SaveDataManger::SetVector3(key, {v[0], v[1], v[2]});
+                save.SetVector3(key, {v[0], v[1], v[2]});
             else
-                SaveDataManger::SetQuaternion(key, {v[0], v[1], v[2], v[3]});
+                save.SetQuaternion(key, {v[0], v[1], v[2], v[3]});
             return true;
         }
     }
     return false;
 }
 
-std::optional<std::vector<std::string>> read(std::string_view key, ValueKind kind,
-                                             std::string& error) {
+std::optional<std::vector<std::string>> read(const SaveDataManger& save, std::string_view key,
+                                             ValueKind kind, std::string& error) {
     switch (kind) {
         case ValueKind::Raw: {
-            auto present = SaveDataManger::store().kindOf(key);
+            auto present = save.store().kindOf(key);
             if (!present) {
                 error =
                     fmt::format("no slot \"{}\" (give --as KIND to read an encoded value)", key);
                 return std::nullopt;
             }
-            if (*present == ch::SlotKind::Int) return read(key, ValueKind::Int, error);
-            if (*present == ch::SlotKind::Float) return read(key, ValueKind::Float, error);
-            return read(key, ValueKind::String, error);
+            if (*present == ch::SlotKind::Int) return read(save, key, ValueKind::Int, error);
+            if (*present == ch::SlotKind::Float) return read(save, key, ValueKind::Float, error);
+            return read(save, key, ValueKind::String, error);
         }
         case ValueKind::Int:
-            return std::vector<std::string>{std::to_string(SaveDataManger::GetInt(key))};
+            return std::vector<std::string>{std::to_string(save.GetInt(key))};
         case ValueKind::Float:
-            return std::vector<std::string>{formatFloat(SaveDataManger::GetFloat(key))};
+            return std::vector<std::string>{formatFloat(save.GetFloat(key))};
         case ValueKind::String:
-            return std::vector<std::string>{SaveDataManger::GetString(key)};
+            return std::vector<std::string>{save.GetString(key)};
         case ValueKind::Bool:
-            return std::vector<std::string>{SaveDataManger::GetBool(key) ? "true" : "false"};
+            return std::vector<std::string>{save.GetBool(key) ? "true" : "false"};
         case ValueKind::IntArray: {
             std::vector<std::string> out;
-            for (int32_t i : SaveDataManger::GetIntArray(key)) out.push_back(std::to_string(i));
+            for (int32_t i : save.GetIntArray(key)) out.push_back(std::to_string(i));
             return out;
         }
         case ValueKind::FloatArray:
-            return floatTexts(SaveDataManger::GetFloatArray(key));
+            return floatTexts(save.GetFloatArray(key));
         case ValueKind::StringArray:
-            return SaveDataManger::GetStringArray(key);
+            return save.GetStringArray(key);
         case ValueKind::Vector2: {
-            ch::Vec2 v = SaveDataManger::GetVector2(key);
+            ch::Vec2 v = save.GetVector2(key);
             return floatTexts({v.x, v.y});
         }
         case ValueKind::Vector3: {
-            ch::Vec3 v = SaveDataManger::GetVector3(key);
+            ch::Vec3 v = save.GetVector3(key);
             return floatTexts({v.x, v.y, v.z});
         }
         case ValueKind::Quaternion: {
-            Quaternion q = SaveDataManger::GetQuaternion(key);
+            Quaternion q = save.GetQuaternion(key);
             return floatTexts({q.x, q.y, q.z, q.w});
         }
     }
     return std::nullopt;
 }
 
-bool isStored(std::string_view key, ValueKind kind) {
-    const ch::KeyValueStore& store = SaveDataManger::store();
+bool isStored(const SaveDataManger& save, std::string_view key, ValueKind kind) {
+    const ch::KeyValueStore& store = save.store();
     auto has = [&](std::string_view suffix) {
         std::string k(key);
         k += suffix;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/KeyValueStore.h"
+#include "storage/SaveDataManger.h"
 
 enum class ValueKind {
     Raw,
@@ -39,21 +40,21 @@ std::string formatFloat(float value);
 bool parseInt(std::string_view text, int32_t& out);
 bool parseFloat(std::string_view text, float& out);
 
-// Writes values under key as kind through SaveDataManger's current store. Without a kind
+// Writes values under key as kind through save. Without a kind
 // (Raw): one value into a plain slot, of the slot's present kind when the key exists, else
 // int if it reads as one, else float, else string. Nothing is written unless every value
 // parses; then false and a message.
-bool write(std::string_view key, ValueKind kind, const std::vector<std::string>& values,
-           std::string& error);
+bool write(const SaveDataManger& save, std::string_view key, ValueKind kind,
+           const std::vector<std::string>& values, std::string& error);
 
 // Reads key as kind: one text per value (one for a scalar, one per element or component).
 // Raw reads the plain slot and fails when there is none.
-std::optional<std::vector<std::string>> read(std::string_view key, ValueKind kind,
-                                             std::string& error);
+std::optional<std::vector<std::string>> read(const SaveDataManger& save, std::string_view key,
+                                             ValueKind kind, std::string& error);
 
 // Whether key holds a value of kind: its slot (Raw and the scalars), its "Bool" slot, its
 // count slot (arrays) or any of its component slots (vectors, rotations).
-bool isStored(std::string_view key, ValueKind kind);
+bool isStored(const SaveDataManger& save, std::string_view key, ValueKind kind);
 
 // A slot's value as one line: text with '\\', tab, CR and LF escaped as \\ \t \r \n.
 std::string slotValueLine(const ch::Slot& slot);

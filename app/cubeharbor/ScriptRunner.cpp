@@ -148,9 +148,9 @@ std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCo
         // Checked now with the same writer the run uses, on a scratch store, so a bad value
         // stops the script before anything is played.
         ch::MemoryStore scratch;
-        SaveDataManger::StoreScope scope(&scratch);
+        SaveDataManger save{scratch};
         std::string error;
-        if (!StoreValueText::write(c.key, storeKind(c.kind), c.values, error)) return error;
+        if (!StoreValueText::write(save, c.key, storeKind(c.kind), c.values, error)) return error;
         return std::nullopt;
     }
     if (name == "guide") {
@@ -530,14 +530,14 @@ std::optional<std::string> ScriptRunner::closeAd(bool watch) {
 }
 
 std::optional<std::string> ScriptRunner::storeSet(const ScriptCommand& c) {
-    SaveDataManger::StoreScope scope(&host_.store());
+    SaveDataManger save{host_.store()};
     std::string error;
-    if (!StoreValueText::write(c.key, storeKind(c.kind), c.values, error)) return error;
+    if (!StoreValueText::write(save, c.key, storeKind(c.kind), c.values, error)) return error;
     return std::nullopt;
 }
 
 std::optional<std::string> ScriptRunner::storeGet(const ScriptCommand& c) {
-    SaveDataManger::StoreScope scope(&host_.store());
+    SaveDataManger save{host_.store()};
     nlohmann::json line;
     line["key"] = c.key;
     const std::string& k = c.kind;
@@ -565,29 +565,29 @@ std::optional<std::string> ScriptRunner::storeGet(const ScriptCommand& c) {
     } else {
         line["kind"] = k;
         if (k == "int") {
-            value = SaveDataManger::GetInt(c.key);
+            value = save.GetInt(c.key);
         } else if (k == "float") {
-            value = floatJson(SaveDataManger::GetFloat(c.key));
+            value = floatJson(save.GetFloat(c.key));
         } else if (k == "string") {
-            value = SaveDataManger::GetString(c.key);
+            value = save.GetString(c.key);
         } else if (k == "bool") {
-            value = SaveDataManger::GetBool(c.key);
+            value = save.GetBool(c.key);
         } else if (k == "intarray") {
-            value = SaveDataManger::GetIntArray(c.key);
+            value = save.GetIntArray(c.key);
         } else if (k == "stringarray") {
-            value = SaveDataManger::GetStringArray(c.key);
+            value = save.GetStringArray(c.key);
         } else {
             std::vector<float> fs;
             if (k == "floatarray") {
-                fs = SaveDataManger::GetFloatArray(c.key);
+                fs = save.GetFloatArray(c.key);
             } else if (k == "vector2") {
-                const Vec2 p = SaveDataManger::GetVector2(c.key);
+                const Vec2 p = save.GetVector2(c.key);
                 fs = {p.x, p.y};
             } else if (k == "vector3") {
-                const ch::Vec3 p = SaveDataManger::GetVector3(c.key);
+                const ch::Vec3 p = save.GetVector3(c.key);
                 fs = {p.x, p.y, p.z};
             } else {
-                const Quaternion q = SaveDataManger::GetQuaternion(c.key);
+                const Quaternion q = save.GetQuaternion(c.key);
                 fs = {q.x, q.y, q.z, q.w};
             }
             value = nlohmann::json::array();

@@ -42,8 +42,8 @@ void startGameForBot(Game& game) {
     UIManager* ui = game.screens().ui;
     if (!ui || !game.ready() || !game.loaded()) return;
     // A bot is no new player: it skips the guided first game.
-    SaveDataManger::StoreScope scope(&game.store());
-    if (!SaveDataManger::GetBool(Config::Sg_new_user)) {
+    SaveDataManger save{game.store()};
+    if (!save.GetBool(Config::Sg_new_user)) {
         GameOutlets::of(game.engine()).guide->finishNewUser();
         return;
     }

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         return fail("delete-all deletes every stored value: give --yes to confirm");
     auto store = ch::SqliteStore::open(setup->storePath, error);
     if (!store) return fail(error);
-    SaveDataManger::StoreScope scope(store.get());
+    SaveDataManger save{*store};
 
     if (dump->parsed()) {
         for (const auto& slot : store->slots())
@@ -143,16 +143,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (get->parsed()) {
-        if (*kind != ValueKind::Raw && !StoreValueText::isStored(getKey, *kind))
+        if (*kind != ValueKind::Raw && !StoreValueText::isStored(save, getKey, *kind))
             return fail(
                 fmt::format("\"{}\" is not stored as {}", getKey, StoreValueText::kindName(*kind)));
-        auto values = StoreValueText::read(getKey, *kind, error);
+        auto values = StoreValueText::read(save, getKey, *kind, error);
         if (!values) return fail(error);
         for (const auto& v : *values) fmt::print("{}\n", v);
         return 0;
     }
     if (set->parsed()) {
-        if (!StoreValueText::write(setKey, *kind, setValues, error)) {
+        if (!StoreValueText::write(save, setKey, *kind, setValues, error)) {
             store->rollback();
             return fail(error);
         }

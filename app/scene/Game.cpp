@@ -52,7 +52,6 @@ void Game::build(GameOptions& options) {
     adSettings_ = options.ads;
     withScreens_ = options.screens;
     screenSettings_ = options.screenSettings;
-    SaveDataManger::setStore(store_);
     ch::EngineOptions eo;
     eo.seed = seed_;
     eo.screenSize = {kScreenWidth, kScreenHeight};
@@ -60,6 +59,7 @@ void Game::build(GameOptions& options) {
     eo.viewHeight = 10;
     eo.canvasUnitsPerWorldUnit = 128;
     engine_ = std::make_unique<ch::Engine>(eo);
+    SaveDataManger::give(*engine_, store_);
     engine_->camera().setScreenSize({kScreenWidth, kScreenHeight});
     if (options.calendar)
         engine_->setCalendar(std::move(options.calendar));
@@ -288,7 +288,7 @@ void Game::tapSkillGuide(const std::string& skill) {
             }
     }
     // The bare board: the guide's first use is free, and its close resumes the countdown.
-    SaveDataManger::SetBool(skill, true);
+    SaveDataManger::of(engine()).SetBool(skill, true);
     if (skill == "knife")
         cubeManager_->KnifeSkill();
     else

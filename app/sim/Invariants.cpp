@@ -48,12 +48,12 @@ std::string markersText(bool gold, bool puzzle, bool cash, bool key) {
 }  // namespace
 
 StoredSnapshot readSnapshot(ch::KeyValueStore& store) {
-    SaveDataManger::StoreScope scope(&store);
+    SaveDataManger save{store};
     StoredSnapshot s;
-    s.haveSave = SaveDataManger::GetBool("have_save");
-    s.locations = SaveDataManger::GetStringArray("location_list");
-    auto ints = [](const char* key) {
-        std::vector<int32_t> v = SaveDataManger::GetIntArray(key);
+    s.haveSave = save.GetBool("have_save");
+    s.locations = save.GetStringArray("location_list");
+    auto ints = [&](const char* key) {
+        std::vector<int32_t> v = save.GetIntArray(key);
         return std::vector<int>(v.begin(), v.end());
     };
     s.numbers = ints("number_list");
@@ -61,10 +61,10 @@ StoredSnapshot readSnapshot(ch::KeyValueStore& store) {
     s.puzzle = ints("ispuzzle_list");
     s.cash = ints("iscash_list");
     s.key = ints("iscase_list");
-    s.links = SaveDataManger::GetStringArray("connect_list");
-    s.nowMax = SaveDataManger::GetInt("now_max");
-    s.nowMaxCount = SaveDataManger::GetInt("now_max_count");
-    s.score = SaveDataManger::GetInt("now_score");
+    s.links = save.GetStringArray("connect_list");
+    s.nowMax = save.GetInt("now_max");
+    s.nowMaxCount = save.GetInt("now_max_count");
+    s.score = save.GetInt("now_score");
     return s;
 }
 
@@ -233,7 +233,8 @@ std::vector<std::string> checkLiveBoard(Game& game, const BoardView& board) {
 
     std::string why;
     std::vector<std::pair<Location, Location>> links;
-    const auto saved = CubeManager::getSaveGameData(&why, &links);
+    const auto saved =
+        CubeManager::getSaveGameData(SaveDataManger::of(game.engine()), &why, &links);
     if (!saved) {
         out.push_back("the save does not read back: " + why);
         return out;

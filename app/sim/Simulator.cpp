@@ -42,11 +42,11 @@ class GameRun {
           index_(index),
           result_(result),
           seed_(gameSeed(options.seed, index)),
-          scope_(&store_),
+          save_(store_),
           random_(seed_ ^ 0x5851F42D4C957F2Dull),
           bot_(makeBot(options.bot)) {
         // A player past the new-player guide: normal boards from the first game on.
-        SaveDataManger::SetBool("new_user", true);
+        save_.SetBool("new_user", true);
         GameHostOptions ho;
         ho.seed = seed_;
         ho.configDocument = options.configDocument;
@@ -131,7 +131,7 @@ class GameRun {
         figures_.nowMax = last.nowMax;
         figures_.topCubes = last.maxNumberCount;
         figures_.score = last.score;
-        figures_.gold = SaveDataManger::GetInt("gold");
+        figures_.gold = save_.GetInt("gold");
         figures_.seed = seed_;
         return figures_;
     }
@@ -245,7 +245,7 @@ class GameRun {
     SimResult& result_;
     uint64_t seed_;
     ch::MemoryStore store_;
-    SaveDataManger::StoreScope scope_;
+    SaveDataManger save_;
     BotRandom random_;
     std::unique_ptr<Bot> bot_;
     PlayWatch watch_;

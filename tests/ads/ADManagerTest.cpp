@@ -29,9 +29,8 @@ class AdsTest : public ::testing::Test {
         };
         for (auto& [k, v] : pacing) values[k] = v;
         {
-            SaveDataManger::StoreScope scope(&store);
-            SaveDataManger::SetBool(Config::Sg_new_user, true);
-            SaveDataManger::SetInt(Config::Sg_max_number, 10);
+            save.SetBool(Config::Sg_new_user, true);
+            save.SetInt(Config::Sg_max_number, 10);
         }
         GameOptions o;
         o.seed = 7;
@@ -63,7 +62,7 @@ class AdsTest : public ::testing::Test {
         return recorder.count("PostEventScript.SendEvent " + codeAndValue);
     }
     bool has(const std::string& call) { return recorder.has(call); }
-    void setMax(int n) { SaveDataManger::SetInt(Config::Sg_max_number, n); }
+    void setMax(int n) { save.SetInt(Config::Sg_max_number, n); }
 
     // A rewarded video played to its end with the callbacks in the given order.
     void watch(const std::string& index, int& paid, bool rewardFirst = true) {
@@ -85,6 +84,7 @@ class AdsTest : public ::testing::Test {
     }
 
     ch::MemoryStore store;
+    SaveDataManger save{store};
     RecordingOutlets recorder;
     std::unique_ptr<Game> game;
     FakeAdService* fake = nullptr;
@@ -201,11 +201,11 @@ TEST_F(AdsTest, RedeemSixCountsVideosOnlyAfterFortyEightHours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.since);
         bootLoaded();
-        SaveDataManger::SetBool(Config::cash_isredeem + "_6", c.redeemed);
-        SaveDataManger::SetString(LiteralKeys::redeem6_time, c.since);
+        save.SetBool(Config::cash_isredeem + "_6", c.redeemed);
+        save.SetString(LiteralKeys::redeem6_time, c.since);
         int paid = 0;
         watch("12", paid);
-        EXPECT_EQ(SaveDataManger::GetInt(LiteralKeys::redeem6_ad), c.counted);
+        EXPECT_EQ(save.GetInt(LiteralKeys::redeem6_ad), c.counted);
         game.reset();
         store.deleteAll();
     }
@@ -292,13 +292,13 @@ TEST_F(AdsTest, ThirdRefusalAsksAndTheFourthAsksAgainWhenNoneWasShown) {
     ads().NoThanksAddCount();  // asks, but the gate is shut
     frame();
     EXPECT_EQ(fake->count("show inter 112"), 0);
-    EXPECT_EQ(SaveDataManger::GetInt(LiteralKeys::NoThanksCount), 3);
+    EXPECT_EQ(save.GetInt(LiteralKeys::NoThanksCount), 3);
     run(30);
     ads().NoThanksAddCount();  // asks again, and this one plays
     frame();
     frame();
     EXPECT_EQ(fake->count("show inter 112_netI"), 1);
-    EXPECT_EQ(SaveDataManger::GetInt(LiteralKeys::NoThanksCount), 0);
+    EXPECT_EQ(save.GetInt(LiteralKeys::NoThanksCount), 0);
 }
 
 TEST_F(AdsTest, EverySecondReturnFromTheBackgroundAsks) {

@@ -23,6 +23,7 @@ class BackendFixture : public ::testing::Test {
         ctx.device.appVersion = "1.2.3";
         ctx.unixTime = [] { return int64_t{1700000000}; };
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
     }
     ~BackendFixture() override { engine.reset(); }
 
@@ -43,7 +44,7 @@ class BackendFixture : public ::testing::Test {
     static constexpr double kFrame = 1.0 / 60.0;
     std::unique_ptr<ch::Engine> engine = std::make_unique<ch::Engine>();
     ch::MemoryStore store;
-    SaveDataManger::StoreScope storeScope{&store};
+    SaveDataManger save{store};
     FakeHttpClient http{[this] { return engine ? engine->time() : 0.0; }};
     RecordingAttribution attribution;
     BackendContext ctx;

@@ -133,6 +133,7 @@ TEST_F(NetInfoMgrTest, BrokenOrMissingRepliesFallBack) {
         SCOPED_TRACE(c.name);
         engine = std::make_unique<ch::Engine>();
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
         store.deleteAll();
         if (!c.storedBefore.empty()) store.setString("online_data", c.storedBefore);
         http = FakeHttpClient([this] { return engine ? engine->time() : 0.0; });
@@ -157,6 +158,7 @@ TEST_F(NetInfoMgrTest, AndroidWaitsForBothIdsInEitherOrder) {
         SCOPED_TRACE(gaidFirst ? "gaid first" : "aid first");
         engine = std::make_unique<ch::Engine>();
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
         store.deleteAll();
         host.calls.clear();
         http.requests.clear();
@@ -212,6 +214,7 @@ TEST_F(NetInfoMgrTest, LoginReplies) {
         SCOPED_TRACE(c.body);
         engine = std::make_unique<ch::Engine>();
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
         store.deleteAll();
         http = FakeHttpClient([this] { return engine ? engine->time() : 0.0; });
         http.on(kLogin, {c.status, c.body});
@@ -310,6 +313,7 @@ TEST_F(NetInfoMgrTest, TasksInTheSystemLanguage) {
     for (const char* language : {"Chinese", "Klingon", ""}) {
         engine = std::make_unique<ch::Engine>();
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
         ctx.device.systemLanguage = language;
         NetInfoMgr* mgr = boot();
         ASSERT_FALSE(mgr->dailyBounsList.empty());

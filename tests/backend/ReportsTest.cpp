@@ -49,7 +49,7 @@ TEST_F(ReportsTest, GameEventsCarryTheBoardValuesOnceTheGuideIsDone) {
     EXPECT_EQ(lastLog()[5].second, "0");
     EXPECT_EQ(lastLog()[6].second, "0");
     EXPECT_EQ(lastLog()[7].second, "0");
-    SaveDataManger::SetBool("new_user", true);
+    save.SetBool("new_user", true);
     p->SendEvent(1102, "a");
     ASSERT_EQ(lastLog().size(), 8u);
     EXPECT_EQ(lastLog()[5].second, "17");

@@ -160,7 +160,7 @@ TEST(Rise, EmptyWeightsMakeNoLinksAndSkipTheKnifeGuide) {
                   init["linkCreate"] = nlohmann::json::array(
                       {{{"min", "1"}, {"max", "99999"}, {"weight", nlohmann::json::array()}}});
               }));
-    SaveDataManger::SetBool(Config::Sg_knife, false);
+    SaveDataManger(h.store).SetBool(Config::Sg_knife, false);
     h.play(15);
     h.g().rise();
     EXPECT_TRUE(h.g().board().links.empty());

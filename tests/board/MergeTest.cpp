@@ -30,7 +30,7 @@ TEST_F(Merge, Making25DissolvesAndRaisesTheCounts) {
     ASSERT_NE(h.at(0, 0), nullptr);  // dissolving
     EXPECT_FALSE(h.g().isSettled());
     h.board().saveGameData();
-    for (int n : SaveDataManger::GetIntArray(Config::Sg_number_list)) EXPECT_NE(n, 25);
+    for (int n : SaveDataManger(h.store).GetIntArray(Config::Sg_number_list)) EXPECT_NE(n, 25);
     h.advance(2.2);
     EXPECT_EQ(h.at(0, 0), nullptr);
     EXPECT_TRUE(h.calls().has("UIManager.ShowCashRewardPanel 3 1"));  // first top cube
@@ -69,14 +69,14 @@ TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
     CubeItem* a = h.place(0, 0, 3);
     h.place(0, 1, 3);
     a->setMarker(a->GoldCubeSprite, true);
-    SaveDataManger::SetInt(Config::Sg_gold, 10);
+    SaveDataManger(h.store).SetInt(Config::Sg_gold, 10);
     h.board().checkAllCube();
     h.settle();
     EXPECT_EQ(h.calls().count("AttributionManager.PostEvent money_change gold 5 金币方块奖励 15 "),
               1);
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 10);  // the coins are still flying
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 10);  // the coins are still flying
     h.advance(h.g().standIns().animation.coinSeconds);
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 15);
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 15);
     EXPECT_EQ(h.calls().count("SoundManager.playGoldSound"), 5);
 }
 

@@ -180,7 +180,7 @@ TEST_F(Overlap, TheKnifeWhileAPairIsHeldLosesNoRider) {
     EXPECT_EQ(h.column(1), "3");
     EXPECT_EQ(h.column(2), "7");
     EXPECT_TRUE(h.g().board().links.empty());
-    EXPECT_EQ(SaveDataManger::GetStringArray(Config::Sg_location_list).size(), cubes);
+    EXPECT_EQ(SaveDataManger(h.store).GetStringArray(Config::Sg_location_list).size(), cubes);
 }
 
 // The knife right after a release, while the pair drops: the rider is given back to the
@@ -289,13 +289,12 @@ TEST(SaveLinks, ABadLinkIsDroppedAloneAndLogged) {
         }
         Harness h;
         {
-            SaveDataManger::StoreScope scope(&h.store);
-            SaveDataManger::SetStringArray(Config::Sg_location_list, locations);
-            SaveDataManger::SetIntArray(Config::Sg_number_list, numbers);
-            SaveDataManger::SetIntArray(Config::Sg_isgold_list,
-                                        std::vector<int32_t>(locations.size(), 0));
-            SaveDataManger::SetStringArray(Config::Sg_connect_list, c.links);
-            SaveDataManger::SetBool(Config::Sg_have_save, true);
+            SaveDataManger(h.store).SetStringArray(Config::Sg_location_list, locations);
+            SaveDataManger(h.store).SetIntArray(Config::Sg_number_list, numbers);
+            SaveDataManger(h.store).SetIntArray(Config::Sg_isgold_list,
+                                                std::vector<int32_t>(locations.size(), 0));
+            SaveDataManger(h.store).SetStringArray(Config::Sg_connect_list, c.links);
+            SaveDataManger(h.store).SetBool(Config::Sg_have_save, true);
         }
         ch::LogCapture log;
         h.g().startLevel(5);
@@ -313,12 +312,12 @@ TEST(SaveLinks, ListsLongerThanTheLocationsAreRead) {
     std::vector<std::string> locations{"0,0", "1,0"};
     for (int x = 0; x < 6; ++x) locations.push_back(std::to_string(x) + ",-1");
     {
-        SaveDataManger::StoreScope scope(&h.store);
-        SaveDataManger::SetStringArray(Config::Sg_location_list, locations);
-        SaveDataManger::SetIntArray(Config::Sg_number_list, {3, 4, 10, 11, 12, 13, 14, 15, 7, 7});
-        SaveDataManger::SetIntArray(Config::Sg_isgold_list, {1, 0, 0, 0, 0, 0, 0, 0, 1});
-        SaveDataManger::SetIntArray(Config::Sg_ispuzzle_list, {0, 1, 0, 0, 0, 0, 0, 0});
-        SaveDataManger::SetBool(Config::Sg_have_save, true);
+        SaveDataManger(h.store).SetStringArray(Config::Sg_location_list, locations);
+        SaveDataManger(h.store).SetIntArray(Config::Sg_number_list,
+                                            {3, 4, 10, 11, 12, 13, 14, 15, 7, 7});
+        SaveDataManger(h.store).SetIntArray(Config::Sg_isgold_list, {1, 0, 0, 0, 0, 0, 0, 0, 1});
+        SaveDataManger(h.store).SetIntArray(Config::Sg_ispuzzle_list, {0, 1, 0, 0, 0, 0, 0, 0});
+        SaveDataManger(h.store).SetBool(Config::Sg_have_save, true);
     }
     h.g().startLevel(5);
     ASSERT_TRUE(h.board().restoredBoard);

@@ -48,22 +48,22 @@ TEST_F(Economy, ScoreProgressTowardsCash) {
         int start, add, expected;
     } cases[] = {{700, 150, 850}, {850, 100, 851}, {999, 5, 5}};
     for (auto c : cases) {
-        SaveDataManger::SetInt(Config::cash_score, c.start);
+        SaveDataManger(h.store).SetInt(Config::cash_score, c.start);
         gd().addScore(c.add);
-        EXPECT_EQ(SaveDataManger::GetInt(Config::cash_score), c.expected)
+        EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::cash_score), c.expected)
             << c.start << "+" << c.add;
     }
 }
 
 TEST_F(Economy, GoldChangesAreStoredAndAnnouncedWithoutAFloor) {
-    SaveDataManger::SetInt(Config::Sg_gold, 10);
+    SaveDataManger(h.store).SetInt(Config::Sg_gold, 10);
     heard.clear();
     gd().subGold(15);
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), -5);
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), -5);
     EXPECT_EQ(heard.front().first, DataType::GOLD);
     EXPECT_EQ(heard.front().second, "-5");
     gd().addFrag(3);
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_frag), 3);
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_frag), 3);
 }
 
 TEST_F(Economy, TopCubeRewardOnlyOnTheFirstAndEveryFifth) {
@@ -74,16 +74,16 @@ TEST_F(Economy, TopCubeRewardOnlyOnTheFirstAndEveryFifth) {
     for (auto c : cases) {
         h.board().maxNumberCount = c.made;
         h.calls().clear();
-        SaveDataManger::SetBool(Config::Sg_have_save, false);
+        SaveDataManger(h.store).SetBool(Config::Sg_have_save, false);
         gd().mergeNumberGoldReward(25);
         EXPECT_EQ(h.calls().has("UIManager.ShowCashRewardPanel 3 1"), c.reward) << c.made;
-        EXPECT_EQ(SaveDataManger::GetBool(Config::Sg_have_save), c.reward) << c.made;
+        EXPECT_EQ(SaveDataManger(h.store).GetBool(Config::Sg_have_save), c.reward) << c.made;
     }
 }
 
 TEST_F(Economy, InitAnnouncesScoreGoldAndCountInOrder) {
-    SaveDataManger::SetBool(Config::Sg_have_save, true);
-    SaveDataManger::SetInt(Config::Sg_now_score, 77);
+    SaveDataManger(h.store).SetBool(Config::Sg_have_save, true);
+    SaveDataManger(h.store).SetInt(Config::Sg_now_score, 77);
     heard.clear();
     gd().init();
     ASSERT_EQ(heard.size(), 4u);
@@ -95,10 +95,10 @@ TEST_F(Economy, InitAnnouncesScoreGoldAndCountInOrder) {
 
 TEST(EconomyStart, FreshInstallDefaults) {
     Harness h(1, std::nullopt, false);
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_gold), 150);
-    EXPECT_TRUE(SaveDataManger::GetBool(Config::pz_unlock + "theme_1"));
-    EXPECT_EQ(SaveDataManger::GetString(Config::pz_use), "base");
-    EXPECT_EQ(SaveDataManger::GetIntArray(Config::pz_have + "theme_1"),
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 150);
+    EXPECT_TRUE(SaveDataManger(h.store).GetBool(Config::pz_unlock + "theme_1"));
+    EXPECT_EQ(SaveDataManger(h.store).GetString(Config::pz_use), "base");
+    EXPECT_EQ(SaveDataManger(h.store).GetIntArray(Config::pz_have + "theme_1"),
               (std::vector<int32_t>{0, 3}));
 }
 

@@ -22,10 +22,10 @@ std::string configWith(const std::function<void(nlohmann::json&, nlohmann::json&
 
 Harness::Harness(uint64_t seed, std::optional<std::string> config, bool guideDone) {
     if (guideDone) {
-        SaveDataManger::StoreScope scope(&store);
-        SaveDataManger::SetBool(Config::Sg_new_user, true);
-        SaveDataManger::SetBool(Config::Sg_knife, true);
-        SaveDataManger::SetBool(Config::Sg_clock, true);
+        SaveDataManger save{store};
+        save.SetBool(Config::Sg_new_user, true);
+        save.SetBool(Config::Sg_knife, true);
+        save.SetBool(Config::Sg_clock, true);
     }
     game = std::make_unique<Game>(&store, seed, std::move(config));
     recorder.record(*game);

@@ -182,7 +182,7 @@ TEST_F(BoardFixture, ComboPaidAtRestIsInTheSavedScore) {
     EXPECT_EQ(h.column(0) + " " + h.column(1) + " " + h.column(2), "4 5 6");
     // Three merges in one move: the combo is paid after the rest that saved the board.
     EXPECT_EQ(h.g().gameData().score, 4 + 6 + 5 + (4 + 6 + 2 * 5));  // riders first
-    EXPECT_EQ(SaveDataManger::GetInt(Config::Sg_now_score), h.g().gameData().score);
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_now_score), h.g().gameData().score);
 }
 
 TEST_F(BoardFixture, HeldCubeIsStoppedByOtherNumbers) {
@@ -274,7 +274,7 @@ TEST(Clock, CubeInTopRowLosesAtExpiry) {
     for (int x = 0; x < 6; ++x) h.place(x, -1, 1 + x);
     h.advance(10.2);
     EXPECT_TRUE(h.g().board().gameOver);
-    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_have_save));
+    EXPECT_FALSE(SaveDataManger(h.store).GetBool(Config::Sg_have_save));
     EXPECT_EQ(h.calls().count("PostEventScript.SendEvent 1102"), 1);
     h.advance(2.6);
     EXPECT_EQ(h.calls().count("UIManager.showRevivePanel"), 1);
@@ -284,14 +284,14 @@ TEST(Clock, CubeInTopRowLosesAtExpiry) {
 // countdown they paused goes on and the flag stays false until the skill is really used.
 TEST(SkillGuides, KnifeGuideClosesAndTheCountdownRunsOn) {
     Harness h;
-    SaveDataManger::SetBool(Config::Sg_knife, false);
+    SaveDataManger(h.store).SetBool(Config::Sg_knife, false);
     h.play(15);
     h.calls().clear();
     h.g().rise();
     ASSERT_EQ(h.calls().count("UIManager.showKnifeSkillPanel"), 1);
     EXPECT_TRUE(h.board().isTimeStart);
     EXPECT_FALSE(h.board().isPause);
-    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_knife));
+    EXPECT_FALSE(SaveDataManger(h.store).GetBool(Config::Sg_knife));
     EXPECT_FALSE(h.g().board().links.empty());  // the rise's links stay
     h.settle();
     h.advance(10.2);
@@ -300,7 +300,7 @@ TEST(SkillGuides, KnifeGuideClosesAndTheCountdownRunsOn) {
 
 TEST(SkillGuides, ClockGuideClosesAndTheBoardStillRisesAtZero) {
     Harness h;
-    SaveDataManger::SetBool(Config::Sg_clock, false);
+    SaveDataManger(h.store).SetBool(Config::Sg_clock, false);
     h.play(15);
     h.calls().clear();
     h.advance(9.5);
@@ -308,13 +308,13 @@ TEST(SkillGuides, ClockGuideClosesAndTheBoardStillRisesAtZero) {
     EXPECT_TRUE(h.board().isTimeStart);
     h.advance(0.7);
     EXPECT_EQ(h.calls().count("SoundManager.playGameSound Puzzle_Whoosh"), 1);
-    EXPECT_FALSE(SaveDataManger::GetBool(Config::Sg_clock));
+    EXPECT_FALSE(SaveDataManger(h.store).GetBool(Config::Sg_clock));
 }
 
 // With another pop-up open, closing the guide leaves the countdown stopped.
 TEST(SkillGuides, ClosedGuideLeavesOtherPopUpsPausing) {
     Harness h;
-    SaveDataManger::SetBool(Config::Sg_knife, false);
+    SaveDataManger(h.store).SetBool(Config::Sg_knife, false);
     h.play(15);
     h.g().openPopUp();
     h.g().rise();
@@ -369,7 +369,7 @@ TEST(Save, RelaunchRestoresTheBoardAndItsLinks) {
     // A board at rest has its whole incoming row.
     for (int x : {0, 1, 3, 4, 5}) h.place(x, -1, x + 1);
     h.board().saveGameData();
-    auto links = SaveDataManger::GetStringArray(Config::Sg_connect_list);
+    auto links = SaveDataManger(h.store).GetStringArray(Config::Sg_connect_list);
     ASSERT_EQ(links.size(), 1u);
     h.relaunch();
     h.g().startLevel(5);
@@ -417,12 +417,11 @@ TEST(Save, ASnapshotThatDoesNotHoldTogetherStartsAFreshBoard) {
         }
         Harness h;
         {
-            SaveDataManger::StoreScope scope(&h.store);
-            SaveDataManger::SetStringArray(Config::Sg_location_list, bad.locations);
-            SaveDataManger::SetIntArray(Config::Sg_number_list, bad.numbers);
-            SaveDataManger::SetIntArray(Config::Sg_isgold_list, bad.golds);
-            SaveDataManger::SetStringArray(Config::Sg_connect_list, bad.links);
-            SaveDataManger::SetBool(Config::Sg_have_save, true);
+            SaveDataManger(h.store).SetStringArray(Config::Sg_location_list, bad.locations);
+            SaveDataManger(h.store).SetIntArray(Config::Sg_number_list, bad.numbers);
+            SaveDataManger(h.store).SetIntArray(Config::Sg_isgold_list, bad.golds);
+            SaveDataManger(h.store).SetStringArray(Config::Sg_connect_list, bad.links);
+            SaveDataManger(h.store).SetBool(Config::Sg_have_save, true);
         }
         ch::LogCapture log;
         h.g().startLevel(5);
@@ -450,12 +449,11 @@ TEST(Save, ACountNoBoardCanHoldStartsAFreshBoard) {
         SCOPED_TRACE(key);
         Harness h;
         {
-            SaveDataManger::StoreScope scope(&h.store);
-            SaveDataManger::SetStringArray(Config::Sg_location_list, {"0,0"});
-            SaveDataManger::SetIntArray(Config::Sg_number_list, {3});
-            SaveDataManger::SetIntArray(Config::Sg_isgold_list, {0});
-            SaveDataManger::SetInt(key, 2000000000);
-            SaveDataManger::SetBool(Config::Sg_have_save, true);
+            SaveDataManger(h.store).SetStringArray(Config::Sg_location_list, {"0,0"});
+            SaveDataManger(h.store).SetIntArray(Config::Sg_number_list, {3});
+            SaveDataManger(h.store).SetIntArray(Config::Sg_isgold_list, {0});
+            SaveDataManger(h.store).SetInt(key, 2000000000);
+            SaveDataManger(h.store).SetBool(Config::Sg_have_save, true);
         }
         ch::LogCapture log;
         h.g().startLevel(5);
@@ -475,7 +473,7 @@ TEST(Skills, BombBubbleOfferedAtMostOnceIn30Seconds) {
     for (int x = 0; x < 6; ++x) h.place(x, -1, 21);
     h.board().boomNoFlyTime = 31;
     h.board().boomNoUseTime = 1000;
-    SaveDataManger::SetFloat(Config::sg_now_haveboom, 2);
+    SaveDataManger(h.store).SetFloat(Config::sg_now_haveboom, 2);
     h.g().rise();
     EXPECT_EQ(h.calls().count("UIManager.showBoomBubble"), 1);
     EXPECT_EQ(h.board().boomNoFlyTime, 0);
@@ -572,6 +570,31 @@ TEST(TwoGames, EachSeesOnlyItsOwnManagers) {
     EXPECT_EQ(first.column(3), "4");
     EXPECT_EQ(CubeManager::instance(a), &first.board());
     EXPECT_GT(first.g().gameData().score, 0);
+}
+
+TEST(TwoGames, EachReadsAndWritesOnlyItsOwnStore) {
+    Harness first;
+    Harness second(9);  // a second game on a store of its own, while the first runs
+    first.store.setInt(Config::Sg_gold, 40);
+    second.store.setInt(Config::Sg_gold, 70);
+    first.g().gameData().addGold(5);
+    second.g().gameData().subGold(10);
+    EXPECT_EQ(first.store.getInt(Config::Sg_gold), 45);
+    EXPECT_EQ(second.store.getInt(Config::Sg_gold), 60);
+
+    // The first game's board saves a merge into its store, and only there.
+    const int secondScore = second.store.getInt(Config::Sg_now_score);
+    first.clearBoard();
+    first.stopClock();
+    first.keepPair(0, 5);
+    first.place(2, 0, 3);
+    first.place(3, 0, 3);
+    first.move(2, 0, first.cell(3, 1));
+    EXPECT_EQ(first.column(3), "4");
+    EXPECT_GT(first.store.getInt(Config::Sg_now_score), 0);
+    EXPECT_EQ(second.store.getInt(Config::Sg_now_score), secondScore);
+    EXPECT_EQ(SaveDataManger::of(first.g().engine()).GetInt(Config::Sg_gold), 45);
+    EXPECT_EQ(SaveDataManger::of(second.g().engine()).GetInt(Config::Sg_gold), 60);
 }
 
 }  // namespace

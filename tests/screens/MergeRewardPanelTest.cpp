@@ -11,9 +11,9 @@ class MergeRewardTest : public ScreensTest {
   protected:
     // A returning player in the cash-hidden variant, a game running.
     void play(const std::string& cashSwitch = "apple") {
-        stored([] {
-            SaveDataManger::SetBool(Config::Sg_new_user, true);
-            SaveDataManger::SetInt(Config::Sg_gold, 100);
+        stored([&] {
+            save.SetBool(Config::Sg_new_user, true);
+            save.SetInt(Config::Sg_gold, 100);
         });
         GameOptions o;
         o.seed = 3;

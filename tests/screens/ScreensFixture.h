@@ -20,14 +20,12 @@
 class ScreensTest : public ::testing::Test {
   protected:
     ch::MemoryStore store;
+    SaveDataManger save{store};
     std::unique_ptr<Game> game;
     RecordingOutlets recorder;
 
     // Values stored before the launch.
-    void stored(const std::function<void()>& set) {
-        SaveDataManger::StoreScope scope(&store);
-        set();
-    }
+    void stored(const std::function<void()>& set) { set(); }
     void launch(std::optional<std::string> config = std::nullopt) {
         GameOptions o;
         o.seed = 3;
@@ -91,9 +89,6 @@ class ScreensTest : public ::testing::Test {
         frames(1);
         game->settle();
     }
-    int gold() {
-        SaveDataManger::StoreScope scope(&store);
-        return SaveDataManger::GetInt("gold");
-    }
+    int gold() { return save.GetInt("gold"); }
     int calls(const std::string& prefix) const { return recorder.count(prefix); }
 };

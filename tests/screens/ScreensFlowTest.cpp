@@ -17,16 +17,14 @@
 
 namespace {
 
-using S = SaveDataManger;
-
 struct GuidedMove {
     int x, y, column;
 };
 // The cube each step asks for and the column that takes it.
 constexpr GuidedMove kMoves[] = {{0, 0, 2}, {1, 0, 2}, {5, 1, 3}, {2, 0, 5}, {4, 0, 5}, {3, 0, 5}};
 
-void pastGuide() {
-    S::SetBool(Config::Sg_new_user, true);
+void pastGuide(const SaveDataManger& save) {
+    save.SetBool(Config::Sg_new_user, true);
 }
 
 TEST_F(ScreensTest, TheLoadingBarWaitsAtEightyPercentUntilTheConfigurationIsApplied) {
@@ -67,8 +65,7 @@ TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {
     EXPECT_FALSE(shown("GamePanel/skipButton"));
     seconds(5);
     EXPECT_FALSE(shown("NewUserSteps/Celebration"));
-    SaveDataManger::StoreScope scope(&store);
-    EXPECT_TRUE(S::GetBool(Config::Sg_new_user));
+    EXPECT_TRUE(save.GetBool(Config::Sg_new_user));
     EXPECT_FALSE(shown("GamePanel/skipButton"));
     EXPECT_TRUE(shown("GamePanel/UpButton"));
     EXPECT_TRUE(shown("GamePanel/PauseButton"));
@@ -100,14 +97,13 @@ TEST_F(ScreensTest, TheGuideRefusesAnotherCubeVisiblyAndSkipEndsItAtAnyStep) {
 
     tap("GamePanel/skipButton");
     seconds(2);
-    SaveDataManger::StoreScope scope(&store);
-    EXPECT_TRUE(S::GetBool(Config::Sg_new_user));
+    EXPECT_TRUE(save.GetBool(Config::Sg_new_user));
     for (int i = 1; i <= 6; ++i) EXPECT_FALSE(shown("NewUserSteps/Step" + std::to_string(i)));
     EXPECT_TRUE(shown("GamePanel/UpButton"));
 }
 
 TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     EXPECT_TRUE(shown("HomePanel"));
     tap("HomePanel/PlayButton");  // no saved game: the level choice
@@ -137,7 +133,7 @@ TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
 
 // Home from the pause pop-up keeps the saved game, restart drops it, resume goes on.
 TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     game->startLevel(5);
     game->tapToPlay();
@@ -158,10 +154,7 @@ TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
     tap("PausePanel/Window/HomeButton");
     frames(90);
     EXPECT_TRUE(shown("HomePanel"));
-    {
-        SaveDataManger::StoreScope scope(&store);
-        EXPECT_TRUE(S::GetBool(Config::Sg_have_save));
-    }
+    { EXPECT_TRUE(save.GetBool(Config::Sg_have_save)); }
     tap("HomePanel/PlayButton");
     frames(60);
     EXPECT_FALSE(shown("LevelChoosePanel"));  // the saved game resumes
@@ -171,10 +164,7 @@ TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
     frames(30);
     tap("PausePanel/Window/RestartButton");
     frames(90);
-    {
-        SaveDataManger::StoreScope scope(&store);
-        EXPECT_FALSE(S::GetBool(Config::Sg_have_save));
-    }
+    { EXPECT_FALSE(save.GetBool(Config::Sg_have_save)); }
     EXPECT_TRUE(shown("LevelChoosePanel"));
 }
 
@@ -187,8 +177,8 @@ TEST_F(ScreensTest, LevelCardsOpenPastTheirNumberAndTheHigherOnesNeedAVideo) {
         SCOPED_TRACE(c.best);
         store.deleteAll();
         stored([&] {
-            pastGuide();
-            S::SetInt(Config::Sg_max_number, c.best);
+            pastGuide(save);
+            save.SetInt(Config::Sg_max_number, c.best);
         });
         launchLoaded();
         tap("HomePanel/PlayButton");
@@ -227,10 +217,10 @@ TEST_F(ScreensTest, SkillBadgesAndPaymentsFreeUseExactPriceAndOneBelow) {
         SCOPED_TRACE(c.gold);
         store.deleteAll();
         stored([&] {
-            pastGuide();
-            S::SetBool(Config::Sg_knife, true);
-            S::SetInt(Config::Sg_knife_free, c.free);
-            S::SetInt(Config::Sg_gold, c.gold);
+            pastGuide(save);
+            save.SetBool(Config::Sg_knife, true);
+            save.SetInt(Config::Sg_knife_free, c.free);
+            save.SetInt(Config::Sg_gold, c.gold);
         });
         launchLoaded();
         game->startLevel(5);
@@ -241,9 +231,8 @@ TEST_F(ScreensTest, SkillBadgesAndPaymentsFreeUseExactPriceAndOneBelow) {
         EXPECT_EQ(shown("GamePanel/knifeSkillButton/AD"), c.videoBadge);
         tap("GamePanel/knifeSkillButton");
         seconds(8);  // the knife's pop-up plays, then the effect
-        SaveDataManger::StoreScope scope(&store);
-        EXPECT_EQ(S::GetInt(Config::Sg_knife_free), c.freeAfter);
-        EXPECT_EQ(S::GetInt(Config::Sg_gold), c.goldAfter);
+        EXPECT_EQ(save.GetInt(Config::Sg_knife_free), c.freeAfter);
+        EXPECT_EQ(save.GetInt(Config::Sg_gold), c.goldAfter);
         EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), c.used ? 1 : 0);
         EXPECT_EQ(recorder.count("UIManager.TipEffect"), c.used ? 0 : 1);
         EXPECT_FALSE(game->board().isPause);  // the pop-up's end resumed the countdown
@@ -252,7 +241,7 @@ TEST_F(ScreensTest, SkillBadgesAndPaymentsFreeUseExactPriceAndOneBelow) {
 }
 
 TEST_F(ScreensTest, TheFirstBombOfferIsFreeAndLaterOnesAskForAVideo) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     game->startLevel(10);
     game->tapToPlay();
@@ -274,8 +263,8 @@ TEST_F(ScreensTest, TheReviveGoldButtonIsGreyAndDeadWithTooLittleGold) {
         SCOPED_TRACE(money);
         store.deleteAll();
         stored([&] {
-            pastGuide();
-            S::SetInt(Config::Sg_gold, money);
+            pastGuide(save);
+            save.SetInt(Config::Sg_gold, money);
         });
         launchLoaded();
         game->startLevel(5);
@@ -296,7 +285,7 @@ TEST_F(ScreensTest, TheReviveGoldButtonIsGreyAndDeadWithTooLittleGold) {
 }
 
 TEST_F(ScreensTest, ASecondTipWhileTheFirstRisesIsIgnored) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     UIManager* ui = UIManager::instance(game->engine());
     ui->TipEffect("first");
@@ -310,7 +299,7 @@ TEST_F(ScreensTest, ASecondTipWhileTheFirstRisesIsIgnored) {
 }
 
 TEST_F(ScreensTest, TheCashBubbleCountdownContinuesWhereAPauseStoppedIt) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded(
         configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "30"; }));
     game->startLevel(5);
@@ -357,7 +346,7 @@ TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
 namespace {
 
 TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndPayOneGoldEachOnArrival) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     auto* tac = TweenAniController::instance(game->engine());
     ASSERT_NE(tac, nullptr);
@@ -374,7 +363,7 @@ TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndPayOneGoldEachOnArrival) {
 }
 
 TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     auto* tac = TweenAniController::instance(game->engine());
     ch::Node* w = node("RatePanel/content");
@@ -423,9 +412,9 @@ TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton
     for (const int tapAfterFrames : {2, 15, 40}) {
         SCOPED_TRACE(tapAfterFrames);
         store.deleteAll();
-        stored([] {
-            pastGuide();
-            S::SetInt(Config::Sg_gold, 500);
+        stored([&] {
+            pastGuide(save);
+            save.SetInt(Config::Sg_gold, 500);
         });
         launchLoaded();
         game->startLevel(10);
@@ -443,9 +432,8 @@ TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton
         tap("New_Skill_Knife/HandOnClick");
         EXPECT_FALSE(shown("New_Skill_Knife"));
         seconds(8);
-        SaveDataManger::StoreScope scope(&store);
-        EXPECT_TRUE(S::GetBool(Config::Sg_knife));
-        EXPECT_EQ(S::GetInt(Config::Sg_gold), 500);
+        EXPECT_TRUE(save.GetBool(Config::Sg_knife));
+        EXPECT_EQ(save.GetInt(Config::Sg_gold), 500);
         EXPECT_TRUE(shown("GamePanel/knifeSkillButton"));
         EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 6"), 1);
         EXPECT_EQ(recorder.count("TaskDataManager.useSkill knife"), 1);
@@ -470,7 +458,7 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
                          Case{1, true, "market://details?id=com.plumtile.cubeharbor"}}) {
         SCOPED_TRACE(c.stars);
         store.deleteAll();
-        stored(pastGuide);
+        stored([&] { pastGuide(save); });
         launchLoaded(configWith([&](nlohmann::json&, nlohmann::json& data) {
             data["apple_pie"] = c.apple ? "apple" : "pie";
         }));
@@ -486,8 +474,7 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], c.url);
         EXPECT_FALSE(shown("RatePanel"));
-        SaveDataManger::StoreScope scope(&store);
-        EXPECT_TRUE(S::GetBool(Config::Sg_ready_rate));
+        EXPECT_TRUE(save.GetBool(Config::Sg_ready_rate));
     }
 }
 
@@ -496,7 +483,7 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
 namespace {
 
 TEST_F(ScreensTest, UIMoveActionMovesXAndYOnTheirOwnClocksAndANewCallTakesOver) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     auto* mover = UIDOMove::instance(game->engine());
     ASSERT_NE(mover, nullptr);
@@ -527,7 +514,7 @@ TEST_F(ScreensTest, UIMoveActionMovesXAndYOnTheirOwnClocksAndANewCallTakesOver) 
 namespace {
 
 TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded();
     int finished = 0;
     UIManager::instance(game->engine())->showNewUserWindowPanel([&] { ++finished; });
@@ -546,7 +533,7 @@ namespace {
 // The cash reward screens come later: a tapped cash bubble bursts, opens nothing, and the
 // next bubble is on its way; the game goes on.
 TEST_F(ScreensTest, ATappedCashBubbleBurstsAndTheNextOneFollows) {
-    stored(pastGuide);
+    stored([&] { pastGuide(save); });
     launchLoaded(
         configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "5"; }));
     game->startLevel(5);

@@ -63,8 +63,9 @@ class SoundManagerTest : public ::testing::Test {
     // Builds the manager as the scene does: four players in each pool; "first" plays the
     // music as the scene starts it.
     void build(bool musicOff = false, bool soundOff = false) {
-        SaveDataManger::SetBool(Config::Sg_music_ispause, musicOff);
-        SaveDataManger::SetBool(Config::Sg_sound_ispause, soundOff);
+        save_.SetBool(Config::Sg_music_ispause, musicOff);
+        save_.SetBool(Config::Sg_sound_ispause, soundOff);
+        SaveDataManger::give(engine_, &store_);
         ch::Node* node = engine_.root().addChild("SoundManager");
         sound_ = node->addBehaviour<SoundManager>();
         auto player = [&](ch::Node* parent, const std::string& name) {
@@ -99,7 +100,7 @@ class SoundManagerTest : public ::testing::Test {
     }
 
     ch::MemoryStore store_;
-    SaveDataManger::StoreScope scope_{&store_};
+    SaveDataManger save_{store_};
     ch::Engine engine_;
     Log log_;
     FakeHaptics haptics_;
@@ -156,7 +157,7 @@ TEST_F(SoundManagerTest, TheSoundSwitchSilencesEverySoundButNotTheHapticTap) {
     EXPECT_EQ(haptics_.taps, 2);
     EXPECT_TRUE(log_.lines.empty());
 
-    SaveDataManger::SetBool(Config::Sg_sound_ispause, false);
+    save_.SetBool(Config::Sg_sound_ispause, false);
     for (auto& click : button->button()->onClick) click();
     for (auto& click : vibOnly->button()->onClick) click();
     EXPECT_EQ(log_.lines, (std::vector<std::string>{"ui0 play Puzzle_Button"}));
@@ -172,7 +173,7 @@ TEST_F(SoundManagerTest, MusicOffTakesEffectAtTheNextPlayAndStaysPaused) {
     EXPECT_FALSE(music.isPlaying());
     sound_->playBGM();
     EXPECT_TRUE(music.isPlaying()) << "music on: closing the pop-up resumes it";
-    SaveDataManger::SetBool(Config::Sg_music_ispause, true);
+    save_.SetBool(Config::Sg_music_ispause, true);
     EXPECT_TRUE(music.isPlaying()) << "turning music off stops nothing by itself";
     sound_->pauseBGM();
     sound_->playBGM();

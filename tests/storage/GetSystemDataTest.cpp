@@ -16,11 +16,12 @@ namespace {
 class GetSystemDataTest : public ::testing::Test {
   protected:
     ch::MemoryStore store;
-    SaveDataManger::StoreScope scope{&store};
+    SaveDataManger save{store};
     ch::Engine engine;
     GetSystemData* sys = nullptr;
 
     void SetUp() override {
+        SaveDataManger::give(engine, &store);
         sys = engine.root().addChild("GetSystemData")->addBehaviour<GetSystemData>();
     }
 };
@@ -37,7 +38,7 @@ TEST_F(GetSystemDataTest, RegistersAndKeepsTheStoreUnlessAskedToWipe) {
 
 TEST_F(GetSystemDataTest, NeedDeleteWipesTheStoreBeforeOthersReadIt) {
     store.setInt("gold", 150);
-    SaveDataManger::SetBool(Config::Sg_new_user, true);
+    save.SetBool(Config::Sg_new_user, true);
     auto* wiping = engine.root().addChild("wipe")->addBehaviour<GetSystemData>(true, false);
     EXPECT_TRUE(wiping->NeedDelete);
     EXPECT_TRUE(store.slots().empty());

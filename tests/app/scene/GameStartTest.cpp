@@ -55,7 +55,7 @@ class GameStart : public ::testing::Test {
     }
 
     ch::MemoryStore store;
-    SaveDataManger::StoreScope scope{&store};
+    SaveDataManger save{store};
     FakeHttpClient http{[this] { return game ? game->engine().time() : 0.0; }};
     RecordingAttribution attribution;
     BackendContext ctx;
@@ -105,7 +105,7 @@ TEST_F(GameStart, PlayWaitsForTheConfigurationOnline) {
 
 TEST_F(GameStart, OfflineTheBoardIsThereAtOnceAndAttributionStillWorks) {
     ctx.settings.backendUrl.clear();
-    SaveDataManger::SetBool(Config::Sg_new_user, true);
+    save.SetBool(Config::Sg_new_user, true);
     Game& g = make();
     ASSERT_TRUE(g.ready());
     EXPECT_EQ(NetInfoMgr::instance(game->engine())->configSource, "packaged");
@@ -137,8 +137,8 @@ TEST_F(GameStart, BoardEventsAndProgressReportsReachTheBackEnd) {
     http.on("/api/client/log", {200, "{}"});
     http.on("/api/client/game_progress", {200, "{}"});
     store.setString("LocalServerId", "42");  // registered: the start sends one report
-    SaveDataManger::SetBool(Config::Sg_new_user, true);
-    SaveDataManger::SetInt(Config::Sg_gold, 70);
+    save.SetBool(Config::Sg_new_user, true);
+    save.SetInt(Config::Sg_gold, 70);
     Game& g = make();
     ASSERT_TRUE(readyAt());
     g.startLevel(5);

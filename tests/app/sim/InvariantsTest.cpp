@@ -102,7 +102,7 @@ TEST(Invariants, EachBrokenRuleIsNamed) {
 
 StoredSnapshot snapshotOf(const BoardView& b) {
     ch::MemoryStore store;
-    SaveDataManger::StoreScope scope(&store);
+    SaveDataManger save{store};
     std::vector<std::string> locs;
     std::vector<int32_t> numbers, zeros;
     for (const CubeView& c : b.cubes) {
@@ -111,15 +111,15 @@ StoredSnapshot snapshotOf(const BoardView& b) {
         numbers.push_back(c.n);
         zeros.push_back(0);
     }
-    SaveDataManger::SetStringArray("location_list", locs);
-    SaveDataManger::SetIntArray("number_list", numbers);
+    save.SetStringArray("location_list", locs);
+    save.SetIntArray("number_list", numbers);
     for (const char* k : {"isgold_list", "ispuzzle_list", "iscash_list", "iscase_list"})
-        SaveDataManger::SetIntArray(k, zeros);
-    SaveDataManger::SetStringArray("connect_list", b.links);
-    SaveDataManger::SetInt("now_max", b.nowMax);
-    SaveDataManger::SetInt("now_max_count", b.maxNumberCount);
-    SaveDataManger::SetInt("now_score", b.score);
-    SaveDataManger::SetBool("have_save", true);
+        save.SetIntArray(k, zeros);
+    save.SetStringArray("connect_list", b.links);
+    save.SetInt("now_max", b.nowMax);
+    save.SetInt("now_max_count", b.maxNumberCount);
+    save.SetInt("now_score", b.score);
+    save.SetBool("have_save", true);
     return readSnapshot(store);
 }
 
@@ -201,7 +201,7 @@ TEST(LiveInvariants, EachBrokenRuleOfTheLiveBoardIsNamed) {
     EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "not at its cell"));
     astray->node()->setWorldPosition(h.g().cubeCreate().cellPosition(astray->location));
 
-    SaveDataManger::SetIntArray(Config::Sg_number_list, {1});
+    SaveDataManger(h.store).SetIntArray(Config::Sg_number_list, {1});
     EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "does not read back"));
     h.board().saveGameData();
     // A link the board does not have, between two neighbours of different numbers.
@@ -209,7 +209,7 @@ TEST(LiveInvariants, EachBrokenRuleOfTheLiveBoardIsNamed) {
     while (x < 4 &&
            (!h.at(x, 0) || !h.at(x + 1, 0) || h.at(x, 0)->number == h.at(x + 1, 0)->number))
         ++x;
-    SaveDataManger::SetStringArray(
+    SaveDataManger(h.store).SetStringArray(
         Config::Sg_connect_list, {board::makeLink(h.at(x, 0)->location, h.at(x + 1, 0)->location)});
     EXPECT_TRUE(mentions(checkLiveBoard(h.g(), h.g().board()), "links read back"));
 }

@@ -27,11 +27,11 @@ class AdCardInput : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         {
-            SaveDataManger::StoreScope scope(&store);
-            SaveDataManger::SetBool(Config::Sg_new_user, true);
-            SaveDataManger::SetBool(Config::Sg_knife, true);
-            SaveDataManger::SetBool(Config::Sg_clock, true);
-            SaveDataManger::SetInt(Config::Sg_max_number, 12);  // past the trial gate
+            SaveDataManger save{store};
+            save.SetBool(Config::Sg_new_user, true);
+            save.SetBool(Config::Sg_knife, true);
+            save.SetBool(Config::Sg_clock, true);
+            save.SetInt(Config::Sg_max_number, 12);  // past the trial gate
         }
         GameOptions o;
         o.seed = 7;

@@ -23,11 +23,11 @@ class LocalAdsTest : public ::testing::Test {
   protected:
     void boot(double fillRate = 1.0, int lateRewardEvery = 0) {
         {
-            SaveDataManger::StoreScope scope(&store);
-            SaveDataManger::SetBool(Config::Sg_new_user, true);
-            SaveDataManger::SetBool(Config::Sg_knife, true);
-            SaveDataManger::SetBool(Config::Sg_clock, true);
-            SaveDataManger::SetInt(Config::Sg_max_number, 12);
+            SaveDataManger save{store};
+            save.SetBool(Config::Sg_new_user, true);
+            save.SetBool(Config::Sg_knife, true);
+            save.SetBool(Config::Sg_clock, true);
+            save.SetInt(Config::Sg_max_number, 12);
         }
         GameOptions o;
         o.seed = 7;

@@ -58,6 +58,7 @@ class BackendServerTest : public ::testing::Test {
         ctx.settings.backendUrl = url;
         engine = std::make_unique<ch::Engine>();
         BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
         started = std::chrono::steady_clock::now();
         last = started;
         return NetInfoMgr::GetInstance(*engine);
@@ -90,7 +91,7 @@ class BackendServerTest : public ::testing::Test {
 
     TempDir dir;
     ch::MemoryStore store;
-    SaveDataManger::StoreScope storeScope{&store};
+    SaveDataManger save{store};
     std::unique_ptr<ch::CurlHttpClient> http = std::make_unique<ch::CurlHttpClient>();
     RecordingAttribution attribution;
     BackendContext ctx;

@@ -100,15 +100,15 @@ TEST_P(StoreContract, DeleteOneAndAll) {
 }
 
 TEST_P(StoreContract, EncodingsWorkOverTheStore) {
-    SaveDataManger::StoreScope scope(store.get());
-    SaveDataManger::SetIntArray("K", {1, 2, 3});
-    SaveDataManger::SetIntArray("K", {9});
-    SaveDataManger::SetBool("K", true);
+    SaveDataManger save{*store};
+    save.SetIntArray("K", {1, 2, 3});
+    save.SetIntArray("K", {9});
+    save.SetBool("K", true);
     store->commit();
-    EXPECT_EQ(SaveDataManger::GetIntArray("K"), (std::vector<int32_t>{9}));
+    EXPECT_EQ(save.GetIntArray("K"), (std::vector<int32_t>{9}));
     EXPECT_EQ(store->getInt("KIntArray2"), 3);
-    EXPECT_TRUE(SaveDataManger::GetBool("K"));
-    EXPECT_FALSE(SaveDataManger::GetBool("KIntArray"));
+    EXPECT_TRUE(save.GetBool("K"));
+    EXPECT_FALSE(save.GetBool("KIntArray"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
