@@ -47,21 +47,19 @@ void PausePanel::onDisable() {
     if (auto* sound = SoundManager::instance(engine())) sound->playBGM();
 }
 
+namespace {
+// A switch's icon: its own picture when on, the muted one half-transparent when off.
+void showSwitch(ch::Node* icon, bool off, const char* onPicture) {
+    if (!icon || !icon->image()) return;
+    icon->image()->picture = off ? "icon/mute" : onPicture;
+    icon->image()->color.a = off ? 0.5f : 1;
+}
+}  // namespace
+
 void PausePanel::refreshSwitches() {
-    if (MusicIcon && MusicIcon->image())
-        MusicIcon->image()->picture = SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause)
-                                          ? "icon/mute"
-                                          : "icon/music";
-    if (MusicIcon && MusicIcon->image())
-        MusicIcon->image()->color.a =
-            SaveDataManger::of(engine()).GetBool(Config::Sg_music_ispause) ? 0.5f : 1;
-    if (SoundIcon && SoundIcon->image())
-        SoundIcon->image()->picture = SaveDataManger::of(engine()).GetBool(Config::Sg_sound_ispause)
-                                          ? "icon/mute"
-                                          : "icon/sound";
-    if (SoundIcon && SoundIcon->image())
-        SoundIcon->image()->color.a =
-            SaveDataManger::of(engine()).GetBool(Config::Sg_sound_ispause) ? 0.5f : 1;
+    SaveDataManger save = SaveDataManger::of(engine());
+    showSwitch(MusicIcon, save.GetBool(Config::Sg_music_ispause), "icon/music");
+    showSwitch(SoundIcon, save.GetBool(Config::Sg_sound_ispause), "icon/sound");
 }
 
 void PausePanel::resume() {
