@@ -58,8 +58,8 @@ void NewPlay2::onEnable() {
     if (column) {
         column->setWorldPosition({bottom.x, (bottom.y + top.y) / 2, 0});
         if (auto* im = column->image()) {
-            const float pitch =
-                CubeCreate::instance(engine())->cube_x + CubeCreate::instance(engine())->space1;
+            const CubeCreate* create = CubeCreate::instance(engine());
+            const float pitch = create->cube_x + create->space1;
             im->size = {pitch * kCanvasUnitsPerWorld,
                         (top.y - bottom.y + pitch) * kCanvasUnitsPerWorld};
             im->color = {1, 0.92f, 0.55f, 0.16f};

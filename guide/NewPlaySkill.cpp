@@ -5,14 +5,11 @@
 #include "engine/tween/Tween.h"
 #include "screens/GamePanel.h"
 #include "screens/ScreenKit.h"
+#include "screens/UiKit.h"
 
-void NewPlaySkill::onEnable() {
-    NewSkill();
-}
-
-void NewPlaySkill::start() {
-    screens::onClick(OkButton, [this] { NewSkillOK(); });
-    screens::onClick(node()->find("HandOnClick"), [this] { NewSkillOnClick(); });
+void NewPlaySkill::bind() {
+    onPress(OkButton, [this] { NewSkillOK(); });
+    onPress(node()->find("HandOnClick"), [this] { NewSkillOnClick(); });
 }
 
 void NewPlaySkill::NewSkill() {
@@ -93,13 +90,12 @@ void NewPlaySkill::closePop() {
 void NewPlaySkill::NewSkillOnClick() {
     if (readyClick) return;
     readyClick = true;
-    const std::string name = node()->name();
     if (GamePanel* gp = GamePanel::instance(engine())) {
-        if (name == "New_Skill_Clock") {
+        if (isClock()) {
             screens::sendEvent(engine(), 1004);
             screens::postAttribution(engine(), EVENT_ID::guide_step, {"7", "clock技能引导"});
             gp->timeSkill();
-        } else if (name == "New_Skill_Knife") {
+        } else {
             screens::sendEvent(engine(), 1005);
             screens::postAttribution(engine(), EVENT_ID::guide_step, {"6", "knife技能引导"});
             gp->knifeSkill();
@@ -127,4 +123,35 @@ void NewPlaySkill::BoomSkillOnClick() {
     }
     screens::setActive(NewPlayParticle, false);
     node()->setActive(false);
+}
+
+using namespace ui;
+
+ch::Node* NewPlaySkill::buildGuide(const ScreenContext& context, bool clock) {
+    ch::Node* g = group(context.windowGroup, clock ? "New_Skill_Clock" : "New_Skill_Knife");
+    g->setActive(false);
+    NewPlaySkill* guide = clock ? static_cast<NewPlaySkill*>(g->addBehaviour<ClockSkillGuide>())
+                                : g->addBehaviour<KnifeSkillGuide>();
+    guide->NewPlayMask = mask(g, "NewPlayMask", 0.8f);
+    if (auto* gp = context.gamePanel ? context.gamePanel->getBehaviour<GamePanel>() : nullptr)
+        guide->GamePanelSkill = clock ? gp->timeSkillButton : gp->knifeSkillButton;
+    ch::Node* pop = group(g, "NewPlayPop", {0, 60});
+    guide->NewPlayPop = pop;
+    image(pop, "NewBgLight", "ui/rays", {0, 150}, {640, 640}, colors::gold);
+    image(pop, "Card", "ui/round", {0, -60}, {560, 540}, colors::cream);
+    image(pop, "Ribbon", "ui/button", {0, 200}, {440, 96}, clock ? colors::blue : colors::purple);
+    text(pop, "Title", clock ? "New skill: Clock" : "New skill: Knife", {0, 206}, 40);
+    image(pop, "NewBgClock", clock ? "icon/clock" : "icon/knife", {0, 50}, {190, 190});
+    text(pop, "Explain",
+         clock ? "Running out of time?\nThe clock refills the countdown."
+               : "Stuck with links?\nThe knife cuts every link at once.",
+         {0, -110}, 30, colors::ink);
+    guide->OkButton = labelButton(pop, "OkButton", "Got it", {0, -240}, {300, 100}, colors::green);
+    guide->NewPlayParticle =
+        image(g, "NewPlayParticle", "ui/glow", {0, 110}, {420, 420}, {1, 0.9f, 0.5f, 0.35f});
+    guide->NewPlayParticle->setActive(false);
+    ch::Node* hand = button(g, "HandOnClick", "icon/hand", {0, 0}, {150, 150}, colors::white);
+    text(hand, "Label", "Tap it!", {0, 110}, 36, colors::gold);
+    hand->setActive(false);
+    return g;
 }

@@ -1,10 +1,11 @@
 #include "guide/NewUser.h"
 
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeManager.h"
 #include "engine/Node.h"
 #include "guide/NewPlay.h"
+#include "guide/NewPlaySkill.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
@@ -73,7 +74,7 @@ void NewUser::nextStep() {
         ch::Node* s = step(shown);
         screens::setActive(s, true);
         if (shown == kLastStep && s) {
-            const bool pie = boardcfg::cashCubes(engine());
+            const bool pie = tuning::cashCubes(engine());
             screens::setActive(s->find("NewWord_6_cash"), pie);
             screens::setActive(s->find("NewWord_6"), !pie);
         }
@@ -83,7 +84,7 @@ void NewUser::nextStep() {
 void NewUser::finishNewUser() {
     if (finished_ || screens::guideFinished(engine())) return;
     finished_ = true;
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+    if (auto* cm = CubeManager::instance(engine())) cm->timePause();
     for (ch::Node* s : stepObjList) screens::setActive(s, false);
     screens::setActive(celebration, false);
     screens::setActive(skipButton, false);
@@ -105,12 +106,20 @@ void NewUser::finishNewUser() {
             if (cashButton) cashButton->localScale = {0.667f, 0.667f, 1};
             // The daily bonus button comes with the tasks.
         }
-        if (CubeCreate::instance(engine())) CubeCreate::instance(engine())->addNewCubeItem();
-        if (UIManager::instance(engine())) UIManager::instance(engine())->showCashBubble();
+        if (auto* create = CubeCreate::instance(engine())) create->addNewCubeItem();
+        if (auto* ui = UIManager::instance(engine())) ui->showCashBubble();
         // The task pop-up comes with the daily tasks.
     };
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->TitleBarDown(titleBar, done);
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->TitleBarDown(titleBar, done);
     else
         done();
+}
+
+void NewUser::showKnifeSkillPanel() {
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<KnifeSkillGuide>();
+}
+
+void NewUser::showClockSkillPanel() {
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<ClockSkillGuide>();
 }

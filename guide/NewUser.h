@@ -36,6 +36,8 @@ class NewUser : public ch::OneInstance<NewUser, "NewUser">, public GuideOutlet {
     void nextStep() override;
     void finishNewUser() override;
     void refuse() override;
+    void showKnifeSkillPanel() override;
+    void showClockSkillPanel() override;
 
   private:
     ch::Node* step(int i) const;

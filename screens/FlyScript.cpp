@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
+#include "screens/BoomSkillPanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -87,7 +89,7 @@ void FlyScript::buttonAction() {
     if (type == "boom" && !SaveDataManger::of(engine()).GetBool(Config::sg_isNoFirstBoom)) {
         screens::setActive(hand, false);
         SaveDataManger::of(engine()).SetBool(Config::sg_isNoFirstBoom, true);
-        if (UIManager::instance(engine())) UIManager::instance(engine())->hideBoomNewUserMask();
+        if (auto* ui = UIManager::instance(engine())) ui->hideBoomNewUserMask();
     }
     after(0.4, [this] {
         engine().tweens().killTarget(this);
@@ -98,10 +100,10 @@ void FlyScript::buttonAction() {
         if (kind == "cash") {
             ui->nowCashBubble = nullptr;
             ui->showCashBubble();
-            ui->ShowRobloxPuzzleRewardPanel();
+            GameOutlets::of(engine()).rewards->ShowRobloxPuzzleRewardPanel();
         } else {
             ui->nowBoomBubble = nullptr;
-            ui->showBoomSkillPanel();
+            ui->open<BoomSkillPanel>();
         }
     });
 }

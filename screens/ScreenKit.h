@@ -21,6 +21,8 @@ std::string textOf(ch::Node* n);
 // Adds a click handler to the node's button (nothing when the node has none).
 void onClick(ch::Node* n, std::function<void()> fn);
 void setActive(ch::Node* n, bool active);
+// Runs the button's click handlers as a tap would (nothing when it is not interactable).
+void press(ch::Node* button);
 bool active(ch::Node* n);
 
 bool guideFinished(const ch::Engine& engine);  // stored "new_user"

@@ -23,7 +23,7 @@ void SkillWindow::play(ch::Engine& engine, Kind kind, std::function<void()> fini
 void SkillWindow::start() {
     screens::playUISound(engine(), AudioClipName::Puzzle_SkillOnClick);
     if (icon && icon->image()) icon->image()->floatParams["_Clip"] = -0.3f;
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+    if (auto* cm = CubeManager::instance(engine())) cm->timePause();
     auto& tw = engine().tweens();
     const bool knife = kind == Kind::Knife;
     screens::setActive(mask, kind != Kind::Boom);
@@ -64,8 +64,8 @@ void SkillWindow::start() {
             });
         } else if (kind == Kind::Clock && maskNode) {
             tw.fade(maskNode, 0, 2.0).onComplete([this] {
-                if (GamePanel::instance(engine()))
-                    GamePanel::instance(engine())->openLight([this] { remove(); });
+                if (auto* gp = GamePanel::instance(engine()))
+                    gp->openLight([this] { remove(); });
                 else
                     remove();
             });
@@ -81,5 +81,5 @@ void SkillWindow::remove() {
     auto done = std::move(finish);
     node()->destroy();
     if (done) done();
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timeResume();
+    if (auto* cm = CubeManager::instance(engine())) cm->timeResume();
 }

@@ -35,7 +35,7 @@ void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
     }
     titleBar->localPosition.y = titleBarMoveUp_y;
     after(1.0, [this] {
-        if (GamePanel::instance(engine())) GamePanel::instance(engine())->showPauseButton();
+        if (auto* gp = GamePanel::instance(engine())) gp->showPauseButton();
     });
     auto& tw = engine().tweens();
     tw.anchorMove(titleBar, {titleBar->localPosition.x, titleBarMoveDown_y}, titleBarMoveDown_t)
@@ -47,7 +47,7 @@ void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
 
 void TweenAniController::CutToMain(ch::Node* titleBar, Done finished) {
     screens::playUISound(engine(), AudioClipName::Puzzle_UP);
-    if (GamePanel::instance(engine())) GamePanel::instance(engine())->hidePauseButton();
+    if (auto* gp = GamePanel::instance(engine())) gp->hidePauseButton();
     if (!titleBar) {
         screens::setActive(homeBG, true);
         if (finished) finished();
@@ -163,8 +163,7 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 star
     if (goldNum <= 0) return;
     for (int i = 0; i < goldNum; ++i)
         flyCoin(start_point, start_scale, end, finished ? finished : Done([this] {
-                    if (GameDataManager::instance(engine()))
-                        GameDataManager::instance(engine())->addGold(1);
+                    if (auto* data = GameDataManager::instance(engine())) data->addGold(1);
                 }));
 }
 

@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "engine/FromChars.h"
-#include "storage/CubeNumbers.h"
+#include "kinds/CubeNumbers.h"
 #include "storage/KeyValueStore.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"

@@ -21,6 +21,8 @@
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/GameOverPanel.h"
+#include "screens/RevivePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -47,8 +49,8 @@ void startGameForBot(Game& game) {
         GameOutlets::of(game.engine()).guide->finishNewUser();
         return;
     }
-    const bool ended = (ui->revivePanel && ui->revivePanel->activeSelf()) ||
-                       (ui->gameOverPanel && ui->gameOverPanel->activeSelf());
+    auto up = [](const PopUp* p) { return p && p->node()->activeSelf(); };
+    const bool ended = up(ui->popUp<RevivePanel>()) || up(ui->popUp<GameOverPanel>());
     const bool inGame = ui->gamePanel && ui->gamePanel->activeSelf();
     if (inGame && !ended) return;
     game.startLevel(5);

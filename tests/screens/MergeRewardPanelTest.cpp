@@ -39,10 +39,10 @@ TEST_F(MergeRewardTest, APlainCollectPaysTheGoldCoinByCoinAndResumesTheGame) {
     game->gameData().mergeNumberGoldReward(10);
     frames(30);
     ASSERT_TRUE(shown("MergeRewardPanel"));
-    EXPECT_EQ(text("MergeRewardPanel/Content/Reward/rewardGoldText"), "+20");
-    EXPECT_EQ(text("MergeRewardPanel/Content/adButton/adButtonText"), "140");
+    EXPECT_EQ(text("MergeRewardPanel/Window/Reward/rewardGoldText"), "+20");
+    EXPECT_EQ(text("MergeRewardPanel/Window/adButton/adButtonText"), "140");
     EXPECT_TRUE(game->board().isPause);
-    tap("MergeRewardPanel/Content/normalButton");
+    tap("MergeRewardPanel/Window/normalButton");
     seconds(4);
     EXPECT_FALSE(shown("MergeRewardPanel"));
     EXPECT_EQ(gold(), 120);
@@ -56,8 +56,8 @@ TEST_F(MergeRewardTest, AWatchedVideoPaysSevenTimesAndATwentyFiveFliesToTheGameS
     game->gameData().mergeNumberGoldReward(25);
     frames(30);
     ASSERT_TRUE(shown("MergeRewardPanel"));
-    EXPECT_EQ(text("MergeRewardPanel/Content/adButton/adButtonText"), "350");
-    tap("MergeRewardPanel/Content/adButton");
+    EXPECT_EQ(text("MergeRewardPanel/Window/adButton/adButtonText"), "350");
+    tap("MergeRewardPanel/Window/adButton");
     frames(2);
     auto* service = dynamic_cast<ch::LocalAdService*>(game->adService());
     ASSERT_TRUE(service && service->onScreen());

@@ -5,9 +5,12 @@
 #include "economy/GameDataManager.h"
 #include "engine/Node.h"
 #include "guide/NewUser.h"
+#include "screens/BoomSkillPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/LevelChoosePanel.h"
+#include "screens/NewUserWindowPanel.h"
 #include "screens/PausePanel.h"
+#include "screens/RatePanel.h"
 #include "screens/RevivePanel.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIDOMove.h"
@@ -247,7 +250,7 @@ TEST_F(ScreensTest, TheFirstBombOfferIsFreeAndLaterOnesAskForAVideo) {
     game->tapToPlay();
     seconds(1);
     for (bool first : {true, false}) {
-        UIManager::instance(game->engine())->showBoomSkillPanel();
+        UIManager::instance(game->engine())->open<BoomSkillPanel>();
         frames(30);
         EXPECT_EQ(shown("BoomSkillPanel/Window/FreeButton"), first);
         EXPECT_EQ(shown("BoomSkillPanel/Window/VideoButton"), !first);
@@ -366,7 +369,7 @@ TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
     stored([&] { pastGuide(save); });
     launchLoaded();
     auto* tac = TweenAniController::instance(game->engine());
-    ch::Node* w = node("RatePanel/content");
+    ch::Node* w = node("RatePanel/Window");
     ASSERT_NE(w, nullptr);
     w->localScale = {2, 2, 1};
     tac->PopUpShow(w, nullptr);
@@ -421,7 +424,7 @@ TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton
         game->tapToPlay();
         seconds(2);
         EXPECT_FALSE(shown("GamePanel/knifeSkillButton"));
-        UIManager::instance(game->engine())->showKnifeSkillPanel();
+        NewUser::instance(game->engine())->showKnifeSkillPanel();
         frames(tapAfterFrames);
         EXPECT_TRUE(game->board().isPause);
         tap("New_Skill_Knife/NewPlayPop/OkButton");
@@ -462,14 +465,14 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
         launchLoaded(configWith([&](nlohmann::json&, nlohmann::json& data) {
             data["apple_pie"] = c.apple ? "apple" : "pie";
         }));
-        auto* rate = RatePanel::instance(game->engine());
+        auto* rate = UIManager::instance(game->engine())->popUp<RatePanel>();
         ASSERT_NE(rate, nullptr);
         rate->supportEmail = "help+ch@example.org";
         std::vector<std::string> opened;
         rate->openUrl = [&](const std::string& url) { opened.push_back(url); };
-        UIManager::instance(game->engine())->showRatePanel();
+        UIManager::instance(game->engine())->open<RatePanel>();
         frames(30);
-        tap("RatePanel/content/Star" + std::to_string(c.stars));
+        tap("RatePanel/Window/Star" + std::to_string(c.stars));
         frames(30);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], c.url);
@@ -517,12 +520,12 @@ TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
     stored([&] { pastGuide(save); });
     launchLoaded();
     int finished = 0;
-    UIManager::instance(game->engine())->showNewUserWindowPanel([&] { ++finished; });
+    UIManager::instance(game->engine())->open<NewUserWindowPanel>([&] { ++finished; });
     frames(30);
     EXPECT_TRUE(shown("newUserWindow"));
     EXPECT_EQ(finished, 0);
     tap("newUserWindow/Window/CloseButton");
-    EXPECT_FALSE(shown("newUserWindow"));
+    untilHidden("newUserWindow");
     EXPECT_EQ(finished, 1);
 }
 

@@ -1,15 +1,16 @@
-#include "app/scene/screens/ScreenScene.h"
-#include "app/scene/screens/UiKit.h"
-#include "engine/Node.h"
 #include "screens/LevelChoosePanel.h"
+
+#include "engine/Node.h"
+#include "screens/UiKit.h"
 
 using namespace ui;
 
-ch::Node* buildLevelChoosePanel(ch::Node* canvas) {
+ch::Node* LevelChoosePanel::build(const ScreenContext& context) {
+    ch::Node* canvas = context.canvas;
     ch::Node* panel = group(canvas, "LevelChoosePanel");
     panel->setActive(false);
     auto* lc = panel->addBehaviour<LevelChoosePanel>();
-    lc->mask = mask(panel, "mask", 0.97f);
+    lc->mask = ui::mask(panel, "mask", 0.97f);
     text(panel, "Title", "Choose your start", {0, 380}, 54);
     text(panel, "Explain", "Higher starts score faster", {0, 320}, 28, {0.75f, 0.8f, 0.95f, 1});
     const int levels[3] = {5, 10, 15};

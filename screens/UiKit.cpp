@@ -1,6 +1,7 @@
-#include "app/scene/screens/UiKit.h"
+#include "screens/UiKit.h"
 
 #include "engine/Node.h"
+#include "screens/PopUp.h"
 #include "screens/SoundManager.h"
 
 namespace ui {
@@ -88,6 +89,32 @@ ch::Node* popUp(ch::Node* windowGroup, const std::string& name) {
     mask(p, "Mask", 0.62f);
     p->setActive(false);
     return p;
+}
+
+ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch::Color ribbon) {
+    return window(popUp, PopUp::kCard, size, title, ribbon);
+}
+
+std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,
+                           float gap, ch::Vec2 at) {
+    return grid(parent, name, count, count, cell, {gap, 0}, at);
+}
+
+std::vector<ch::Node*> grid(ch::Node* parent, const std::string& name, int columns, int count,
+                            ch::Vec2 cell, ch::Vec2 gap, ch::Vec2 at) {
+    std::vector<ch::Node*> cells;
+    if (columns <= 0 || count <= 0) return cells;
+    const int rows = (count + columns - 1) / columns;
+    const float stepX = cell.x + gap.x, stepY = cell.y + gap.y;
+    for (int i = 0; i < count; ++i) {
+        const int r = i / columns, c = i % columns;
+        // A short last row is centred like the others.
+        const int inRow = r == rows - 1 ? count - r * columns : columns;
+        const float x = at.x + (static_cast<float>(c) - static_cast<float>(inRow - 1) / 2) * stepX;
+        const float y = at.y + (static_cast<float>(rows - 1) / 2 - static_cast<float>(r)) * stepY;
+        cells.push_back(group(parent, name + std::to_string(i + 1), {x, y}));
+    }
+    return cells;
 }
 
 }  // namespace ui

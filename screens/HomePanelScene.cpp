@@ -1,7 +1,7 @@
-#include "app/scene/screens/ScreenScene.h"
-#include "app/scene/screens/UiKit.h"
-#include "engine/Node.h"
 #include "screens/HomePanel.h"
+
+#include "engine/Node.h"
+#include "screens/UiKit.h"
 
 using namespace ui;
 
@@ -17,7 +17,8 @@ ch::Node* counter(ch::Node* parent, const std::string& name, const std::string& 
 }
 }  // namespace
 
-ch::Node* buildHomePanel(ch::Node* canvas) {
+ch::Node* HomePanel::build(const ScreenContext& context) {
+    ch::Node* canvas = context.canvas;
     ch::Node* panel = group(canvas, "HomePanel");
     panel->addCanvasGroup();
     auto* home = panel->addBehaviour<HomePanel>();

@@ -1,13 +1,10 @@
 // The merge reward pop-up: the cube of a merged number and its gold, collected plain or
 // multiplied by 7 after a rewarded video; a 25 flies to the game screen as it closes.
 #pragma once
-#include "engine/Behaviour.h"
+#include "screens/PopUp.h"
+#include "screens/ScreenContext.h"
 
-namespace ch {
-class Node;
-}
-
-class MergeRewardPanel : public ch::Behaviour {
+class MergeRewardPanel : public PopUp {
   public:
     static constexpr int kVideoMultiplier = 7;
 
@@ -22,18 +19,23 @@ class MergeRewardPanel : public ch::Behaviour {
     ch::Node* gold = nullptr;       // where the coins fly from
     ch::Node* gamePanel = nullptr;  // where a 25 flies to
     ch::Node* screenRoot = nullptr;
-    ch::Node* Content = nullptr;
 
     int nowNumber = 0;
     int gold_number = 0;
 
-    void onEnable() override;
+    static ch::Node* build(const ScreenContext& context);
+    using PopUp::open;
+    void open(int number, int goldAmount);
+    // A top cube with the packaged super bonus.
+    void openDefault() override { open(25, 50); }
     void onDisable() override;
-    void start() override;
-    void onShow(int number, int goldAmount);
+
+  protected:
+    Traits traits() const override { return {.openSound = AudioClipName::Puzzle_Reward}; }
+    void onShown() override;
+    void bind() override;
 
   private:
     void collect(int coins);
     void flyCube();
-    bool closing_ = false;
 };

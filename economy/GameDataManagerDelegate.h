@@ -1,21 +1,11 @@
-// Kinds of the economy's change notices, and the notice channel the screens listen on.
+// The economy's change notices: the channel the screens listen on.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-enum class DataType {
-    GOLD = 0,
-    SCORE = 1,
-    TIME = 2,
-    COMBO = 3,
-    MAXCOUNT = 4,
-    FRAGMENT = 5,
-    PACKAGEPOINT = 6,
-    THEMEPOINT = 7,
-    BLOCKPOINT = 8,
-};
+#include "kinds/DataType.h"
 
 // Listeners run synchronously, in the order they were added.
 class GameDataManagerDelegate {

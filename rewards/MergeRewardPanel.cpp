@@ -1,44 +1,20 @@
-#include "screens/MergeRewardPanel.h"
+#include "rewards/MergeRewardPanel.h"
 
 #include <string>
 
-#include "ads/ADManager.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "kinds/CubeNumbers.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
-#include "storage/CubeNumbers.h"
+#include "screens/UiKit.h"
 
-void MergeRewardPanel::onEnable() {
-    closing_ = false;
-    screens::playUISound(engine(), AudioClipName::Puzzle_Reward);
-    ch::Node* light = lightImage;
-    ch::Engine& e = engine();
-    auto spin = [light, &e] {
-        if (!light) return;
-        e.tweens()
-            .rotate(light, light->localRotation - 360, 4)
-            .setEase(ch::Ease::Linear)
-            .setLoops(-1)
-            .setTarget(light);
-    };
-    if (TweenAniController* tac = TweenAniController::instance(e))
-        tac->PopUpShow(Content, spin);
-    else
-        spin();
-    if (CubeManager* cm = CubeManager::instance(e)) cm->timePause();
-}
-
-void MergeRewardPanel::onDisable() {
-    if (lightImage) engine().tweens().killTarget(lightImage);
-}
-
-void MergeRewardPanel::onShow(int number, int goldAmount) {
+void MergeRewardPanel::open(int number, int goldAmount) {
     if (numberImage && numberImage->image()) {
         const CubeManager* cm = CubeManager::instance(engine());
         if (cm && number >= 1 && number <= static_cast<int>(cm->cubeSpriteList.size()))
@@ -51,19 +27,30 @@ void MergeRewardPanel::onShow(int number, int goldAmount) {
     screens::setText(adButtonText, std::to_string(goldAmount * kVideoMultiplier));
     nowNumber = number;
     gold_number = goldAmount;
+    PopUp::open();
 }
 
-void MergeRewardPanel::start() {
-    screens::onClick(normalButton, [this] {
-        if (closing_) return;
-        collect(gold_number);
-    });
-    screens::onClick(adButton, [this] {
-        if (closing_) return;
+void MergeRewardPanel::onShown() {
+    if (!lightImage) return;
+    engine()
+        .tweens()
+        .rotate(lightImage, lightImage->localRotation - 360, 4)
+        .setEase(ch::Ease::Linear)
+        .setLoops(-1)
+        .setTarget(lightImage);
+}
+
+void MergeRewardPanel::onDisable() {
+    if (lightImage) engine().tweens().killTarget(lightImage);
+}
+
+void MergeRewardPanel::bind() {
+    onPress(normalButton, [this] { collect(gold_number); });
+    onPress(adButton, [this] {
         playRewardVideo(
             engine(),
             [this] {
-                if (closing_ || !node()->activeInHierarchy()) return;
+                if (closing() || !node()->activeInHierarchy()) return;
                 screens::playUISound(engine(), AudioClipName::Puzzle_Ad_coin);
                 collect(gold_number * kVideoMultiplier);
             },
@@ -74,25 +61,20 @@ void MergeRewardPanel::start() {
 // Closes the pop-up, then flies the coins to the gold counter, one gold each as it lands;
 // the game resumes while they fly.
 void MergeRewardPanel::collect(int coins) {
-    closing_ = true;
+    if (closing()) return;
     if (nowNumber == kHighestNumber) flyCube();
     ch::Engine& e = engine();
-    auto done = [this, coins, &e] {
+    ch::Node* from = gold;
+    close([coins, from, &e] {
         TweenAniController* tac = TweenAniController::instance(e);
         UIManager* ui = UIManager::instance(e);
         if (tac && ui && coins > 0)
-            tac->GoldMove(coins, gold, ui->gold, [&e] {
+            tac->GoldMove(coins, from, ui->gold, [&e] {
                 if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(1);
             });
         else if (GameDataManager* data = GameDataManager::instance(e))
             data->addGold(coins);
-        node()->setActive(false);
-        if (CubeManager* cm = CubeManager::instance(e)) cm->timeResume();
-    };
-    if (TweenAniController* tac = TweenAniController::instance(e))
-        tac->PopUpHide(Content, done);
-    else
-        done();
+    });
 }
 
 // A copy of the cube picture leaves the pop-up for the game screen, turning and shrinking.
@@ -131,4 +113,30 @@ void MergeRewardPanel::flyCube() {
         .setEase(ch::Ease::InOutCubic)
         .setTarget(copy);
     tw.scale(copy, copy->localScale * 0.233f, 1).onComplete([copy] { copy->destroy(); });
+}
+
+using namespace ui;
+
+ch::Node* MergeRewardPanel::build(const ScreenContext& context) {
+    ch::Node* p = popUp(context.windowGroup, "MergeRewardPanel");
+    auto* mp = p->addBehaviour<MergeRewardPanel>();
+    ch::Node* w = popUpCard(p, {580, 720}, "Great merge!", colors::blue);
+    mp->Window = w;
+    mp->lightImage = image(w, "lightImage", "ui/glow", {0, 150}, {360, 360}, colors::gold);
+    mp->numberImage = image(w, "numberImage", "cube_10", {0, 150}, {170, 170});
+    ch::Node* reward = group(w, "Reward", {0, -10});
+    mp->goldImage = image(reward, "goldImage", "icon/coin", {-70, 0}, {72, 72});
+    mp->gold = group(reward, "gold", {-70, 0});
+    mp->rewardGoldText = text(reward, "rewardGoldText", "+0", {30, 0}, 48, colors::ink);
+    // The video button shows what it pays: seven times the gold.
+    mp->adButton = button(w, "adButton", "ui/pill_button", {0, -140}, {420, 110}, colors::magenta);
+    image(mp->adButton, "Icon", "icon/video", {-130, 3}, {66, 66});
+    mp->adButtonText = text(mp->adButton, "adButtonText", "0", {10, 3}, 42);
+    image(mp->adButton, "Coin", "icon/coin", {110, 3}, {60, 60});
+    mp->normalButton =
+        labelButton(w, "normalButton", "Collect", {0, -265}, {420, 100}, colors::green);
+    mp->screenRoot = context.canvas;
+    ch::Node* count = context.gamePanel ? context.gamePanel->find("TitleBar/Count25") : nullptr;
+    mp->gamePanel = count ? count : context.gamePanel;
+    return p;
 }

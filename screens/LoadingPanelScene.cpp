@@ -1,11 +1,12 @@
-#include "app/scene/screens/ScreenScene.h"
-#include "app/scene/screens/UiKit.h"
-#include "engine/Node.h"
 #include "screens/LoadingPanel.h"
+
+#include "engine/Node.h"
+#include "screens/UiKit.h"
 
 using namespace ui;
 
-void buildLoadingPanel(ch::Node* canvas) {
+ch::Node* LoadingPanel::build(const ScreenContext& context) {
+    ch::Node* canvas = context.canvas;
     ch::Node* panel = group(canvas, "LoadingPanel");
     ch::Node* bg = image(panel, "Background", "ui/plain", {0, 0},
                          {kScreenW * 1.5f, kScreenH * 1.5f}, colors::night);
@@ -26,4 +27,5 @@ void buildLoadingPanel(ch::Node* canvas) {
     auto* lp = panel->addBehaviour<LoadingPanel>();
     lp->sliderImage = fill;
     lp->loadingNumberText = panel->find("loadingNumberText");
+    return panel;
 }

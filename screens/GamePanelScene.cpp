@@ -1,10 +1,10 @@
-#include "app/scene/screens/ScreenScene.h"
-#include "app/scene/screens/UiKit.h"
+#include "screens/GamePanel.h"
+
 #include "engine/Node.h"
 #include "screens/FlyScript.h"
-#include "screens/GamePanel.h"
 #include "screens/SkillWindow.h"
 #include "screens/UIManager.h"
+#include "screens/UiKit.h"
 
 using namespace ui;
 
@@ -76,7 +76,9 @@ ch::Node* makeSkillWindow(ch::Node* parent, SkillWindow::Kind kind) {
 
 }  // namespace
 
-ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
+ch::Node* GamePanel::build(const ScreenContext& context) {
+    ch::Node* canvas = context.canvas;
+    UIManager* ui = UIManager::instance(canvas->engine());
     ch::Node* panel = group(canvas, "GamePanel");
     panel->setActive(false);
     auto* gp = panel->addBehaviour<GamePanel>();
@@ -90,7 +92,7 @@ ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
     image(goldPill, "Back", "ui/pill", {10, 0}, {200, 54}, {0.06f, 0.07f, 0.11f, 1});
     ch::Node* coin = image(goldPill, "Coin", "icon/coin", {-78, 2}, {64, 64});
     gp->GoldText = text(goldPill, "GoldText", "0", {22, 0}, 32);
-    ui.gold = coin;
+    ui->gold = coin;
     gp->CashButton =
         button(bar, "CashButton", "ui/pill", {-218, -26}, {220, 54}, {0.06f, 0.07f, 0.11f, 1});
     gp->CashButton->button()->interactable = false;  // the item shop comes later
@@ -153,10 +155,10 @@ ch::Node* buildGamePanel(ch::Node* canvas, UIManager& ui) {
     gp->skipButton = labelButton(panel, "skipButton", "Skip", {250, kBottomRow}, {180, 76},
                                  {0.3f, 0.34f, 0.48f, 1});
 
-    ui.boomNewUserMask = mask(panel, "boomNewUserMask", 0.6f);
-    ui.boomNewUserMask->image()->raycastTarget = false;  // the bubble above takes the tap
-    ui.boomNewUserMask->setActive(false);
-    ui.bubbleTemplate = makeBubble;
+    ui->boomNewUserMask = mask(panel, "boomNewUserMask", 0.6f);
+    ui->boomNewUserMask->image()->raycastTarget = false;  // the bubble above takes the tap
+    ui->boomNewUserMask->setActive(false);
+    ui->bubbleTemplate = makeBubble;
     SkillWindow::makeTemplate = makeSkillWindow;
     return panel;
 }

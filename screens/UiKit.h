@@ -2,6 +2,7 @@
 // windows in canvas units (720 wide, origin at the centre, y up), and the game's colours.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -50,6 +51,16 @@ ch::Node* window(ch::Node* parent, const std::string& name, ch::Vec2 size, const
                  ch::Color ribbon);
 // A pop-up under the window group: inactive, full-screen mask and its window.
 ch::Node* popUp(ch::Node* windowGroup, const std::string& name);
+// A pop-up's card ("Window"), the child its show and hide animations move.
+ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch::Color ribbon);
+
+// Layout: cells of one size, centred on `at`, `gap` apart, each an empty group named
+// name + index ("Day1".."Day7") for the caller to fill.
+std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,
+                           float gap, ch::Vec2 at = {});
+// Rows of `columns` cells, top row first, left to right.
+std::vector<ch::Node*> grid(ch::Node* parent, const std::string& name, int columns, int count,
+                            ch::Vec2 cell, ch::Vec2 gap, ch::Vec2 at = {});
 
 inline constexpr float kScreenW = 720, kScreenH = 1280;
 

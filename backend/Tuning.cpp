@@ -1,9 +1,9 @@
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 
 #include "backend/ConfigRecords.h"
 #include "backend/NetInfoMgr.h"
 
-namespace boardcfg {
+namespace tuning {
 const Init& init(const ch::Engine& engine) {
     return tuningOf(engine);
 }
@@ -18,6 +18,14 @@ int toInt(const std::string& text, int fallback) {
 
 double toDecimal(const std::string& text, double fallback) {
     return parseConfigDecimal(text).value_or(fallback);
+}
+
+int intOf(const ch::Engine& engine, std::string Init::*field, int fallback) {
+    return toInt(init(engine).*field, fallback);
+}
+
+double decimalOf(const ch::Engine& engine, std::string Init::*field, double fallback) {
+    return toDecimal(init(engine).*field, fallback);
 }
 
 double interval(const ch::Engine& engine) {
@@ -40,4 +48,4 @@ bool cashCubes(const ch::Engine& engine) {
 bool cashHidden(const ch::Engine& engine) {
     return server(engine).cashHidden();
 }
-}  // namespace boardcfg
+}  // namespace tuning
