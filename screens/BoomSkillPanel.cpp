@@ -27,8 +27,7 @@ void BoomSkillPanel::onShown() {
         [this] {
             if (closing()) return;
             // The offer waits while its video plays: on a phone nothing runs meanwhile.
-            if (ADManager* ads = ADManager::instance(engine()); ads && ads->videoPending())
-                return;
+            if (ADManager* ads = ADManager::instance(engine()); ads && ads->videoPending()) return;
             --count_;
             screens::setText(timeText, "00:0" + std::to_string(std::max(0, count_)));
             if (count_ <= 0) {

@@ -24,11 +24,10 @@ void GameOverPanel::onOpen() {
     screens::sendEvent(engine(), 1104);
     SaveDataManger save = SaveDataManger::of(engine());
     const int allstart = save.GetInt(Config::Sg_allstart);
-    screens::postAttribution(
-        engine(), EVENT_ID::stage_end,
-        {std::to_string(allstart), std::to_string(allstart + 1),
-         std::to_string(static_cast<int>(save.GetFloat(Config::Sg_alltime))), "0",
-         std::to_string(save.GetInt(Config::Sg_now_max))});
+    screens::postAttribution(engine(), EVENT_ID::stage_end,
+                             {std::to_string(allstart), std::to_string(allstart + 1),
+                              std::to_string(static_cast<int>(save.GetFloat(Config::Sg_alltime))),
+                              "0", std::to_string(save.GetInt(Config::Sg_now_max))});
 }
 
 void GameOverPanel::bind() {

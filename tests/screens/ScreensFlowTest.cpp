@@ -110,10 +110,10 @@ TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
     launchLoaded();
     EXPECT_TRUE(shown("HomePanel"));
     tap("HomePanel/PlayButton");  // no saved game: the level choice
-    frames(60);
+    untilStill();
     EXPECT_TRUE(shown("LevelChoosePanel"));
     tap("LevelChoosePanel/start");
-    frames(90);
+    untilStill();
     EXPECT_TRUE(shown("GamePanel/tapToPlay"));
     tap("GamePanel/tapToPlay");
     game->rise();
@@ -123,7 +123,7 @@ TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
     for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
     EXPECT_TRUE(shown("HomePanel"));
     tap("HomePanel/PlayButton");
-    frames(60);
+    untilStill();
     EXPECT_FALSE(shown("LevelChoosePanel"));
     EXPECT_TRUE(shown("GamePanel"));
     const BoardView after = game->board();
@@ -144,29 +144,29 @@ TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
     game->rise();
     game->settle();
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     EXPECT_TRUE(shown("PausePanel"));
     EXPECT_TRUE(game->board().isPause);
     tap("PausePanel/Window/ResumeButton");
-    frames(30);
+    untilStill();
     EXPECT_FALSE(shown("PausePanel"));
     EXPECT_FALSE(game->board().isPause);
 
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/HomeButton");
-    frames(90);
+    untilStill();
     EXPECT_TRUE(shown("HomePanel"));
     { EXPECT_TRUE(save.GetBool(Config::Sg_have_save)); }
     tap("HomePanel/PlayButton");
-    frames(60);
+    untilStill();
     EXPECT_FALSE(shown("LevelChoosePanel"));  // the saved game resumes
     tap("GamePanel/tapToPlay");
     seconds(2);
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/RestartButton");
-    frames(90);
+    untilStill();
     { EXPECT_FALSE(save.GetBool(Config::Sg_have_save)); }
     EXPECT_TRUE(shown("LevelChoosePanel"));
 }
@@ -251,7 +251,7 @@ TEST_F(ScreensTest, TheFirstBombOfferIsFreeAndLaterOnesAskForAVideo) {
     seconds(1);
     for (bool first : {true, false}) {
         UIManager::instance(game->engine())->open<BoomSkillPanel>();
-        frames(30);
+        untilStill();
         EXPECT_EQ(shown("BoomSkillPanel/Window/FreeButton"), first);
         EXPECT_EQ(shown("BoomSkillPanel/Window/VideoButton"), !first);
         EXPECT_TRUE(game->board().isPause);
@@ -273,14 +273,14 @@ TEST_F(ScreensTest, TheReviveGoldButtonIsGreyAndDeadWithTooLittleGold) {
         game->startLevel(5);
         game->tapToPlay();
         UIManager::instance(game->engine())->showRevivePanel();
-        frames(30);
+        untilStill();
         ch::Node* button = node("RevivePanel/Window/GoldButton");
         ASSERT_NE(button, nullptr);
         const bool canPay = money >= 200;
         EXPECT_EQ(button->image()->floatParams["_Gary"], canPay ? -1.0f : 1.0f);
         recorder.clear();
         tap("RevivePanel/Window/GoldButton");
-        frames(40);
+        untilStill();
         EXPECT_EQ(shown("RevivePanel"), !canPay);
         EXPECT_EQ(gold(), canPay ? 0 : money);
         EXPECT_EQ(recorder.count("PostEventScript.SendEvent 1103"), canPay ? 1 : 0);
@@ -330,16 +330,16 @@ TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
     game->tapToPlay();
     seconds(2);
     EXPECT_TRUE(game->escape());
-    frames(30);
+    untilStill();
     EXPECT_TRUE(shown("PausePanel"));
     EXPECT_TRUE(game->escape());
-    frames(30);
+    untilStill();
     EXPECT_FALSE(shown("PausePanel"));
     EXPECT_FALSE(game->board().isPause);
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/HomeButton");
-    frames(90);
+    untilStill();
     ASSERT_TRUE(shown("HomePanel"));
     EXPECT_FALSE(game->escape());  // home: nothing to close, the window quits
 }
@@ -471,9 +471,9 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
         std::vector<std::string> opened;
         rate->openUrl = [&](const std::string& url) { opened.push_back(url); };
         UIManager::instance(game->engine())->open<RatePanel>();
-        frames(30);
+        untilStill();
         tap("RatePanel/Window/Star" + std::to_string(c.stars));
-        frames(30);
+        untilStill();
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], c.url);
         EXPECT_FALSE(shown("RatePanel"));
@@ -521,7 +521,7 @@ TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
     launchLoaded();
     int finished = 0;
     UIManager::instance(game->engine())->open<NewUserWindowPanel>([&] { ++finished; });
-    frames(30);
+    untilStill();
     EXPECT_TRUE(shown("newUserWindow"));
     EXPECT_EQ(finished, 0);
     tap("newUserWindow/Window/CloseButton");
