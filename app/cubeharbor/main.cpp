@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     CLI::App app{"Cube Harbor, the merge board game"};
     std::string dataDir, settingsPath, scriptPath, screenshot, botName, statsPath;
-    bool headless = false, realtime = false, verbose = false;
+    bool headless = false, realtime = false, verbose = false, scriptHelp = false;
     std::optional<uint64_t> seed;
     int64_t frames = -1;
     app.add_option("--data-dir", dataDir,
@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "No window, no sound: the virtual clock");
     app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--script-help", scriptHelp, "List the script's commands (a Markdown table)");
     app.add_option("--seed", seed, "Seed of the game's random draws");
     app.add_flag("--verbose", verbose,
                  "Show every log line on the terminal (it shows warnings; the log file in the "
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return kScriptErrorExit;
+    }
+    if (scriptHelp) {
+        fmt::print("{}", scriptHelpTable());
+        return 0;
     }
     if (!scriptPath.empty() && !headless) {
         fmt::print(stderr, "cubeharbor: --script needs --headless\n");

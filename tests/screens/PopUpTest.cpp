@@ -45,7 +45,8 @@ TEST_F(PopUpTest, EveryPopUpOpensByNameHoldsTheClockAsItSaysAndClosesOnce) {
         EXPECT_EQ(ui().topPopUp(), p);
         EXPECT_TRUE(ui().anyPopUpActive());
         // The revive offer and game over come when the board has stopped: they hold nothing.
-        const bool holds = name != "RevivePanel" && name != "GameOverPanel" && name != "newUserWindow";
+        const bool holds =
+            name != "RevivePanel" && name != "GameOverPanel" && name != "newUserWindow";
         EXPECT_EQ(game->board().isPause, holds);
         int thens = 0;
         EXPECT_TRUE(p->closeLeavingClock([&] { ++thens; }));
@@ -64,10 +65,10 @@ TEST_F(PopUpTest, EscapeClosesAPopUpByItsCloseButtonAndNeverLeavesTheGameFromOne
         const char* name;
         bool closes;  // it has a close button
     };
-    for (const Case c : {Case{"PausePanel", true}, Case{"RatePanel", true},
-                         Case{"RevivePanel", true}, Case{"GameOverPanel", false},
-                         Case{"BoomSkillPanel", false}, Case{"MergeRewardPanel", false},
-                         Case{"New_Skill_Knife", false}}) {
+    for (const Case c :
+         {Case{"PausePanel", true}, Case{"RatePanel", true}, Case{"RevivePanel", true},
+          Case{"GameOverPanel", false}, Case{"BoomSkillPanel", false},
+          Case{"MergeRewardPanel", false}, Case{"New_Skill_Knife", false}}) {
         SCOPED_TRACE(c.name);
         ui().popUpNamed(c.name)->openDefault();
         untilStill();
