@@ -136,8 +136,9 @@ TEST(ScriptParse, TheReadmeListsEveryCommandAsTheHelpPrintsIt) {
         << "README.md's script table differs from `cubeharbor --script-help`";
     for (const ScriptCommandInfo& c : scriptCommands()) {
         ParsedScript p = parseScript(c.name);
-        if (p.error)
+        if (p.error) {
             EXPECT_EQ(p.error->message.find("unknown command"), std::string::npos) << c.name;
+        }
     }
 }
 
