@@ -256,8 +256,8 @@ std::string codeChart(const Counts& codes) {
         width, height, width, height);
     double y = 4;
     for (const auto& [code, count] : codes) {
-        const double w = (width - left - right) * static_cast<double>(count) /
-                         static_cast<double>(most);
+        const double w =
+            (width - left - right) * static_cast<double>(count) / static_cast<double>(most);
         svg += fmt::format(
             "<text x=\"{}\" y=\"{:.0f}\" class=\"axis\" text-anchor=\"end\">{}</text>"
             "<rect class=\"bar\" x=\"{}\" y=\"{:.0f}\" width=\"{:.1f}\" height=\"{:.0f}\" "

@@ -68,17 +68,18 @@ TEST(ServerReportPageTest, BinsByHourOverAFewDaysAndByDayBeyond) {
                                         "2026-03-01T12 events: 2"}));
     EXPECT_EQ(barTitles(chart(*page, "events-by-code")),
               (std::vector<std::string>{"1001: 3", "9002: 1"}));
-    EXPECT_EQ(barTitles(chart(*page, "players-per-day")),
-              (std::vector<std::string>{
-                  "2026-03-01 new players: 0",
-                  "2026-03-01 active players (sent an event or a report): 2"}));
+    EXPECT_EQ(
+        barTitles(chart(*page, "players-per-day")),
+        (std::vector<std::string>{"2026-03-01 new players: 0",
+                                  "2026-03-01 active players (sent an event or a report): 2"}));
     EXPECT_NE(page->find("No server has started on this database yet."), std::string::npos);
 
     at("2026-03-05T08:00:00.000Z");
     core.login("gameCode=21007&channel=c&version=1&randomKey=k1&idfa=a&packageName=p&country=");
-    core.progress("gameCode=21007&userId=100003&gameVersion=1&channel=c&resource1=1&resource2=2"
-                  "&resource3=3&resource4=4&resource5=5&resource6=6&resource7=7",
-                  kForm);
+    core.progress(
+        "gameCode=21007&userId=100003&gameVersion=1&channel=c&resource1=1&resource2=2"
+        "&resource3=3&resource4=4&resource5=5&resource6=6&resource7=7",
+        kForm);
     core.log(event("1001", "100001"), kForm);
     ASSERT_TRUE(db->recordServedConfig(R"({"code":0,"data":{"a<b":"x&y"}})",
                                        "2026-03-05T07:00:00.000Z", &error));
@@ -102,14 +103,15 @@ TEST(ServerReportPageTest, ABrowserOpensThePageWithNothingToFetch) {
     const std::string db = dir.file("server.db");
     std::ofstream(dir.file("doc.json")) << R"({"code":0,"msg":"","data":{"shop_price":"199"}})";
     {
-        ServerProcess server({"--db", db, "--data-dir", dir.file("data"), "--config-doc",
-                              dir.file("doc.json")});
+        ServerProcess server(
+            {"--db", db, "--data-dir", dir.file("data"), "--config-doc", dir.file("doc.json")});
         ASSERT_TRUE(server.started()) << server.errText();
         httplib::Client client("127.0.0.1", server.port());
         for (const char* key : {"17000000000001", "17000000000002"}) {
-            auto res = client.Get(std::string("/api/client/user/getId?gameCode=21007&channel=c"
-                                              "&version=1&idfa=a&packageName=p&country=&randomKey=") +
-                                  key);
+            auto res =
+                client.Get(std::string("/api/client/user/getId?gameCode=21007&channel=c"
+                                       "&version=1&idfa=a&packageName=p&country=&randomKey=") +
+                           key);
             ASSERT_TRUE(res && res->status == 200);
         }
         for (const char* code : {"1001", "1001", "9002"})
