@@ -383,7 +383,13 @@ int main(int argc, char** argv) {
                      "the latest configuration, with nothing to fetch")
         ->excludes(recordsFlag);
 
-    app.footer(R"(Operations:
+    app.footer(R"(Environment: CUBEHARBOR_LISTEN, CUBEHARBOR_DB and CUBEHARBOR_CORS_ORIGINS (comma
+  separated) stand for --listen, --db and --cors-origin; a flag given wins.
+
+Stopping: SIGTERM or SIGINT stops taking connections, answers the requests under way (within
+  --request-timeout) and exits 0. server/cubeharbor-server.service is an example systemd unit.
+
+Operations:
   Behind a reverse proxy (nginx, HAProxy, a cloud load balancer): listen on 127.0.0.1 or a
   private address, let the proxy terminate TLS and pass /api/client/ and /healthz through,
   and use --max-per-address 0 (every connection then comes from the proxy). The access log
