@@ -179,7 +179,7 @@ struct HttpService::Impl {
         conn->waiting = waiting;
         if (waiting) {
             conn->inRequest = false;
-            // While draining, a request begun before the stop keeps its first deadline.
+            // While draining the connection closes after its answer: no new wait begins.
             if (!draining) conn->deadline = Clock::now() + timeout();
         }
     }
