@@ -68,7 +68,7 @@ void logLibraryMessage(void*, const char* format, va_list args) {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
     // Messages may quote what a client sent: keep them on one line.
-    std::string line = "http: ";
+    std::string line = "cubeharbor-server: http: ";
     for (const char* c = text; *c; ++c) {
         auto byte = static_cast<unsigned char>(*c);
         if (byte == '\n' && c[1] == '\0') break;

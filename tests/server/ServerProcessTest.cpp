@@ -337,7 +337,7 @@ TEST_P(StoredRecordsTest, EventsAreReportedInTheOrderTheyBeganToArrive) {
     int slow = connectTo(server->port());
     int quick = connectTo(server->port());
     ASSERT_TRUE(sendAll(slow, first.substr(0, first.size() - 10)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(sendAll(quick, postRequest("/api/client/log", logBody("9003"))));
     ASSERT_EQ(readAnswer(quick), 200);
     ASSERT_TRUE(sendAll(slow, first.substr(first.size() - 10)));

@@ -136,9 +136,13 @@ TEST_F(ServerServiceTest, APortThatIsTakenIsRefusedAndMakesNoDatabase) {
 TEST_F(ServerServiceTest, AtTheConnectionLimitANewConnectionIsClosedAtOnce) {
     auto server = start({"--max-connections", "3", "--max-per-address", "0"});
     ASSERT_TRUE(server->started());
+    // Three held open, each known to be taken (answered once, then kept alive and idle).
     std::vector<int> held;
-    for (int i = 0; i < 3; ++i) held.push_back(connectTo(server->port()));
-    std::this_thread::sleep_for(milliseconds(200));  // the server takes the three first
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(connectTo(server->port()));
+        ASSERT_TRUE(sendAll(held.back(), getRequest("/healthz")));
+        ASSERT_EQ(readAnswer(held.back()), 200);
+    }
     for (int round = 0; round < 3; ++round) {
         auto begin = Clock::now();
         int extra = connectTo(server->port());
@@ -183,7 +187,7 @@ TEST_F(ServerServiceTest, AStopAnswersTheRequestsUnderWay) {
     ASSERT_EQ(readAnswer(kept), 200);
     ASSERT_TRUE(sendAll(halfSent, request.substr(0, half)));
     ASSERT_TRUE(sendAll(neverDone, request.substr(0, half)));
-    std::this_thread::sleep_for(milliseconds(200));
+    std::this_thread::sleep_for(milliseconds(500));  // both request lines read
 
     auto stopped = Clock::now();
     server->terminate();
