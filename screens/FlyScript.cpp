@@ -61,22 +61,24 @@ void FlyScript::start() {
         .setTarget(this)
         .onComplete([this] {
             engine().tweens().killTarget(this);
-            const bool boom = type == "boom";
             node()->destroy();
-            if (UIManager::instance(engine())) {
-                if (boom) UIManager::instance(engine())->nowBoomBubble = nullptr;
-                UIManager::instance(engine())->showCashBubble();
+            if (UIManager* ui = UIManager::instance(engine())) {
+                // Gone now, though destroyed only at the frame's end: the countdown that
+                // brings the next cash bubble must not find this one still on screen.
+                forget(*ui);
+                ui->showCashBubble();
             }
         });
 }
 
+void FlyScript::forget(UIManager& ui) const {
+    if (type == "cash" && ui.nowCashBubble == node()) ui.nowCashBubble = nullptr;
+    if (type == "boom" && ui.nowBoomBubble == node()) ui.nowBoomBubble = nullptr;
+}
+
 void FlyScript::onDestroy() {
     engine().tweens().killTarget(this);
-    if (!UIManager::instance(engine())) return;
-    if (type == "cash" && UIManager::instance(engine())->nowCashBubble == node())
-        UIManager::instance(engine())->nowCashBubble = nullptr;
-    if (type == "boom" && UIManager::instance(engine())->nowBoomBubble == node())
-        UIManager::instance(engine())->nowBoomBubble = nullptr;
+    if (UIManager* ui = UIManager::instance(engine())) forget(*ui);
 }
 
 void FlyScript::buttonAction() {
@@ -95,12 +97,11 @@ void FlyScript::buttonAction() {
         node()->destroy();
         UIManager* ui = UIManager::instance(engine());
         if (!ui) return;
+        forget(*ui);
         if (kind == "cash") {
-            ui->nowCashBubble = nullptr;
             ui->showCashBubble();
             ui->ShowRobloxPuzzleRewardPanel();
         } else {
-            ui->nowBoomBubble = nullptr;
             ui->showBoomSkillPanel();
         }
     });

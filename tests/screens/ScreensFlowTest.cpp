@@ -1,5 +1,7 @@
 // The screens as a player meets them: loading, the guided first game, home, the level choice,
 // pause, the game's end, and the pop-ups of the skills and the bomb.
+#include <vector>
+
 #include "backend/NetInfoMgr.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
@@ -550,6 +552,36 @@ TEST_F(ScreensTest, ATappedCashBubbleBurstsAndTheNextOneFollows) {
     EXPECT_FALSE(game->board().isPause);
     seconds(5.5);
     EXPECT_NE(ui->nowCashBubble, nullptr);
+}
+
+// A bubble nobody taps crosses in 10 seconds and leaves; the countdown starts again as it
+// goes, so the next one comes cash_bubble_time seconds later, and so on.
+TEST_F(ScreensTest, AnUntappedCashBubbleCrossesAndTheNextOneFollows) {
+    stored([&] { pastGuide(save); });
+    launchLoaded(
+        configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "5"; }));
+    game->startLevel(5);
+    game->tapToPlay();
+    UIManager* ui = UIManager::instance(game->engine());
+    // When each bubble came and went, in frames.
+    struct Seen {
+        int came, went = -1;
+    };
+    std::vector<Seen> bubbles;
+    ch::Node* last = nullptr;
+    for (int frame = 0; frame < 60 * 50; ++frame) {
+        frames(1);
+        ch::Node* now = ui->nowCashBubble;
+        if (last && now != last) bubbles.back().went = frame;
+        if (now && now != last) bubbles.push_back({frame});
+        last = now;
+    }
+    ASSERT_GE(bubbles.size(), 3u);
+    for (size_t i = 0; i + 1 < bubbles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bubbles[i].went - bubbles[i].came, 10 * 60, 3);
+        EXPECT_NEAR(bubbles[i + 1].came - bubbles[i].went, 5 * 60, 3);
+    }
 }
 
 }  // namespace
