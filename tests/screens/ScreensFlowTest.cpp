@@ -80,6 +80,35 @@ TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {
     EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 2"), 1);
 }
 
+// The sixth move finishes the guide before it celebrates: a player who quits during the
+// celebration or the title bar's slide comes back to home, not to the guide's first step.
+TEST_F(ScreensTest, QuittingDuringTheGuidesCelebrationKeepsItFinished) {
+    for (double quitAfter : {0.1, 2.0, 3.3}) {
+        SCOPED_TRACE(quitAfter);
+        launchLoaded();
+        for (const GuidedMove& m : kMoves) {
+            carry(m.x, m.y, m.column);
+            frames(40);
+        }
+        ASSERT_TRUE(shown("NewUserSteps/Celebration"));
+        seconds(quitAfter);
+        EXPECT_TRUE(save.GetBool(Config::Sg_new_user));
+        EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 2"), 1);
+        EXPECT_EQ(recorder.count("PostEventScript.SendEvent 1003"), 1);
+        relaunch();
+        recorder.clear();
+        for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
+        frames(30);
+        EXPECT_TRUE(shown("HomePanel"));
+        EXPECT_FALSE(shown("GamePanel"));
+        for (int i = 1; i <= 6; ++i) EXPECT_FALSE(shown("NewUserSteps/Step" + std::to_string(i)));
+        EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step"), 0);
+        game.reset();
+        store.deleteAll();
+        recorder.clear();
+    }
+}
+
 TEST_F(ScreensTest, TheGuideRefusesAnotherCubeVisiblyAndSkipEndsItAtAnyStep) {
     launchLoaded();
     carry(kMoves[0].x, kMoves[0].y, kMoves[0].column);
