@@ -233,6 +233,32 @@ TEST_F(ScreensTest, LevelCardsOpenPastTheirNumberAndTheHigherOnesNeedAVideo) {
     }
 }
 
+// The level choice remembers its card between showings; its entry texts and the start
+// button's video mark follow that card, so a card 10 still selected never reads as free.
+TEST_F(ScreensTest, TheLevelChoiceShowsTheTextsOfTheCardStillSelected) {
+    stored([&] {
+        pastGuide(save);
+        save.SetInt(Config::Sg_max_number, 11);
+    });
+    launchLoaded();
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_TRUE(shown("LevelChoosePanel/Text"));
+    EXPECT_FALSE(shown("LevelChoosePanel/adText"));
+    tap("LevelChoosePanel/brand_10");
+    frames(20);
+    tap("LevelChoosePanel/CloseButton");
+    frames(20);
+    ASSERT_FALSE(shown("LevelChoosePanel"));
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_EQ(LevelChoosePanel::instance(game->engine())->select_type, 10);
+    EXPECT_TRUE(shown("LevelChoosePanel/brand_10/light_brand_10"));
+    EXPECT_FALSE(shown("LevelChoosePanel/Text"));
+    EXPECT_TRUE(shown("LevelChoosePanel/adText"));
+    EXPECT_TRUE(shown("LevelChoosePanel/start/Video"));
+}
+
 // Free use, exact price and one below, for the knife; the clock pays the same way.
 TEST_F(ScreensTest, SkillBadgesAndPaymentsFreeUseExactPriceAndOneBelow) {
     struct Case {
