@@ -12,10 +12,12 @@ void FlyScript::flyInit(const std::string& typeStr) {
     type = typeStr;
     if (!picture || !picture->image()) return;
     if (type == "cash") {
-        picture->image()->picture = "icon/cash";
+        picture->image()->picture = screens::paypalCountry(engine()) ? "icon/cash_us" : "icon/cash";
         node()->localScale = {0.8f, 0.8f, 0.3f};
     } else {
         picture->image()->picture = "icon/bomb";
+        // Both kinds share one bubble drawn for 0.8: smaller, the bomb bubble would be half
+        // a cell across, too small to notice and to tap.
         node()->localScale = {0.8f, 0.8f, 0.8f};
     }
 }
@@ -49,8 +51,9 @@ void FlyScript::start() {
     bob.setLoops(-1).setTarget(this);
     const ch::Vec3 base = node()->localScale;
     auto pulse = tw.sequence();
-    pulse.append(tw.scale(n, {base.x * 1.1f, base.y * 1.1f, base.z}, 0.5));
-    pulse.append(tw.scale(n, base, 0.5));
+    pulse.append(
+        tw.scale(n, {base.x * 1.1f, base.y * 1.1f, base.z}, 0.5).setEase(ch::Ease::Linear));
+    pulse.append(tw.scale(n, base, 0.5).setEase(ch::Ease::Linear));
     pulse.setLoops(-1).setTarget(this);
     tw.value([n] { return n->worldPosition().x; },
              [n](float v) {
@@ -58,6 +61,7 @@ void FlyScript::start() {
                  n->setWorldPosition({v, w.y, w.z});
              },
              -side * half, 10.0)
+        .setEase(ch::Ease::Linear)
         .setTarget(this)
         .onComplete([this] {
             engine().tweens().killTarget(this);

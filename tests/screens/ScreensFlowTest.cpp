@@ -1,5 +1,7 @@
 // The screens as a player meets them: loading, the guided first game, home, the level choice,
 // pause, the game's end, and the pop-ups of the skills and the bomb.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "backend/NetInfoMgr.h"
@@ -28,6 +30,19 @@ constexpr GuidedMove kMoves[] = {{0, 0, 2}, {1, 0, 2}, {5, 1, 3}, {2, 0, 5}, {4,
 void pastGuide(const SaveDataManger& save) {
     save.SetBool(Config::Sg_new_user, true);
 }
+
+// Frame-by-frame changes of a value, to see whether it moves at an even pace.
+struct Pace {
+    float smallest = 1e9f, largest = 0;
+    void add(float delta) {
+        smallest = std::min(smallest, std::fabs(delta));
+        largest = std::max(largest, std::fabs(delta));
+    }
+    // Every step within 5 % of `perFrame`, as a linear tween moves.
+    bool even(float perFrame) const {
+        return smallest > perFrame * 0.95f && largest < perFrame * 1.05f;
+    }
+};
 
 TEST_F(ScreensTest, TheLoadingBarWaitsAtEightyPercentUntilTheConfigurationIsApplied) {
     launch();
@@ -257,6 +272,88 @@ TEST_F(ScreensTest, TheLevelChoiceShowsTheTextsOfTheCardStillSelected) {
     EXPECT_FALSE(shown("LevelChoosePanel/Text"));
     EXPECT_TRUE(shown("LevelChoosePanel/adText"));
     EXPECT_TRUE(shown("LevelChoosePanel/start/Video"));
+}
+
+// A cash bubble crosses and pulses at an even pace, and shows the dollar note where cash is
+// paid out in dollars.
+TEST_F(ScreensTest, TheCashBubbleCrossesEvenlyWithTheNoteOfItsCountry) {
+    for (const char* country : {"US", "BR"}) {
+        SCOPED_TRACE(country);
+        store.deleteAll();
+        stored([&] {
+            pastGuide(save);
+            save.SetString(Config::sg_country, country);
+        });
+        launchLoaded(configWith(
+            [](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "1"; }));
+        NetInfoMgr::instance(game->engine())->paypal_country = {"US"};
+        game->startLevel(5);
+        game->tapToPlay();
+        UIManager* ui = UIManager::instance(game->engine());
+        for (int i = 0; i < 180 && !ui->nowCashBubble; ++i) frames(1);
+        ch::Node* bubble = ui->nowCashBubble;
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->find("Picture")->image()->picture,
+                  std::string(country) == "US" ? "icon/cash_us" : "icon/cash");
+        frames(2);  // under way
+        const float half = game->engine().camera().viewWidth() / 2 + 0.4f;
+        Pace cross, pulse;
+        for (int i = 0; i < 9 * 60; ++i) {
+            const float x = bubble->worldPosition().x, scale = bubble->localScale.x;
+            frames(1);
+            cross.add(bubble->worldPosition().x - x);
+            // The turns of the pulse (every 30 frames) are no steps of an even pace.
+            if ((i + 2) % 30 > 1 && (i + 2) % 30 < 29) pulse.add(bubble->localScale.x - scale);
+        }
+        EXPECT_TRUE(cross.even(2 * half / 600)) << cross.smallest << " " << cross.largest;
+        EXPECT_TRUE(pulse.even(0.8f * 0.1f / 30)) << pulse.smallest << " " << pulse.largest;
+        game.reset();
+    }
+}
+
+// The light rays of the skill pop-up and of the skill introduction, and the guide's closing
+// light, turn at an even pace.
+TEST_F(ScreensTest, SkillAndGuideLightsTurnAtAnEvenPace) {
+    auto turnsEvenly = [&](const std::string& path, float secondsPerTurn) {
+        SCOPED_TRACE(path);
+        ch::Node* light = node(path);
+        ASSERT_NE(light, nullptr);
+        ASSERT_TRUE(light->activeInHierarchy());
+        Pace turn;
+        for (int i = 0; i < 45; ++i) {
+            const float before = light->localRotation;
+            frames(1);
+            turn.add(light->localRotation - before);
+        }
+        EXPECT_TRUE(turn.even(360 / (secondsPerTurn * 60))) << turn.smallest << " " << turn.largest;
+    };
+    stored([&] {
+        pastGuide(save);
+        save.SetBool(Config::Sg_knife, true);
+        save.SetInt(Config::Sg_knife_free, 1);
+    });
+    launchLoaded();
+    game->startLevel(5);
+    game->tapToPlay();
+    seconds(2);
+    tap("GamePanel/knifeSkillButton");
+    seconds(0.4);  // the rays start turning after 0.3 s
+    turnsEvenly("SkillLayer/KnifeWindow/Rays", 6);
+    seconds(8);
+    UIManager::instance(game->engine())->showClockSkillPanel();
+    seconds(0.6);  // the pop-up grows, then its light turns
+    turnsEvenly("New_Skill_Clock/NewPlayPop/NewBgLight", 8);
+
+    // The guide's closing celebration.
+    game.reset();
+    store.deleteAll();
+    launchLoaded();
+    for (const GuidedMove& m : kMoves) {
+        carry(m.x, m.y, m.column);
+        frames(2);
+    }
+    ASSERT_TRUE(shown("NewUserSteps/Celebration"));
+    turnsEvenly("NewUserSteps/Celebration/New7Light", 8);
 }
 
 // Free use, exact price and one below, for the knife; the clock pays the same way.
