@@ -152,6 +152,9 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public B
     void onForeground();
     void crossDaySetup();
     bool guideFinished() const;
+    // Set by the guide from its stored end until free play opens (its celebration, the
+    // title bar's slide): the board keeps the guide's stillness meanwhile, no rise of its own.
+    bool guideClosing = false;
 
     // Skills, bomb, revive.
     void KnifeSkill();

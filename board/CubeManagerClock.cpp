@@ -27,6 +27,7 @@ GameDataManager& gd(const ch::Engine& e) {
 }  // namespace
 
 bool CubeManager::guideFinished() const {
+    if (guideClosing) return false;
     // Asked every frame; once finished the guide never comes back while this board lives,
     // so the store is read only until then.
     if (!guideDone_) guideDone_ = SaveDataManger::of(engine()).GetBool(Config::Sg_new_user);
@@ -35,6 +36,7 @@ bool CubeManager::guideFinished() const {
 
 void CubeManager::init() {
     cashCount = 0;
+    guideClosing = false;
     GameOutlets::of(engine()).ads->initAutoPlayTime();
     // Every cube of the last game goes, also one still in the hand or dissolving.
     if (auto* touch = CubeTouch::instance(engine())) touch->selectCube = nullptr;

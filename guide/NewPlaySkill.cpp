@@ -24,10 +24,14 @@ void NewPlaySkill::NewSkill() {
     if (!NewPlayPop) return;
     NewPlayPop->setActive(true);
     NewPlayPop->localScale = {0, 0, 1};
+    // Drawn at the size it is shown: full scale (at half, its text would be too small).
     tw.scale(NewPlayPop, {1, 1, 1}, 0.5).setEase(ch::Ease::OutBack).onComplete([this, &tw] {
         screens::setActive(NewPlayParticle, true);
         if (ch::Node* light = NewPlayPop->find("NewBgLight"))
-            tw.rotate(light, light->localRotation - 360, 8).setLoops(-1).setTarget(this);
+            tw.rotate(light, light->localRotation - 360, 8)
+                .setEase(ch::Ease::Linear)
+                .setLoops(-1)
+                .setTarget(this);
     });
 }
 

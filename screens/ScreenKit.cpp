@@ -48,12 +48,15 @@ bool cashHidden(const ch::Engine& engine) {
     return tuning::cashHidden(engine);
 }
 
-std::string cashText(ch::Engine& engine, int cash) {
+bool paypalCountry(ch::Engine& engine) {
     const std::string country = SaveDataManger::of(engine).GetString(Config::sg_country);
     const NetInfoMgr* net = NetInfoMgr::instance(engine);
-    const bool paypal = net && std::find(net->paypal_country.begin(), net->paypal_country.end(),
-                                         country) != net->paypal_country.end();
-    if (!paypal) return std::to_string(cash);
+    return net && std::find(net->paypal_country.begin(), net->paypal_country.end(), country) !=
+                      net->paypal_country.end();
+}
+
+std::string cashText(ch::Engine& engine, int cash) {
+    if (!paypalCountry(engine)) return std::to_string(cash);
     return fmt::format("{:.2f}", cash / 100.0);
 }
 

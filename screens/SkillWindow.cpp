@@ -28,7 +28,11 @@ void SkillWindow::start() {
     const bool knife = kind == Kind::Knife;
     screens::setActive(mask, kind != Kind::Boom);
     if (rays) {
-        tw.rotate(rays, rays->localRotation - 360, 6).setDelay(0.3).setLoops(-1).setTarget(this);
+        tw.rotate(rays, rays->localRotation - 360, 6)
+            .setEase(ch::Ease::Linear)
+            .setDelay(0.3)
+            .setLoops(-1)
+            .setTarget(this);
     }
     if (!content) {
         remove();

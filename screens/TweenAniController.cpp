@@ -28,6 +28,9 @@ void TweenAniController::CutToGame(ch::Node* titleBar, Done finished) {
     if (finished) finished();
 }
 
+// The view is 10 units (1280 canvas units) high on every screen shape; a taller screen
+// only narrows it. So the title bar keeps its drawn size and its positions on every screen:
+// nothing is stretched or moved for tall screens, here or in CutToMain.
 void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
     if (!titleBar) {
         if (finished) finished();

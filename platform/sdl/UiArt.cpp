@@ -200,6 +200,21 @@ const NamedPainter kIcons[] = {
          p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
          p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 16); }, rgb(40, 150, 80));
      }},
+    // The same note with a dollar sign, for dollar payouts.
+    {"cash_us",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 4, 58, 36, 10); },
+                rgb(24, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 58, 36, 10); }, rgb(60, 190, 100));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
+         p.fill(
+             [&](float x, float y) {
+                 return std::min({sdArc(x, y, c, c - 8, 9, 3.5f, kPi / 2, kPi * 1.75f),
+                                  sdArc(x, y, c, c + 8, 9, 3.5f, -kPi / 2, kPi * 0.75f),
+                                  sdSegment(x, y, c, c - 24, c, c + 24, 2.5f)});
+             },
+             rgb(24, 110, 55));
+     }},
     {"pause",
      [](P& p, float c) {
          shadowed(
