@@ -95,6 +95,11 @@ ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch
     return window(popUp, PopUp::kCard, size, title, ribbon);
 }
 
+ch::Node* popUpClose(ch::Node* card, ch::Vec2 cardSize) {
+    return iconButton(card, "CloseButton", "icon/close", {cardSize.x / 2 - 6, cardSize.y / 2 - 6},
+                      84, colors::red);
+}
+
 std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,
                            float gap, ch::Vec2 at) {
     return grid(parent, name, count, count, cell, {gap, 0}, at);

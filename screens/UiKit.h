@@ -53,6 +53,8 @@ ch::Node* window(ch::Node* parent, const std::string& name, ch::Vec2 size, const
 ch::Node* popUp(ch::Node* windowGroup, const std::string& name);
 // A pop-up's card ("Window"), the child its show and hide animations move.
 ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch::Color ribbon);
+// The red close cross on the card's top-right corner, clear of the title ribbon.
+ch::Node* popUpClose(ch::Node* card, ch::Vec2 cardSize);
 
 // Layout: cells of one size, centred on `at`, `gap` apart, each an empty group named
 // name + index ("Day1".."Day7") for the caller to fill.

@@ -200,7 +200,11 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             if (tex) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                const SDL_FRect dst{x - tw / 2.0f, ly - th / 2.0f, static_cast<float>(tw),
+                const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
+                const float left = item.align == TextAlign::Left    ? x - halfBox
+                                   : item.align == TextAlign::Right ? x + halfBox - tw
+                                                                    : x - tw / 2.0f;
+                const SDL_FRect dst{left, ly - th / 2.0f, static_cast<float>(tw),
                                     static_cast<float>(th)};
                 copyScaled(tex, nullptr, dst, item.color);
             }

@@ -310,6 +310,22 @@ const NamedPainter kIcons[] = {
              },
              kWhite);
      }},
+    {"music_off",
+     [](P& p, float) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
+                                  sdSegment(x, y, 58, 94, 58, 30, 6),
+                                  sdSegment(x, y, 106, 82, 106, 20, 6),
+                                  sdSegment(x, y, 58, 30, 106, 20, 8)});
+             },
+             kWhite);
+         // The slash, with a dark edge so it reads over the note.
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 10); },
+                rgb(40, 30, 60));
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 6); }, kWhite);
+     }},
     {"sound",
      [](P& p, float c) {
          shadowed(

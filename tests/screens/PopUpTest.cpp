@@ -92,9 +92,11 @@ TEST_F(PopUpTest, PauseSwitchesFlipTheStoredFlagAndTheIcon) {
         const char* button;
         const std::string& key;
         const char* onPicture;
+        const char* offPicture;  // each switch its own: a muted tune is not a muted sound
     };
-    for (const Case c : {Case{"MusicButton", Config::Sg_music_ispause, "icon/music"},
-                         Case{"SoundButton", Config::Sg_sound_ispause, "icon/sound"}}) {
+    for (const Case c :
+         {Case{"MusicButton", Config::Sg_music_ispause, "icon/music", "icon/music_off"},
+          Case{"SoundButton", Config::Sg_sound_ispause, "icon/sound", "icon/mute"}}) {
         SCOPED_TRACE(c.button);
         tap("GamePanel/PauseButton");
         untilStill();
@@ -102,7 +104,7 @@ TEST_F(PopUpTest, PauseSwitchesFlipTheStoredFlagAndTheIcon) {
         for (bool off : {true, false}) {
             tap(path);
             EXPECT_EQ(save.GetBool(c.key), off);
-            EXPECT_EQ(node(path + "/Icon")->image()->picture, off ? "icon/mute" : c.onPicture);
+            EXPECT_EQ(node(path + "/Icon")->image()->picture, off ? c.offPicture : c.onPicture);
         }
         tap(path);  // left off: it stays off after the pop-up closes and opens again
         tap("PausePanel/Window/ResumeButton");
@@ -110,7 +112,7 @@ TEST_F(PopUpTest, PauseSwitchesFlipTheStoredFlagAndTheIcon) {
         EXPECT_FALSE(game->board().isPause);
         tap("GamePanel/PauseButton");
         untilStill();
-        EXPECT_EQ(node(path + "/Icon")->image()->picture, "icon/mute");
+        EXPECT_EQ(node(path + "/Icon")->image()->picture, c.offPicture);
         tap(path);
         tap("PausePanel/Window/ResumeButton");
         untilStill();
@@ -127,6 +129,27 @@ TEST_F(PopUpTest, PlayAgainOnGameOverLeavesTheGameForTheLevelChoice) {
     EXPECT_FALSE(shown("GamePanel"));
     EXPECT_TRUE(shown("HomePanel"));
     EXPECT_TRUE(shown("LevelChoosePanel"));
+}
+
+TEST_F(PopUpTest, GameOverCheersANewBestAndShowsTheHighestCube) {
+    playing();
+    struct Case {
+        int score, best;
+        bool cheered;
+    };
+    for (const Case c : {Case{120, 120, true}, Case{90, 120, false}, Case{0, 0, false}}) {
+        SCOPED_TRACE(c.score);
+        save.SetInt(Config::Sg_score, c.best);
+        save.SetInt(Config::Sg_now_max, 12);
+        ui().popUp<GameOverPanel>()->open(c.score);
+        untilShown("GameOverPanel/Window/RestartButton");
+        EXPECT_EQ(shown("GameOverPanel/Window/NewBest"), c.cheered);
+        EXPECT_EQ(shown("GameOverPanel/Window/BestText"), !c.cheered);
+        EXPECT_EQ(text("GameOverPanel/Window/BestText"), "Best " + std::to_string(c.best));
+        EXPECT_EQ(node("GameOverPanel/Window/Top/Cube")->image()->picture, "cube_12");
+        ui().popUp<GameOverPanel>()->closeLeavingClock(nullptr);
+        untilHidden("GameOverPanel");
+    }
 }
 
 TEST_F(PopUpTest, EveryPopUpTheScreenshotScriptShowsExists) {
