@@ -304,7 +304,8 @@ std::string reportHtmlUnavailable() {
     return "";
 }
 
-std::string reportHtml(const SimPlan& plan, const std::vector<SimRun>& runs) {
+std::string reportHtml(const SimPlan& plan, const SimOutcome& outcome) {
+    const std::vector<SimRun>& runs = outcome.runs;
     // Comparisons per bot, A's run against B's.
     std::vector<std::vector<Comparison>> comparisons;
     if (plan.versusDocument)

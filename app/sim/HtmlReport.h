@@ -11,4 +11,4 @@
 
 // Empty when the page cannot be made (the build had no chart library); else why not.
 std::string reportHtmlUnavailable();
-std::string reportHtml(const SimPlan& plan, const std::vector<SimRun>& runs);
+std::string reportHtml(const SimPlan& plan, const SimOutcome& outcome);
