@@ -255,8 +255,12 @@ std::optional<std::string> withField(const std::string& document, const std::str
 bool differOnlyInUnreadFields(const std::string& a, const std::string& b) {
     const std::optional<ConfigDocument> ra = forReading(a), rb = forReading(b);
     if (!ra || !rb || !(*ra == *rb)) return false;
-    // Equal as the game reads them: they must differ somewhere else to say so.
+    // Equal as the game reads them: they must differ somewhere else to say so (key order
+    // does not count).
     std::vector<ConfigField> fa = configFields(a), fb = configFields(b);
+    auto byPath = [](const ConfigField& x, const ConfigField& y) { return x.path < y.path; };
+    std::sort(fa.begin(), fa.end(), byPath);
+    std::sort(fb.begin(), fb.end(), byPath);
     auto same = [](const ConfigField& x, const ConfigField& y) {
         return x.path == y.path && x.value == y.value;
     };
