@@ -95,14 +95,13 @@ ordered_json verdictChart(const std::string& nameA, const std::string& nameB,
     ordered_json config;
     config["type"] = "bar";
     config["data"] = {{"labels", labels}, {"datasets", sets}};
-    config["options"] = {{"indexAxis", "y"},
-                         {"scales",
-                          {{"x",
-                            {{"title",
-                              {{"display", true},
-                               {"text",
-                                "B - A in % of A's mean: the bar is the 95% interval, the mark the "
-                                "estimate"}}}}}}}};
+    config["options"] = {
+        {"indexAxis", "y"},
+        {"scales",
+         {{"x",
+           {{"title",
+             {{"display", true},
+              {"text", "B - A in % of A (bar: 95% interval, mark: estimate)"}}}}}}}};
     return config;
 }
 
