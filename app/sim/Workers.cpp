@@ -97,6 +97,9 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
             }
             running.clear();
             for (; next < count; ++next) outcomes[static_cast<size_t>(next)].stopped = true;
+            // A stop sent to the whole process group ended some children first: not crashes.
+            for (TaskOutcome& o : outcomes)
+                if (o.signal == SIGTERM || o.signal == SIGINT) o.stopped = true;
             break;
         }
         while (static_cast<int>(running.size()) < jobs && next < count) {
@@ -150,6 +153,7 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
                 outcome.answer = std::move(child.text);
             } else {
                 outcome.failure = describeStatus(status);
+                if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
             }
             const int finished = child.task;
             running.erase(p.fd);

@@ -11,6 +11,7 @@ struct TaskOutcome {
     std::optional<std::string> answer;  // the text the task returned
     std::string failure;                // why there is none: "killed by signal 11", ...
     bool stopped = false;               // not played to its end: the run was stopped first
+    int signal = 0;                     // the signal that ended the child, if one did
 };
 
 // Tasks 0..count-1, at most `jobs` at once (at least one); `task` runs in the child and its

@@ -153,10 +153,11 @@ TEST_F(SimProgram, AStoppedRunWritesTheGamesPlayedSoFarMarkedPartial) {
             std::freopen(out.c_str(), "w", stdout);
             std::freopen((dir_ / "err.txt").c_str(), "w", stderr);
             ::execl(sim().c_str(), "cubeharbor-sim", "--games", "100000", "--jobs", "2",
-                    "--max-minutes", "2", "--report", page.c_str(), nullptr);
+                    "--max-minutes", "0.5", "--report", page.c_str(), nullptr);
             ::_exit(127);
         }
-        // Long enough for some games to end (a 2-minute game plays in well under a second).
+        // Long enough for some games to end (a half-minute game plays in a fraction of a
+        // second, in the sanitizer build too).
         std::this_thread::sleep_for(std::chrono::seconds(3));
         ::kill(pid, signal);
         EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 128 + signal);
@@ -177,7 +178,7 @@ TEST_F(SimProgram, AStoppedRunWritesTheGamesPlayedSoFarMarkedPartial) {
         EXPECT_NE(slurp(dir_ / "err.txt").find("cubeharbor-sim: stopped by"), std::string::npos);
     }
 
-    Result bounded = run("--games 100000 --jobs 2 --max-minutes 2 --max-wall-minutes 0.03");
+    Result bounded = run("--games 100000 --jobs 2 --max-minutes 0.5 --max-wall-minutes 0.05");
     EXPECT_EQ(bounded.code, 0) << bounded.err;
     const json doc = json::parse(bounded.out);
     EXPECT_NE(doc["partial"]["reason"].get<std::string>().find("--max-wall-minutes"),
