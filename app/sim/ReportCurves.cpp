@@ -46,10 +46,10 @@ void addCurvesSection(Page& page) {
             {"title", {{"display", true}, {"text", "% of games still going"}}}}}}}};
     page.body += fmt::format(
         "<section class=\"card\"><h2>Games still going - higher is better</h2>{}<p "
-        "class=\"note\">A game cut by the time limit ({} virtual minutes) has not ended: the "
+        "class=\"note\">A game cut by the time limit ({}) has not ended: the "
         "curve stays up for it and stops at the limit. {}</p></section>",
         page.chart("survival", survivalConfig, "survival", chartHeight(page.runs.size())),
-        number(plan.options.maxMinutes),
+        virtualMinutes(plan.options.maxMinutes),
         cutNote.empty() ? std::string("No game was cut.") : "Cut: " + cutNote + ".");
 
     // Board maxima from the lowest start to the highest reached in any run.

@@ -67,7 +67,7 @@ std::string inputsSection(const Page& page) {
     std::string bots;
     for (const std::string& b : plan.bots) bots += (bots.empty() ? "" : ", ") + b;
     row("bots", bots);
-    row("longest game", number(o.maxMinutes) + " virtual minutes");
+    row("longest game", virtualMinutes(o.maxMinutes));
     row("starting level", std::to_string(o.level));
     row("skills", o.skills ? "bomb and revive used when offered" : "not used");
     row("relaunch", o.resumeEvery > 0 ? fmt::format("every {} rises", o.resumeEvery) : "never");

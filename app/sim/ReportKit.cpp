@@ -51,6 +51,11 @@ std::string signedNumber(double x) {
     return (s[0] == '-' || s == "0") ? s : "+" + s;
 }
 
+std::string virtualMinutes(double minutes) {
+    const std::string n = number(minutes);
+    return n + (n == "1" ? " virtual minute" : " virtual minutes");
+}
+
 const std::vector<PageFigure>& pageFigures() {
     static const std::vector<PageFigure> figures = {
         {"minutes", "Game length (minutes)", "virtual minutes",

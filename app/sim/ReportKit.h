@@ -17,6 +17,7 @@ std::string escape(const std::string& text);
 // Three significant digits, no exponent, no trailing zeros: 1234, 12.3, 0.123.
 std::string number(double x);
 std::string signedNumber(double x);
+std::string virtualMinutes(double minutes);  // "1 virtual minute", "2.5 virtual minutes"
 
 // A figure as the page shows it. `compare` names the comparison it shares (scaled: the
 // comparisons are of seconds where the page shows minutes).

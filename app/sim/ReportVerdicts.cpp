@@ -126,10 +126,10 @@ std::string warningsSection(const Page& page) {
     }
     if (!cut.empty())
         items.push_back(fmt::format(
-            "<b>The time limit cut games</b> ({} virtual minutes, <code>--max-minutes</code>): "
+            "<b>The time limit cut games</b> ({}, <code>--max-minutes</code>): "
             "their length and totals stop at the limit, so those figures understate; raise "
             "the limit to see them end.<ul>{}</ul>",
-            number(plan.options.maxMinutes), cut));
+            virtualMinutes(plan.options.maxMinutes), cut));
     if (plan.versusDocument) {
         const std::string a = plan.options.configDocument
                                   ? *plan.options.configDocument
