@@ -45,10 +45,6 @@ std::string hintOf(const std::string& path) {
     return at == hints.end() ? "" : at->second;
 }
 
-std::string cellText(const std::string& s) {
-    return escape(s);
-}
-
 std::string documentText(const std::optional<std::string>& document) {
     return document ? *document : ch::readPackagedText("LocationData").value_or("");
 }
@@ -116,8 +112,8 @@ std::string inputsSection(const Page& page) {
             hint = (hint.empty() ? "" : hint + "; ") + "swept on this page";
         h += fmt::format("<tr class=\"{}\"><th>{}</th><td class=\"hint\">{}</td><td>{}</td>",
                          cls.empty() ? "" : cls.substr(1), escape(p), escape(hint),
-                         cellText(fa ? fa->value : "-"));
-        if (versus) h += fmt::format("<td>{}</td>", cellText(fb ? fb->value : "-"));
+                         escape(fa ? fa->value : "-"));
+        if (versus) h += fmt::format("<td>{}</td>", escape(fb ? fb->value : "-"));
         h += "</tr>";
     }
     h += "</table>";
