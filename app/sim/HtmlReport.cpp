@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "app/sim/ChartLibrary.h"
 #include "app/sim/ReportKit.h"
+#include "app/sim/ReportPage.h"
 #include "app/sim/Stats.h"
 
 namespace report {
@@ -194,110 +197,6 @@ std::string rulesSection(const Page& page) {
     return h + "</section>";
 }
 
-const char* kHead = R"(<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Cube Harbor simulator report</title>
-<style>
-body{font:14px/1.4 "DejaVu Sans",sans-serif;margin:0;background:#f3f5f8;color:#1d2430}
-header{background:#1d2b44;color:#fff;padding:18px 28px}
-header h1{margin:0;font-size:22px} header p{margin:4px 0 0;color:#c9d3e3}
-header .partial{display:inline-block;background:#c62828;color:#fff;font-weight:bold;padding:2px 8px;border-radius:4px;margin-left:10px;font-size:14px}
-main{display:grid;grid-template-columns:repeat(auto-fill,minmax(560px,1fr));gap:18px;padding:18px 28px}
-.card{background:#fff;border-radius:8px;box-shadow:0 1px 3px rgba(0,0,0,.12);padding:14px 18px;min-width:0}
-.card.wide{grid-column:1/-1} .card.alarm{border-left:6px solid #c62828}
-.card.warn{border-left:6px solid #e8a10a;background:#fffaf0}
-h2{font-size:17px;margin:0 0 10px} h3{font-size:15px;margin:14px 0 6px}
-.chart{position:relative;height:260px}
-.split{display:grid;grid-template-columns:minmax(0,9fr) minmax(0,11fr);gap:18px;align-items:start} .split>div{overflow-x:auto}
-table{border-collapse:collapse;margin-top:10px;font-variant-numeric:tabular-nums}
-th,td{padding:3px 10px;text-align:right;border-bottom:1px solid #e3e7ee;vertical-align:top}
-th:first-child{text-align:left} table.inputs td,table.tuning td,table.tuning th{text-align:left}
-td.hint{color:#5b6575} .split table{font-size:13px} .range{color:#5b6575;font-size:12px;white-space:nowrap}
-tr.group th{background:#eef2f8;text-align:left}
-tr.differs{background:#fff3cd} tr.unread th,tr.unread td{color:#9aa3b0}
-.better{color:#1b7f3b;font-weight:bold} .worse{color:#c62828;font-weight:bold}
-.changed{color:#6a4fb3;font-weight:bold} .same{color:#6b7280}
-.swatch{display:inline-block;width:11px;height:11px;border-radius:2px;margin-right:6px}
-.note{color:#5b6575;font-size:12px}
-#render-status{color:#8a93a3;font-size:11px;padding:0 28px 18px}
-</style>
-<script>
-// Any script error, also one in the chart library, lands in the status element.
-window.reportErrors = [];
-window.reportError = function (text) {
-  window.reportErrors.push(text);
-  var status = document.getElementById('render-status');
-  if (status && status.dataset.done === 'yes') status.dataset.errors = window.reportErrors.join(' | ');
-};
-window.addEventListener('error', function (e) { window.reportError(String(e.message || e)); });
-(function () {
-  var original = console.error;
-  console.error = function () {
-    window.reportError(Array.prototype.join.call(arguments, ' '));
-    original.apply(console, arguments);
-  };
-})();
-</script>
-<script>
-)";
-
-const char* kDraw = R"(</script>
-<script>
-(function () {
-  var status = document.getElementById('render-status');
-  var drawn = 0;
-  function inked(canvas) {
-    var d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    for (var i = 3; i < d.length; i += 4) if (d[i] !== 0) return true;
-    return false;
-  }
-  function pct(x) { return (x > 0 ? '+' : '') + Math.round(x * 10) / 10 + '%'; }
-  var tooltips = {
-    share: function (i) { return i.dataset.label + ': ' + i.formattedValue + '% of games'; },
-    plain: function (i) { return i.dataset.label + ': ' + i.formattedValue; },
-    survival: function (i) { return i.dataset.label + ': ' + i.formattedValue + '% still going'; },
-    change: function (i) {
-      if (i.dataset.estimate) return 'B - A: ' + pct((i.raw[0] + i.raw[1]) / 2);
-      return 'interval ' + pct(i.raw[0]) + ' to ' + pct(i.raw[1]);
-    },
-    progression: function (i) {
-      var r = i.dataset.reached ? i.dataset.reached[i.dataIndex] : null;
-      return i.dataset.label + ': ' + i.formattedValue + (r === null ? '' : ' (' + r + '% of games got there)');
-    }
-  };
-  try {
-    Chart.defaults.font.family = '"DejaVu Sans", sans-serif';
-    Chart.defaults.font.size = 13;
-    Chart.defaults.color = '#1d2430';
-    var data = JSON.parse(document.getElementById('report-data').textContent);
-    data.charts.forEach(function (c) {
-      var canvas = document.getElementById('chart-' + c.id);
-      var config = c.config;
-      var options = config.options = config.options || {};
-      options.animation = false;
-      options.responsive = true;
-      options.maintainAspectRatio = false;
-      var plugins = options.plugins = options.plugins || {};
-      plugins.legend = {position: 'top', labels: {boxWidth: 14, filter: function (item, d) {
-        return !d.datasets[item.datasetIndex].hideInLegend; }}};
-      plugins.tooltip = {callbacks: {label: tooltips[c.tooltip] || tooltips.plain}};
-      new Chart(canvas, config);
-      if (inked(canvas)) drawn++;
-    });
-  } catch (e) {
-    window.reportError(String(e && e.stack || e));
-  }
-  status.dataset.drawn = String(drawn);
-  status.dataset.errors = window.reportErrors.join(' | ');
-  status.dataset.done = 'yes';
-  status.textContent = drawn + ' of ' + status.dataset.expected + ' charts drawn' +
-      (window.reportErrors.length ? '; errors: ' + status.dataset.errors : '');
-})();
-</script>
-</body></html>
-)";
-
 }  // namespace
 
 }  // namespace report
@@ -331,11 +230,8 @@ std::string reportHtml(const SimPlan& plan, const SimOutcome& outcome) {
     for (size_t at = dataText.find("</"); at != std::string::npos; at = dataText.find("</", at))
         dataText.replace(at, 2, "<\\/");
 
-    std::string html = kHead;
-    html += chartLibrary();
-    html += "\n</script>\n</head><body>\n<header><h1>Cube Harbor simulator report";
-    if (!outcome.stopped.empty()) html += "<span class=\"partial\">partial</span>";
-    html += "</h1><p>";
+    std::string title;
+    if (!outcome.stopped.empty()) title = "<span class=\"partial\">partial</span>";
     const size_t played = outcome.runs.empty() ? 0 : outcome.runs.front().result.games.size();
     std::string what;
     if (plan.sweep)
@@ -345,18 +241,31 @@ std::string reportHtml(const SimPlan& plan, const SimOutcome& outcome) {
         what = fmt::format("{} against {}", page.nameB(), page.nameA());
     else
         what = documentName(plan.options.configPath);
-    html += escape(fmt::format("{}: {} run{} of {} games each{}", what, outcome.runs.size(),
-                               outcome.runs.size() == 1 ? "" : "s", played,
-                               outcome.stopped.empty()
-                                   ? std::string()
-                                   : fmt::format(" ({} asked for)", plan.options.games)));
-    html += "</p></header>\n<main>\n";
-    html += page.body;
-    html +=
-        "\n</main>\n<div id=\"render-status\" data-done=\"no\" data-drawn=\"0\" data-expected=\"";
-    html += std::to_string(page.charts().size());
-    html += "\" data-errors=\"\"></div>\n<script type=\"application/json\" id=\"report-data\">";
-    html += dataText;
-    html += kDraw;
+    const std::string summary = escape(
+        fmt::format("{}: {} run{} of {} games each{}", what, outcome.runs.size(),
+                    outcome.runs.size() == 1 ? "" : "s", played,
+                    outcome.stopped.empty() ? std::string()
+                                            : fmt::format(" ({} asked for)", plan.options.games)));
+    // The page's frame is app/sim/ReportPage.html: its markers are filled in the order they
+    // stand, each once, and nothing filled in is searched again.
+    const std::string_view frame = reportPageTemplate();
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"/*{{CHART_LIBRARY}}*/", std::string(chartLibrary())},
+        {"{{PARTIAL}}", title},
+        {"{{SUMMARY}}", summary},
+        {"{{BODY}}", page.body},
+        {"{{CHART_COUNT}}", std::to_string(page.charts().size())},
+        {"{{DATA}}", dataText},
+    };
+    std::string html;
+    size_t from = 0;
+    for (const auto& [marker, with] : fills) {
+        const size_t at = frame.find(marker, from);
+        if (at == std::string_view::npos) continue;
+        html.append(frame.substr(from, at - from));
+        html += with;
+        from = at + marker.size();
+    }
+    html.append(frame.substr(from));
     return html;
 }
