@@ -185,6 +185,8 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     const Vec2 at = camera.worldToScreen(item.center);
     const float x = at.x, y = screenH - at.y;  // SDL's y runs down
     if (item.kind == DrawItem::Kind::Text) {
+        // A text shrunk to nothing (a pop-up closing) is not drawn at the smallest size.
+        if (item.fontSize * pixelsPerUnit < 3) return;
         const int px =
             std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 4, 200);
         // Lines split at line feeds, centred on the node as a block.

@@ -215,6 +215,23 @@ const NamedPainter kIcons[] = {
              },
              rgb(24, 110, 55));
      }},
+    // The bomb's missile: a fireball in its glow, with a hot core and two sparks.
+    {"fireball",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 60); },
+                rgb(255, 120, 30, 0.25f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 46); },
+                rgb(255, 110, 30, 0.6f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 36); }, rgb(250, 90, 40));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 4, c - 4, 26); },
+                rgb(255, 180, 50));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 8, c - 8, 15); },
+                rgb(255, 240, 170));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 38, c - 36, 11, 4)); },
+                rgb(255, 230, 120));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c - 40, c + 34, 8, 3)); },
+                rgb(255, 200, 90));
+     }},
     {"pause",
      [](P& p, float c) {
          shadowed(
