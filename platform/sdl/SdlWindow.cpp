@@ -107,6 +107,7 @@ bool SdlWindow::pump(Input& input) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
+                    ++presses_;
                     pointerDown_ = true;
                     input.pointerDown(flip(e.button.x, e.button.y));
                 }
