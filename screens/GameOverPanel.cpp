@@ -71,16 +71,7 @@ void GameOverPanel::onOpen() {
 void GameOverPanel::bind() {
     onPress(RestartButton, [this] {
         close([this] {
-            UIManager* ui = UIManager::instance(engine());
-            if (!ui) return;
-            ui->hideGamePanel([this] {
-                UIManager* u = UIManager::instance(engine());
-                if (!u) return;
-                screens::setActive(u->homePanel, true);
-                if (u->homePanel && u->homePanel->canvasGroup())
-                    u->homePanel->canvasGroup()->alpha = 1;
-                screens::setActive(u->levelChoosePanel, true);
-            });
+            if (UIManager* ui = UIManager::instance(engine())) ui->leaveGameForLevelChoice(nullptr);
         });
     });
 }

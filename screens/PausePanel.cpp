@@ -61,18 +61,11 @@ void PausePanel::bind() {
     onPress(RestartButton, [this] {
         SaveDataManger::of(engine()).SetBool(Config::Sg_have_save, false);
         closeLeavingClock([this] {
-            UIManager* ui = UIManager::instance(engine());
-            if (!ui) return;
-            ui->hideGamePanel([this] {
-                UIManager* u = UIManager::instance(engine());
-                if (!u) return;
-                // The level choice stands on the home screen's background.
-                screens::setActive(u->homePanel, true);
-                if (u->homePanel && u->homePanel->canvasGroup())
-                    u->homePanel->canvasGroup()->alpha = 1;
-                screens::setActive(u->levelChoosePanel, true);
-                if (ADManager* ads = ADManager::instance(engine())) ads->ShowInterStitialAd("11");
-            });
+            if (UIManager* ui = UIManager::instance(engine()))
+                ui->leaveGameForLevelChoice([this] {
+                    if (ADManager* ads = ADManager::instance(engine()))
+                        ads->ShowInterStitialAd("11");
+                });
         });
     });
 }

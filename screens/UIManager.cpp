@@ -64,6 +64,16 @@ void UIManager::hideGamePanel(Done finish) {
         done();
 }
 
+void UIManager::leaveGameForLevelChoice(Done then) {
+    hideGamePanel([this, then = std::move(then)] {
+        // The level choice stands on the home screen's background.
+        screens::setActive(homePanel, true);
+        if (homePanel && homePanel->canvasGroup()) homePanel->canvasGroup()->alpha = 1;
+        screens::setActive(levelChoosePanel, true);
+        if (then) then();
+    });
+}
+
 void UIManager::showTapToPlay() {
     if (auto* gp = GamePanel::instance(engine())) screens::setActive(gp->tapToPlay, true);
 }

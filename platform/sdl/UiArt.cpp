@@ -167,6 +167,13 @@ SDL_Surface* rounded(int size, float radius, bool lip) {
     return p.surface();
 }
 
+// Two notes on a beam, for the music switch on and off.
+float musicNote(float x, float y) {
+    return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
+                     sdSegment(x, y, 58, 94, 58, 30, 6), sdSegment(x, y, 106, 82, 106, 20, 6),
+                     sdSegment(x, y, 58, 30, 106, 20, 8)});
+}
+
 // One painter per icon: the whole 128-pixel canvas and its centre.
 using IconPainter = void (*)(P& p, float c);
 
@@ -315,29 +322,10 @@ const NamedPainter kIcons[] = {
          p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 4, 58, 26)) - 3; },
                 kWhite);
      }},
-    {"music",
-     [](P& p, float) {
-         shadowed(
-             p,
-             [&](float x, float y) {
-                 return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
-                                  sdSegment(x, y, 58, 94, 58, 30, 6),
-                                  sdSegment(x, y, 106, 82, 106, 20, 6),
-                                  sdSegment(x, y, 58, 30, 106, 20, 8)});
-             },
-             kWhite);
-     }},
+    {"music", [](P& p, float) { shadowed(p, musicNote, kWhite); }},
     {"music_off",
      [](P& p, float) {
-         shadowed(
-             p,
-             [&](float x, float y) {
-                 return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
-                                  sdSegment(x, y, 58, 94, 58, 30, 6),
-                                  sdSegment(x, y, 106, 82, 106, 20, 6),
-                                  sdSegment(x, y, 58, 30, 106, 20, 8)});
-             },
-             kWhite);
+         shadowed(p, musicNote, kWhite);
          // The slash, with a dark edge so it reads over the note.
          p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 10); },
                 rgb(40, 30, 60));
