@@ -9,6 +9,7 @@
 namespace ch {
 class Node;
 }
+class ScrollList;
 
 namespace ui {
 
@@ -60,6 +61,10 @@ ch::Node* popUpClose(ch::Node* card, ch::Vec2 cardSize);
 // name + index ("Day1".."Day7") for the caller to fill.
 std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,
                            float gap, ch::Vec2 at = {});
+// A list that scrolls by dragging, its view `viewSize` centred on `at`: add the rows under
+// its `content`, then call layout().
+ScrollList* scrollList(ch::Node* parent, const std::string& name, ch::Vec2 at, ch::Vec2 viewSize,
+                       float rowHeight);
 // Rows of `columns` cells, top row first, left to right.
 std::vector<ch::Node*> grid(ch::Node* parent, const std::string& name, int columns, int count,
                             ch::Vec2 cell, ch::Vec2 gap, ch::Vec2 at = {});

@@ -11,7 +11,9 @@
 #include "screens/GameOverPanel.h"
 #include "screens/PausePanel.h"
 #include "screens/PopUp.h"
+#include "screens/ScrollList.h"
 #include "screens/UIManager.h"
+#include "screens/UiKit.h"
 #include "storage/Config.h"
 
 namespace {
@@ -167,6 +169,53 @@ TEST_F(PopUpTest, EveryPopUpTheScreenshotScriptShowsExists) {
             << "make-shots shows " << name << ", which is no pop-up";
     }
     EXPECT_GT(shows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's scrolling list: a drag inside its view moves the rows, which stop at both ends,
+// rows outside the view are hidden, and a drag that starts outside it moves nothing.
+TEST_F(PopUpTest, AListScrollsByADragInsideItsViewAndStopsAtItsEnds) {
+    stored([&] { save.SetBool(Config::Sg_new_user, true); });
+    launchLoaded();
+    ch::Node* canvas = node("HomePanel")->parent();
+    ScrollList* list = ui::scrollList(canvas, "TestList", {0, 0}, {400, 300}, 100);
+    for (int i = 0; i < 10; ++i) ui::group(list->content, "Row" + std::to_string(i));
+    list->layout();
+    frames(1);
+    auto rowShown = [&](int i) { return list->content->child(i)->activeSelf(); };
+    EXPECT_TRUE(rowShown(0));
+    EXPECT_TRUE(rowShown(2));
+    EXPECT_FALSE(rowShown(3));
+    // Canvas units to screen pixels, as the finger moves.
+    const float pixels =
+        1 / (game->engine().camera().viewHeight() / game->engine().camera().screenSize().y *
+             (1 / list->node()->lossyScale().y));
+    auto drag = [&](ch::Vec2 fromCanvas, float byCanvas) {
+        const ch::Vec2 from =
+            game->worldToScreen(list->node()->worldPosition().xy()) + fromCanvas * pixels;
+        game->pointerDownScreen(from);
+        frames(1);
+        for (int i = 1; i <= 10; ++i) {
+            game->pointerMoveScreen(from + ch::Vec2{0, byCanvas * pixels * i / 10.0f});
+            frames(1);
+        }
+        game->pointerUpScreen(from + ch::Vec2{0, byCanvas * pixels});
+        frames(1);
+    };
+    drag({0, -100}, 250);
+    EXPECT_NEAR(list->offset(), 250, 2);
+    EXPECT_FALSE(rowShown(0));
+    EXPECT_TRUE(rowShown(4));
+    drag({0, -100}, 2000);  // far past the end: the last row at the bottom of the view
+    EXPECT_NEAR(list->offset(), 700, 0.01);
+    EXPECT_TRUE(rowShown(9));
+    drag({0, 100}, -5000);
+    EXPECT_NEAR(list->offset(), 0, 0.01);
+    drag({300, 0}, 250);  // outside the view
+    EXPECT_NEAR(list->offset(), 0, 0.01);
 }
 
 }  // namespace
