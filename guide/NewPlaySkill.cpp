@@ -145,7 +145,8 @@ void NewPlaySkill::BoomSkillOnClick() {
 using namespace ui;
 
 ch::Node* NewPlaySkill::buildGuide(const ScreenContext& context, bool clock) {
-    ch::Node* g = group(context.windowGroup, clock ? "New_Skill_Clock" : "New_Skill_Knife");
+    ch::Node* g =
+        group(context.windowGroup, clock ? ClockSkillGuide::kName : KnifeSkillGuide::kName);
     g->setActive(false);
     NewPlaySkill* guide = clock ? static_cast<NewPlaySkill*>(g->addBehaviour<ClockSkillGuide>())
                                 : g->addBehaviour<KnifeSkillGuide>();

@@ -79,7 +79,7 @@ void GameOverPanel::bind() {
 using namespace ui;
 
 ch::Node* GameOverPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "GameOverPanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* go = p->addBehaviour<GameOverPanel>();
     ch::Node* w = popUpCard(p, {560, 720}, "Game Over", colors::red);
     go->Window = w;

@@ -6,6 +6,8 @@
 
 class GameOverPanel : public PopUp {
   public:
+    // Its node's name: `show GameOverPanel`, and the first part of its node paths.
+    static constexpr const char* kName = "GameOverPanel";
     ch::Node* ScoreText = nullptr;
     ch::Node* BestText = nullptr;
     ch::Node* RestartButton = nullptr;

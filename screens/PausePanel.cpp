@@ -73,7 +73,7 @@ void PausePanel::bind() {
 using namespace ui;
 
 ch::Node* PausePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "PausePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* pp = p->addBehaviour<PausePanel>();
     ch::Node* w = popUpCard(p, {560, 700}, "Paused", colors::blue);
     pp->Window = w;

@@ -63,7 +63,7 @@ void RevivePanel::onCloseButton() {
 using namespace ui;
 
 ch::Node* RevivePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "RevivePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* rp = p->addBehaviour<RevivePanel>();
     ch::Node* w = popUpCard(p, {580, 700}, "Keep going?", colors::magenta);
     rp->Window = w;

@@ -12,8 +12,7 @@ void ScrollList::layout() {
     for (size_t i = 0; i < content->childCount(); ++i) {
         ch::Node* row = content->child(i);
         row->localPosition.x = 0;
-        row->localPosition.y =
-            viewSize.y / 2 - rowHeight / 2 - rowHeight * static_cast<float>(i);
+        row->localPosition.y = viewSize.y / 2 - rowHeight / 2 - rowHeight * static_cast<float>(i);
     }
     scrollTo(0);
 }
@@ -50,7 +49,8 @@ void ScrollList::update(float) {
     if (input.dragStartedThisFrame()) {
         const ch::Vec2 at = e.camera().screenToWorld(input.pressPosition());
         const ch::Vec3 centre = node()->worldPosition();
-        const float halfW = viewSize.x / 2 * worldPerCanvas, halfH = viewSize.y / 2 * worldPerCanvas;
+        const float halfW = viewSize.x / 2 * worldPerCanvas,
+                    halfH = viewSize.y / 2 * worldPerCanvas;
         dragging_ = std::fabs(at.x - centre.x) <= halfW && std::fabs(at.y - centre.y) <= halfH;
         // The drag's first stretch, past the threshold, moves the rows too.
         if (dragging_) scrollTo(offset_ + input.dragTotal().y * canvasPerPixel);

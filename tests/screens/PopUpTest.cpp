@@ -8,9 +8,13 @@
 #include "ScreensFixture.h"
 #include "board/CubeManager.h"
 #include "guide/NewPlaySkill.h"
+#include "rewards/MergeRewardPanel.h"
+#include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
 #include "screens/PausePanel.h"
 #include "screens/PopUp.h"
+#include "screens/RatePanel.h"
+#include "screens/RevivePanel.h"
 #include "screens/ScrollList.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
@@ -67,10 +71,10 @@ TEST_F(PopUpTest, EscapeClosesAPopUpByItsCloseButtonAndNeverLeavesTheGameFromOne
         const char* name;
         bool closes;  // it has a close button
     };
-    for (const Case c :
-         {Case{"PausePanel", true}, Case{"RatePanel", true}, Case{"RevivePanel", true},
-          Case{"GameOverPanel", false}, Case{"BoomSkillPanel", false},
-          Case{"MergeRewardPanel", false}, Case{"New_Skill_Knife", false}}) {
+    for (const Case c : {Case{PausePanel::kName, true}, Case{RatePanel::kName, true},
+                         Case{RevivePanel::kName, true}, Case{GameOverPanel::kName, false},
+                         Case{BoomSkillPanel::kName, false}, Case{MergeRewardPanel::kName, false},
+                         Case{KnifeSkillGuide::kName, false}}) {
         SCOPED_TRACE(c.name);
         ui().popUpNamed(c.name)->openDefault();
         untilStill();
@@ -79,7 +83,7 @@ TEST_F(PopUpTest, EscapeClosesAPopUpByItsCloseButtonAndNeverLeavesTheGameFromOne
         EXPECT_EQ(shown(c.name), !c.closes);
         if (!c.closes) ui().popUpNamed(c.name)->closeLeavingClock(nullptr);
         // The revive offer's close goes on to game over.
-        if (std::string(c.name) == "RevivePanel") {
+        if (std::string(c.name) == RevivePanel::kName) {
             ASSERT_TRUE(shown("GameOverPanel"));
             ui().popUp<GameOverPanel>()->closeLeavingClock(nullptr);
         }
