@@ -175,7 +175,9 @@ int main(int argc, char** argv) {
     std::optional<uint64_t> seed;
     int64_t frames = -1;
     app.add_option("--data-dir", dataDir,
-                   "Folder of the save store (default: the XDG data folder)");
+                   "Folder of the save store, the settings and the log (default: the XDG "
+                   "folders: ~/.local/share/cubeharbor, ~/.config/cubeharbor and "
+                   "~/.local/state/cubeharbor)");
     app.add_option("--settings", settingsPath, "Settings file (JSON)");
     app.add_flag("--headless", headless, "No window, no sound: the virtual clock");
     app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
@@ -224,14 +226,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    const std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
+    std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
     if (!data) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
         return kScriptErrorExit;
     }
-    // The log from here on: all of it in the data folder, warnings on the terminal.
-    ch::LogFile log((std::filesystem::path(data->dataFolder) / ch::LogFile::kFileName).string(),
-                    verbose);
+    // The log from here on: all of it in the log's folder, warnings on the terminal. A log
+    // whose folder cannot be made goes to the terminal only (the log says so there).
+    if (!prepareLog(*data, error)) fmt::print(stderr, "cubeharbor: {}\n", error);
+    ch::LogFile log(data->logPath, verbose);
+    for (const std::string& note : data->notes) ch::Log::write(note);
     // A damaged store is put aside (the open logs where) and the game starts on a fresh one.
     std::unique_ptr<ch::SqliteStore> store =
         ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);
