@@ -9,6 +9,7 @@
 
 #include "engine/Input.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/WindowIcon.h"
 
 namespace ch {
 
@@ -61,6 +62,7 @@ bool SdlWindow::open(const WindowOptions& options) {
         error_ = std::string("the window could not be made: ") + SDL_GetError();
         return false;
     }
+    setWindowIcon(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = std::string("no renderer: ") + SDL_GetError();

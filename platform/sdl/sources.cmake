@@ -11,4 +11,5 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/SdlWindow.cpp
   platform/sdl/TextRenderer.cpp
   platform/sdl/UiArt.cpp
+  platform/sdl/WindowIcon.cpp
 )
