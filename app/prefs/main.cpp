@@ -172,9 +172,10 @@ int main(int argc, char** argv) {
         return fail(setValues.empty() ? "a value is missing"
                                       : "several values need --as KIND (a raw slot holds one)");
 
-    // A read creates nothing: neither the data folder nor the store.
+    // A read creates nothing: neither the data folder nor the store; nor does a delete.
     const bool reading = dump->parsed() || get->parsed() || boardCommand->parsed();
-    auto setup = setUpProgram(dataDir, settingsFile, error, /*makeFolder=*/!reading);
+    auto setup =
+        setUpProgram(dataDir, settingsFile, error, /*makeFolder=*/!reading && !del->parsed());
     if (!setup) return fail(error);
     std::error_code ec;
     if ((reading || del->parsed()) && !std::filesystem::exists(setup->storePath, ec)) {

@@ -137,8 +137,11 @@ TEST_F(PrefsTest, RawSetInfersAKindAndKeepsAnExistingOne) {
 }
 
 TEST_F(PrefsTest, ReadsCreateNothingAndUnknownSubcommandsAreNamed) {
-    for (auto args :
-         {std::vector<std::string>{"dump"}, {"get", "gold"}, {"get", "gold", "--as", "int"}}) {
+    for (auto args : {std::vector<std::string>{"dump"},
+                      {"get", "gold"},
+                      {"get", "gold", "--as", "int"},
+                      {"delete", "gold"},
+                      {"board"}}) {
         Outcome r = prefs(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("no save store"), std::string::npos) << r.err;
