@@ -27,7 +27,7 @@ class Canvas {
 
     // A rounded rectangle in icon units, edges smoothed over a pixel.
     void roundedRect(float x, float y, float w, float h, float radius, Paint paint) {
-        fill(paint, [&](float px, float py) {
+        fill(paint, x, y, x + w, y + h, [&](float px, float py) {
             const float cx = x + w / 2, cy = y + h / 2;
             const float qx = std::fabs(px - cx) - (w / 2 - radius);
             const float qy = std::fabs(py - cy) - (h / 2 - radius);
@@ -45,15 +45,16 @@ class Canvas {
     // A triangle: the distance to it is the largest outward distance to one of its edges.
     void triangle(float ax, float ay, float bx, float by, float cx, float cy, Paint paint) {
         const float turn = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        fill(paint, [&](float px, float py) {
-            auto outward = [&](float x0, float y0, float x1, float y1) {
-                const float left =
-                    ((x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)) / std::hypot(x1 - x0, y1 - y0);
-                return turn > 0 ? -left : left;
-            };
-            return std::max(
-                {outward(ax, ay, bx, by), outward(bx, by, cx, cy), outward(cx, cy, ax, ay)});
-        });
+        fill(paint, std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}),
+             std::max({ay, by, cy}), [&](float px, float py) {
+                 auto outward = [&](float x0, float y0, float x1, float y1) {
+                     const float left = ((x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)) /
+                                        std::hypot(x1 - x0, y1 - y0);
+                     return turn > 0 ? -left : left;
+                 };
+                 return std::max(
+                     {outward(ax, ay, bx, by), outward(bx, by, cx, cy), outward(cx, cy, ax, ay)});
+             });
     }
 
     SDL_Surface* surface() const {
@@ -79,11 +80,16 @@ class Canvas {
     }
 
   private:
-    // Paints every pixel by the signed distance (in icon units) from its centre to the shape.
+    // Paints the pixels of the box (icon units) by the signed distance (in icon units) from
+    // each pixel's centre to the shape.
     template <class Distance>
-    void fill(Paint paint, Distance distance) {
-        for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < size_; ++x) {
+    void fill(Paint paint, float left, float top, float right, float bottom, Distance distance) {
+        const int x0 = std::max(0, static_cast<int>(left * scale_) - 1);
+        const int y0 = std::max(0, static_cast<int>(top * scale_) - 1);
+        const int x1 = std::min(size_, static_cast<int>(right * scale_) + 2);
+        const int y1 = std::min(size_, static_cast<int>(bottom * scale_) + 2);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 const float d = distance((x + 0.5f) / scale_, (y + 0.5f) / scale_) * scale_;
                 const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
                 if (cover <= 0) continue;
