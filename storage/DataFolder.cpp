@@ -16,29 +16,28 @@ namespace {
 
 // $variable/cubeharbor, else ~/home/cubeharbor; the given --data-dir wins over both.
 std::optional<std::string> xdgFolder(const std::string& dataDir, const char* variable,
-                                     const fs::path& home, std::string& error) {
+                                     const fs::path& home, const char* what, std::string& error) {
     if (!dataDir.empty()) return dataDir;
     if (const char* xdg = std::getenv(variable); xdg && *xdg && fs::path(xdg).is_absolute())
         return (fs::path(xdg) / "cubeharbor").string();
     if (const char* h = std::getenv("HOME"); h && *h)
         return (fs::path(h) / home / "cubeharbor").string();
-    error = std::string("no folder for the player's files: give --data-dir, or set ") + variable +
-            " or HOME";
+    error = std::string("no ") + what + ": give --data-dir, or set " + variable + " or HOME";
     return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> resolve(const std::string& dataDir, std::string& error) {
-    return xdgFolder(dataDir, "XDG_DATA_HOME", fs::path(".local") / "share", error);
+    return xdgFolder(dataDir, "XDG_DATA_HOME", fs::path(".local") / "share", "data folder", error);
 }
 
 std::optional<std::string> configFolder(const std::string& dataDir, std::string& error) {
-    return xdgFolder(dataDir, "XDG_CONFIG_HOME", ".config", error);
+    return xdgFolder(dataDir, "XDG_CONFIG_HOME", ".config", "settings folder", error);
 }
 
 std::optional<std::string> stateFolder(const std::string& dataDir, std::string& error) {
-    return xdgFolder(dataDir, "XDG_STATE_HOME", fs::path(".local") / "state", error);
+    return xdgFolder(dataDir, "XDG_STATE_HOME", fs::path(".local") / "state", "log folder", error);
 }
 
 bool make(const std::string& folder, std::string& error) {

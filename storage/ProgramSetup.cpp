@@ -31,23 +31,25 @@ std::optional<ProgramSetup> setUpProgram(const std::string& dataDir,
     auto folder =
         makeFolder ? DataFolder::prepare(dataDir, error) : DataFolder::resolve(dataDir, error);
     if (!folder) return std::nullopt;
-    auto config = DataFolder::configFolder(dataDir, error);
-    auto state = DataFolder::stateFolder(dataDir, error);
-    if (!config || !state) return std::nullopt;
+    // With a data folder but no home (only XDG_DATA_HOME set), the settings and the log stay
+    // in the data folder.
+    std::string unused;
+    const std::string config = DataFolder::configFolder(dataDir, unused).value_or(*folder);
+    const std::string state = DataFolder::stateFolder(dataDir, unused).value_or(*folder);
     ProgramSetup setup;
     setup.dataFolder = *folder;
     setup.storePath = (fs::path(*folder) / DataFolder::kStoreFile).string();
-    setup.logPath = (fs::path(*state) / DataFolder::kLogFile).string();
+    setup.logPath = (fs::path(state) / DataFolder::kLogFile).string();
     if (!settingsFile.empty()) {
         setup.settingsPath = settingsFile;
     } else {
-        const fs::path inConfig = fs::path(*config) / DataFolder::kSettingsFile;
+        const fs::path inConfig = fs::path(config) / DataFolder::kSettingsFile;
         const fs::path old = fs::path(*folder) / DataFolder::kSettingsFile;
         if (present(inConfig)) {
             setup.settingsPath = inConfig.string();
         } else if (old != inConfig && present(old)) {
             std::string why;
-            if (makeFolder && DataFolder::make(*config, why) && moveFile(old, inConfig)) {
+            if (makeFolder && DataFolder::make(config, why) && moveFile(old, inConfig)) {
                 setup.settingsPath = inConfig.string();
                 setup.notes.push_back("settings moved from " + old.string() + " to " +
                                       inConfig.string());

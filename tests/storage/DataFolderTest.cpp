@@ -84,6 +84,17 @@ TEST_F(DataFolderTest, StoreSettingsAndLogGoToTheirXdgFoldersOrAllToTheDataDir) 
     EXPECT_EQ(setUpProgram("", "", error)->logPath,
               (home / ".local/state/cubeharbor/cubeharbor.log").string());
 
+    // No home and only a data folder: the settings and the log stay beside the store.
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_STATE_HOME");
+    auto homeless = setUpProgram("", "", error);
+    ASSERT_TRUE(homeless) << error;
+    EXPECT_EQ(homeless->logPath, (dir / "d/cubeharbor/cubeharbor.log").string());
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(setUpProgram("", "", error));
+    EXPECT_EQ(error, "no data folder: give --data-dir, or set XDG_DATA_HOME or HOME");
+
     const fs::path given = dir / "given";
     auto one = setUpProgram(given.string(), "", error);
     ASSERT_TRUE(one) << error;
