@@ -15,9 +15,6 @@ namespace ch {
 
 class Input;
 
-// Writes a surface as an 8-bit RGB PNG file.
-bool savePng(SDL_Surface* surface, const std::string& path);
-
 struct WindowOptions {
     std::string title = "Cube Harbor";
     Vec2 logicalSize{720, 1280};
