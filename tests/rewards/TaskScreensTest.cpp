@@ -4,6 +4,8 @@
 #include "backend/NetInfoMgr.h"
 #include "economy/TaskDataManager.h"
 #include "engine/Calendar.h"
+#include "platform/ads/LocalAdService.h"
+#include "rewards/MergeRewardPanel.h"
 #include "rewards/TaskTip.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -38,6 +40,7 @@ class TaskScreens : public ScreensTest {
         o.screens = true;
         o.configDocument = configWith(
             [&](nlohmann::json&, nlohmann::json& data) { data["apple_pie"] = cashSwitch; });
+        o.makeAdService = ch::localAdServiceMaker({});
         game = std::make_unique<Game>(&store, std::move(o));
         recorder.record(*game);
         for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
@@ -45,7 +48,8 @@ class TaskScreens : public ScreensTest {
         NetInfoMgr::GetInstance(game->engine())->dailyBounsList = {
             task("11", "1", "8", "5", "Merge [K] 5 times"),
             task("21", "2", "knife", "1", "Use the knife [K] once"),
-            task("31", "3", "theme", "1", "Finish a picture [K]")};
+            task("31", "3", "theme", "1", "Finish a picture [K]"),
+            task("41", "4", "rewarded", "1", "Watch a video")};
         tasks().refreshTodayTask(true);
         game->startLevel(10);
         game->tapToPlay();
@@ -151,6 +155,30 @@ TEST_F(TaskScreens, TheKnifeFromTheGameScreenCountsForTheKnifeTask) {
     EXPECT_EQ(cashRewards(), 1);
 }
 
+TEST_F(TaskScreens, AVideoWatchedOnAPopUpCountsWhenTheGameGoesOn) {
+    play();
+    NetInfoMgr::GetInstance(game->engine())
+        ->dailyBounsList.erase(NetInfoMgr::GetInstance(game->engine())->dailyBounsList.begin());
+    tasks().refreshTodayTask(true);
+    ASSERT_EQ(tasks().getInWorkData()->taskKey, "knife");
+    save.SetString(Config::task_state + "1", "finish");
+    save.SetString(Config::task_state + "3", "inwork");
+    ASSERT_EQ(tasks().getInWorkData()->taskKey, "rewarded");
+    UIManager::instance(game->engine())->open<MergeRewardPanel>(10, 20);
+    untilStill();
+    tap("MergeRewardPanel/Window/adButton");
+    seconds(15.1);
+    tap("AdCard/CloseButton");
+    EXPECT_EQ(calls("TaskDataManager.playRewardVideo"), 1);
+    EXPECT_EQ(tasks().rewardVideoCount, 1);  // the pop-up holds the game
+    EXPECT_EQ(tasks().progress(3), 0);
+    untilHidden("MergeRewardPanel");
+    untilShown(kBubble);
+    untilHidden(kBubble);
+    EXPECT_EQ(tasks().state(3), "finish");
+    EXPECT_EQ(cashRewards(), 1);
+}
+
 TEST_F(TaskScreens, TheTaskButtonOpensTheListWithItsCountdown) {
     play();
     save.SetString(Config::task_state + "1", "finish");
@@ -194,7 +222,8 @@ TEST_F(TaskScreens, TheListDealsWhenItsCountdownRunsOut) {
 
 TEST_F(TaskScreens, AListWithTwoTasksHidesTheThirdRow) {
     play();
-    NetInfoMgr::GetInstance(game->engine())->dailyBounsList.pop_back();
+    auto& catalogue = NetInfoMgr::GetInstance(game->engine())->dailyBounsList;
+    catalogue = {catalogue[0], catalogue[2]};  // families 1 and 3
     tasks().refreshTodayTask(true);
     tap("GamePanel/DailyBonusButton");
     untilStill();
