@@ -2,4 +2,8 @@
 set(REWARDS_SOURCES
   rewards/MergeRewardPanel.cpp
   rewards/RewardScreens.cpp
+  rewards/TaskItem.cpp
+  rewards/TaskPanel.cpp
+  rewards/TaskTip.cpp
+  rewards/TaskTitle.cpp
 )

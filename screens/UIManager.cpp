@@ -52,6 +52,8 @@ void UIManager::hideGamePanel(Done finish) {
     GamePanel* gp = GamePanel::instance(engine());
     if (gp) gp->hideButtons();
     removeBubble();
+    // A gain the bubble still shows is stored as it goes.
+    GameOutlets::of(engine()).taskTip->Dialog_Box_down();
     ch::Node* panel = gamePanel;
     auto done = [panel, finish] {
         screens::setActive(panel, false);

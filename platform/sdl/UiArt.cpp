@@ -475,6 +475,26 @@ const NamedPainter kIcons[] = {
              },
              kWhite);
      }},
+    // The daily tasks: a clipboard with a ticked line and two to do.
+    {"tasks",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 10, 42, 50, 8); },
+                rgb(180, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 12, 34, 42, 4); },
+                rgb(255, 250, 240));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 26, 20, 9, 4); }, rgb(120, 130, 150));
+         p.fill(
+             [&](float x, float y) {
+                 return std::min(sdSegment(x, y, c - 22, 56, c - 14, 64, 4),
+                                 sdSegment(x, y, c - 14, 64, c - 2, 48, 4));
+             },
+             rgb(60, 190, 100));
+         p.fill([&](float x, float y) { return sdBox(x, y, c + 12, 56, 12, 4, 2); },
+                rgb(120, 130, 150));
+         for (float row : {80.0f, 100.0f})
+             p.fill([&](float x, float y) { return sdBox(x, y, c, row, 22, 4, 2); },
+                    rgb(120, 130, 150));
+     }},
 };
 
 SDL_Surface* icon(const std::string& name) {

@@ -7,6 +7,8 @@
 #include "guide/NewUser.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/TaskPanel.h"
+#include "rewards/TaskTip.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
@@ -34,6 +36,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+    &TaskPanel::build,
 };
 }  // namespace
 
@@ -77,6 +80,9 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     auto* guide = economyNode->addBehaviour<NewUser>();
     buildGuideSteps(guideLayer, *guide);
     scene.guide = guide;
+
+    // The task bubble over the game screen and its hints, under the pop-ups.
+    scene.taskTip = TaskTip::build(context)->getBehaviour<TaskTip>();
 
     ch::Node* windows = group(canvas, "WindowGroup");
     ui->WindowGroup = windows;
