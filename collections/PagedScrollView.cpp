@@ -28,8 +28,8 @@ float PagedScrollView::along() const {
 
 void PagedScrollView::place(float position) {
     if (!scrollTransformRect) return;
-    scrollTransformRect->localPosition = mAxis == eAxis::Vertical ? ch::Vec3{0, position, 0}
-                                                                  : ch::Vec3{position, 0, 0};
+    scrollTransformRect->localPosition =
+        mAxis == eAxis::Vertical ? ch::Vec3{0, position, 0} : ch::Vec3{position, 0, 0};
 }
 
 float PagedScrollView::pagePosition(int i) const {

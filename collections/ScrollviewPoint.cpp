@@ -39,7 +39,10 @@ void ScrollviewPoint::make() {
     }
     for (int i = 0; i < kShown; ++i)
         setLook(pointList[static_cast<size_t>(i)],
-                i == 0 ? Look::Current : i == kShown - 1 ? Look::Edge : Look::Plain, false);
+                i == 0            ? Look::Current
+                : i == kShown - 1 ? Look::Edge
+                                  : Look::Plain,
+                false);
 }
 
 ch::Node* ScrollviewPoint::makeDot(int slot) {
@@ -179,7 +182,7 @@ void ScrollviewPoint::changePointNoAnimation(int target) {
         leftAlpha = r.left;
         rightAlpha = r.right;
         for (int i = 0; i < kShown; ++i) {
-            const Look look = i == r.now                             ? Look::Current
+            const Look look = i == r.now                              ? Look::Current
                               : (i == r.edgeLeft || i == r.edgeRight) ? Look::Edge
                                                                       : Look::Plain;
             setLook(pointList[static_cast<size_t>(i)], look, false);
@@ -203,9 +206,8 @@ void ScrollviewPoint::showFew(int target) {
         ch::Node* dot = pointList[static_cast<size_t>(i)];
         dot->setActive(i < pages);
         // The dots there are, centred on the window's middle slot.
-        dot->localPosition = {(static_cast<float>(i) - static_cast<float>(pages - 1) / 2) *
-                                  kSlotStep,
-                              0, 0};
+        dot->localPosition = {
+            (static_cast<float>(i) - static_cast<float>(pages - 1) / 2) * kSlotStep, 0, 0};
         setLook(dot, i == nowIndex ? Look::Current : Look::Plain, false);
     }
 }

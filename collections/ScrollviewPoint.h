@@ -17,9 +17,9 @@ class ScrollviewPoint : public ch::Behaviour {
     static constexpr int kShown = 5;
     static constexpr float kSlotStep = 66.666664f;  // canvas units between dot slots
 
-    ch::Node* pointObj = nullptr;  // unused template slot: dots are made by `makeDot`
-    std::string PageType;          // "themes": the page count is the number of themes
-    int maxIndex = 0;              // the last page
+    ch::Node* pointObj = nullptr;        // unused template slot: dots are made by `makeDot`
+    std::string PageType;                // "themes": the page count is the number of themes
+    int maxIndex = 0;                    // the last page
     std::vector<ch::Vec3> positionList;  // the seven slots' local positions
     std::vector<ch::Node*> pointList;    // the five dots, left to right
     int nowIndex = 0;

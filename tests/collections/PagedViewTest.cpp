@@ -97,8 +97,7 @@ TEST_F(PagedViewTest, AFingerDragsThePagesAndTheViewSettlesOnTheNextOne) {
     for (int i = 0; i < 4; ++i) ui::image(v->pointGroup, "Point", "ui/circle", {}, {20, 20});
     v->SetPositionFromIndex(0, false);
     const float pixelsPerCanvas = game->engine().camera().screenSize().y /
-                                  game->engine().camera().viewHeight() *
-                                  v->node()->lossyScale().y;
+                                  game->engine().camera().viewHeight() * v->node()->lossyScale().y;
     const ch::Vec2 from = game->worldToScreen(v->node()->worldPosition().xy());
     game->pointerDownScreen(from);
     frames(1);
@@ -168,10 +167,10 @@ TEST_F(PagedViewTest, ThePlacementWithoutAnimationFollowsItsTable) {
         int target;
         Window w;
     };
-    for (const Case c : {Case{0, {0, false, true}}, Case{1, {1, false, true}},
-                         Case{2, {2, false, true}}, Case{5, {2, true, true}},
-                         Case{9, {2, true, false}}, Case{10, {3, true, false}},
-                         Case{11, {4, true, false}}}) {
+    for (const Case c :
+         {Case{0, {0, false, true}}, Case{1, {1, false, true}}, Case{2, {2, false, true}},
+          Case{5, {2, true, true}}, Case{9, {2, true, false}}, Case{10, {3, true, false}},
+          Case{11, {4, true, false}}}) {
         SCOPED_TRACE(c.target);
         points->changePointNoAnimation(c.target);
         const Window w = windowOf(*points);
