@@ -124,7 +124,7 @@ int fail(const std::string& text) {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
     if (!g_run || g_run->ended || g_run->hidden) return;
     g_run->hidden = true;
-    g_run->session->game().background();
+    g_run->session->setHostAway(true);
     g_run->session->game().commitStore();
     g_run->store->commit();
 }
@@ -132,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_shown() {
     if (!g_run || g_run->ended || !g_run->hidden) return;
     g_run->hidden = false;
-    g_run->session->game().foreground();
+    g_run->session->setHostAway(false);
 }
 
 // The board as the game reports it (the `board` line of scripted runs), for the page's tests.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/Input.h"
@@ -12,6 +13,22 @@
 #include "platform/sdl/WindowIcon.h"
 
 namespace ch {
+
+namespace {
+
+// How many window units one logical pixel may take at most. X11 counts in device pixels, so
+// on a dense screen (its dots an inch well above the usual 96) the board may grow by the
+// screen's density; drivers that scale for high DPI count in points already.
+float densityCap(int display) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return 1;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 1;
+    const float density = ddpi / 96.0f;
+    return density >= 1.25f ? density : 1;
+}
+
+}  // namespace
 
 SdlWindow::~SdlWindow() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -27,6 +44,8 @@ bool SdlWindow::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Fullscreen stays up when the player switches to another window (the game pauses).
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = std::string("SDL video could not start: ") + SDL_GetError();
         return false;
@@ -51,13 +70,13 @@ bool SdlWindow::open(const WindowOptions& options) {
     if (!options.offscreen && options.pixelSize.x <= 0 &&
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
         const float fit =
-            std::min({1.0f, usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
+            std::min({densityCap(0), usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
         width = std::max(1, static_cast<int>(logical_.x * fit));
         height = std::max(1, static_cast<int>(logical_.y * fit));
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, width, height,
-                               options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = std::string("the window could not be made: ") + SDL_GetError();
         return false;
@@ -91,21 +110,19 @@ bool SdlWindow::pump(Input& input) {
                     e.window.event == SDL_WINDOWEVENT_RESTORED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     exposed_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
-                    minimized_ = true;
-                    awayChange_ =
-                        !awayChange_ || !*awayChange_ ? std::optional<bool>(true) : std::nullopt;
-                }
-                if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                     e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
-                    minimized_) {
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     minimized_ = false;
-                    awayChange_ =
-                        !awayChange_ || *awayChange_ ? std::optional<bool>(false) : std::nullopt;
-                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) ++escapes_;
+                if (e.key.repeat == 0 &&
+                    (e.key.keysym.sym == SDLK_F11 ||
+                     (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)))
+                    setFullscreen(!fullscreen());
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -131,7 +148,31 @@ bool SdlWindow::pump(Input& input) {
 }
 
 std::optional<bool> SdlWindow::takeAwayChange() {
-    return std::exchange(awayChange_, std::nullopt);
+    const bool away = minimized_ || (focusCounts_ && !focused_);
+    if (away == awayReported_) return std::nullopt;
+    awayReported_ = away;
+    return away;
+}
+
+bool SdlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    // The browser's page owns fullscreen there (its button, the browser's own key).
+    if (!window_ || on == fullscreen()) return;
+#ifndef __EMSCRIPTEN__
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        exposed_ = true;
+#endif
+}
+
+float SdlWindow::pixelDensity() const {
+    if (!window_ || !renderer_) return 1;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0 || w <= 0) return 1;
+    return static_cast<float>(pw) / static_cast<float>(w);
 }
 
 bool SdlWindow::takeExposed() {

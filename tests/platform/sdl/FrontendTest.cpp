@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -159,6 +160,40 @@ TEST(RedrawTracker, OnlyAChangedFrameIsDrawn) {
     EXPECT_TRUE(frame("banner")) << "a node was hidden";
 }
 
+// Minimised and another window focused are one away state, told once when it starts and
+// once when it ends; a window whose focus does not count (a bot plays) is away only when
+// minimised.
+TEST(SdlWindow, MinimisedOrUnfocusedIsAwayToldOnceEachWay) {
+    ch::SdlWindow window;
+    ch::WindowOptions options;
+    options.offscreen = true;
+    options.logicalSize = {72, 128};
+    ASSERT_TRUE(window.open(options)) << window.error();
+    ch::Engine engine;
+    auto after = [&](std::initializer_list<SDL_WindowEventID> events) {
+        for (SDL_WindowEventID id : events) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = static_cast<Uint8>(id);
+            SDL_PushEvent(&e);
+        }
+        window.pump(engine.input());
+        return window.takeAwayChange();
+    };
+    using Change = std::optional<bool>;
+    EXPECT_EQ(after({}), Change{}) << "a fresh window is here";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST}), Change{true});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_MINIMIZED}), Change{}) << "already away";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_GAINED}), Change{}) << "still minimised";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_RESTORED}), Change{false});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}), Change{})
+        << "gone and back within one frame";
+    window.setFocusCounts(false);
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST}), Change{});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_MINIMIZED}), Change{true});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_RESTORED}), Change{false});
+}
+
 // The background layers are drawn once into a cache; the frame still shows every change of
 // them and of what moves above them.
 class StaticLayers : public ::testing::Test {
@@ -254,6 +289,46 @@ TEST(MixerAudio, PlaysPausesAndResumesOnTheCardsClock) {
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(audio->channels(), 3);
     EXPECT_EQ(audio->makePlayer()->isPlaying(), false);
+}
+
+// Away (another window focused, a hidden tab), the card falls silent where it is: the music
+// goes on from there when the player is back, a sound the game paused itself stays paused,
+// clicks made while away are never heard and music started while away waits for the return.
+TEST(MixerAudio, AwayEverySoundWaitsAndTheGamesOwnPauseStays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<ch::MixerAudio> audio = ch::MixerAudio::open(error);
+    ASSERT_TRUE(audio) << error;
+    ch::AudioClip clip;
+    clip.sampleRate = 22050;
+    clip.samples.assign(22050 * 2, 4000);
+    auto music = audio->makePlayer();
+    auto paused = audio->makePlayer();
+    auto later = audio->makePlayer();
+    auto clicks = audio->makePlayer(2);
+    for (auto* p : {music.get(), paused.get(), later.get()}) {
+        p->setClip(&clip);
+        p->setLoop(true);
+    }
+    music->play();
+    paused->play();
+    paused->pause();
+
+    audio->setAway(true);
+    EXPECT_NE(Mix_Paused(0), 0) << "the music is silent";
+    EXPECT_TRUE(music->isPlaying()) << "yet it still counts as playing for the game";
+    clicks->playOneShot(&clip);
+    EXPECT_EQ(Mix_Playing(-1) - Mix_Paused(-1), 0) << "nothing is heard while away";
+    later->play();
+    paused->unPause();  // a pop-up closing while away resumes the music when back
+    music->pause();     // the game's own pause while away holds after the return
+
+    audio->setAway(false);
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(paused->isPlaying());
+    EXPECT_TRUE(later->isPlaying());
+    EXPECT_FALSE(clicks->isPlaying()) << "the click made while away was dropped";
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 // No card to open: no device and the reason, so the window can play silently and say why.
