@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/Input.h"
+#include "platform/sdl/DisplayDensity.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/WindowIcon.h"
 
@@ -18,14 +19,13 @@ namespace {
 
 // How many window units one logical pixel may take at most. X11 counts in device pixels, so
 // on a dense screen (its dots an inch well above the usual 96) the board may grow by the
-// screen's density; drivers that scale for high DPI count in points already.
-float densityCap(int display) {
+// screen's density (the desktop's scale); drivers that scale for high DPI count in points
+// already.
+float densityCap() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") return 1;
-    float ddpi = 0;
-    if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 1;
-    const float density = ddpi / 96.0f;
-    return density >= 1.25f ? density : 1;
+    const float density = x11Density().value_or(1);
+    return density >= 1.25f ? std::min(density, 4.0f) : 1;
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ bool SdlWindow::open(const WindowOptions& options) {
     if (!options.offscreen && options.pixelSize.x <= 0 &&
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
         const float fit =
-            std::min({densityCap(0), usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
+            std::min({densityCap(), usable.h * 0.9f / logical_.y, usable.w * 0.9f / logical_.x});
         width = std::max(1, static_cast<int>(logical_.x * fit));
         height = std::max(1, static_cast<int>(logical_.y * fit));
     }

@@ -11,6 +11,7 @@
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
+#include "platform/sdl/DisplayDensity.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/MixerAudio.h"
@@ -192,6 +193,44 @@ TEST(SdlWindow, MinimisedOrUnfocusedIsAwayToldOnceEachWay) {
     EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST}), Change{});
     EXPECT_EQ(after({SDL_WINDOWEVENT_MINIMIZED}), Change{true});
     EXPECT_EQ(after({SDL_WINDOWEVENT_RESTORED}), Change{false});
+}
+
+// The desktop's scale on X11 comes from its resources; a line that does not read is none.
+TEST(DisplayDensity, XftDpiIsTheDesktopsScale) {
+    struct Case {
+        const char* resources;
+        std::optional<float> density;
+    };
+    for (const Case& c :
+         {Case{"Xft.dpi:\t192\n", 2.0f}, Case{"Xcursor.size: 24\nXft.dpi: 144", 1.5f},
+          Case{"Xft.dpi:\t96\nXft.hinting: 1\n", 1.0f}, Case{"", std::nullopt},
+          Case{"Xft.dpi: none\n", std::nullopt}, Case{"Xft.dpi: 0\n", std::nullopt},
+          Case{"xXft.dpi: 192\n", std::nullopt}})
+        EXPECT_EQ(ch::densityFromResources(c.resources), c.density) << c.resources;
+}
+
+// On a 2x window the cube faces (their numbers are text) are made at twice the size, and
+// back on a 1x window at the plain size again.
+TEST(SceneRenderer, ArtFollowsThePixelDensity) {
+    for (const auto& [pixels, detail] :
+         {std::pair{ch::Vec2{144, 256}, 2}, std::pair{ch::Vec2{72, 128}, 1},
+          std::pair{ch::Vec2{45, 80}, 1}}) {
+        ch::SdlWindow window;
+        ch::WindowOptions options;
+        options.offscreen = true;
+        options.logicalSize = {72, 128};
+        options.pixelSize = pixels;
+        ASSERT_TRUE(window.open(options)) << window.error();
+        ch::Engine engine;
+        engine.camera().setScreenSize({72, 128});
+        engine.root().addChild("cube")->addSprite().picture = "cube_7";
+        ch::SceneRenderer renderer(window.renderer());
+        renderer.draw(engine);
+        EXPECT_EQ(renderer.art().detail(), detail) << pixels.x;
+        int w = 0;
+        SDL_QueryTexture(renderer.art().texture("cube_7"), nullptr, nullptr, &w, nullptr);
+        EXPECT_EQ(w, ch::GeneratedArt::kFacePixels * detail);
+    }
 }
 
 // The background layers are drawn once into a cache; the frame still shows every change of
