@@ -189,6 +189,11 @@ void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
 }
 
+bool showMessageBox(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                    nullptr) == 0;
+}
+
 bool SdlWindow::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;

@@ -16,6 +16,10 @@ namespace ch {
 
 class Input;
 
+// A message for a player who started the game from a desktop menu (no terminal to read);
+// false when there is no display to show it on.
+bool showMessageBox(const std::string& title, const std::string& text);
+
 struct WindowOptions {
     std::string title = "Cube Harbor";
     Vec2 logicalSize{720, 1280};
