@@ -1,10 +1,14 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <cstdio>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -27,6 +31,25 @@ float densityCap() {
     const float density = x11Density().value_or(1);
     return density >= 1.25f ? std::min(density, 4.0f) : 1;
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's canvas in device pixels: its CSS size (set by the page's layout) times the
+// device's pixel ratio (at most 2). SDL's own high-DPI path leaves the software renderer's picture
+// at CSS size in a corner of the canvas, so the window itself is made this size, not resizable by
+// SDL, and follows the page (pump); SDL scales pointer events from CSS pixels to it.
+bool pageCanvasPixels(int& w, int& h) {
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssW < 1 || cssH < 1)
+        return false;
+    // Up to two device pixels a CSS pixel: sharp on every phone, and a 3x screen does not
+    // make every frame cost the software renderer more than twice a 2x one.
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 2.0);
+    w = static_cast<int>(std::lround(cssW * ratio));
+    h = static_cast<int>(std::lround(cssH * ratio));
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -74,9 +97,13 @@ bool SdlWindow::open(const WindowOptions& options) {
         width = std::max(1, static_cast<int>(logical_.x * fit));
         height = std::max(1, static_cast<int>(logical_.y * fit));
     }
-    window_ = SDL_CreateWindow(
-        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags =
+        options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    if (!options.offscreen && pageCanvasPixels(width, height)) flags = 0;
+#endif
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         error_ = std::string("the window could not be made: ") + SDL_GetError();
         return false;
@@ -93,7 +120,17 @@ bool SdlWindow::open(const WindowOptions& options) {
     return true;
 }
 
+void SdlWindow::followPage() {
+#ifdef __EMSCRIPTEN__
+    int w = 0, h = 0, now = 0, nowH = 0;
+    if (!window_ || !pageCanvasPixels(w, h)) return;
+    SDL_GetWindowSize(window_, &now, &nowH);
+    if (w != now || h != nowH) SDL_SetWindowSize(window_, w, h);  // queues a size change
+#endif
+}
+
 bool SdlWindow::pump(Input& input) {
+    followPage();
     bool open = true;
     SDL_Event e;
     auto flip = [this](int x, int y) {

@@ -82,6 +82,9 @@ class SdlWindow {
     bool saveScreenshot(const std::string& path);
 
   private:
+    // In the browser: the window keeps the size of the page's canvas in device pixels.
+    void followPage();
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logical_{};
