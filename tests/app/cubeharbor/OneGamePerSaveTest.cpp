@@ -1,7 +1,7 @@
 // One game per save: a second `cubeharbor` on a data folder in use says so and stops before
 // touching the save; once the first has gone, however it went, the next one starts.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,23 +73,24 @@ TEST(OneGamePerSave, ASecondGameOnTheSaveSaysSoAndTheNextStartsOnceTheFirstIsGon
     const pid_t first = startGame(data);
     ASSERT_GT(first, 0);
     ASSERT_TRUE(holds(data, first)) << "the first game takes the save";
-    const Finished second = runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
+    const Finished second =
+        runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
     EXPECT_EQ(second.code, 1);
     EXPECT_NE(second.err.find("another Cube Harbor is running on the save in " + data.string()),
               std::string::npos)
         << second.err;
-    EXPECT_NE(second.err.find("process " + std::to_string(first)), std::string::npos)
-        << second.err;
-    EXPECT_TRUE(runToEnd("--headless --frames 1 --data-dir " + (dir / "other").string(),
-                         dir / "err")
-                    .code == 0)
+    EXPECT_NE(second.err.find("process " + std::to_string(first)), std::string::npos) << second.err;
+    EXPECT_TRUE(
+        runToEnd("--headless --frames 1 --data-dir " + (dir / "other").string(), dir / "err")
+            .code == 0)
         << "another save is another game";
 
     // Killed outright: the system lets go of the lock, nothing stale is left.
     ::kill(first, SIGKILL);
     int status = 0;
     ::waitpid(first, &status, 0);
-    const Finished next = runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
+    const Finished next =
+        runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
     EXPECT_EQ(next.code, 0) << next.err;
     fs::remove_all(dir);
 }
