@@ -27,7 +27,7 @@
       style.textContent =
         "#elsewhere { position: fixed; inset: 0; z-index: 20; display: flex; flex-direction: column;" +
         " gap: 20px; align-items: center; justify-content: center; padding: 24px; text-align: center;" +
-        " background: rgba(16, 22, 31, .94); color: #e8eef6; font: 600 20px/1.4 system-ui, sans-serif; }" +
+        " background: #10161f; color: #e8eef6; font: 600 20px/1.4 system-ui, sans-serif; }" +
         "#elsewhere button { font: 600 18px system-ui, sans-serif; padding: 12px 28px; border: 0;" +
         " border-radius: 24px; background: #4cc36e; color: #fff; cursor: pointer; }";
       document.head.appendChild(style);

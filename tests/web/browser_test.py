@@ -242,7 +242,7 @@ def look_away(page):
     page.wait_for("play again", lambda: not page.board()["isPause"])
 
 
-def tabs(site, address):
+def tabs(site, address, shots):
     """One tab per save: a second tab says the game is open elsewhere and takes it over on
     request, with the first tab's last moves; the first then writes nothing, and a tab never
     writes over a save another tab wrote since it read."""
@@ -272,6 +272,7 @@ def tabs(site, address):
         told = second.wait_for("the second tab's notice", shown, seconds=10)
         check(bool(told) and "open in another tab" in told,
               f"a second tab says the game is open elsewhere ({told!r})")
+        second.shot(shots, "web-open-elsewhere.png")
         time.sleep(1)
         check(not driver.execute_script("return Module.calledRun === true"),
               "the second tab does not start a game of its own")
@@ -339,6 +340,25 @@ def sharp(site, address, shots):
               "at DPR 2 a drag still lands on its cubes")
         page.at_rest()
         page.shot(shots, "web-play-dpr2.png")
+        # A phone turned on its side: a note to turn it upright, the game paused behind it.
+        note = lambda: driver.execute_script(
+            "const e = document.getElementById('turn-upright');"
+            "return e && getComputedStyle(e).display !== 'none' ? e.innerText : ''")
+        away = lambda: driver.execute_script("return Module._ch_web_away()")
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": True, "maxTouchPoints": 5})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 380, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+        told = page.wait_for("the note to turn the phone", note, seconds=5)
+        check(bool(told) and "upright" in told and away() == 1,
+              f"a phone on its side is told to turn upright, the game paused ({told!r})")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 380, "height": 800, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
+        check(bool(page.wait_for("upright", lambda: not note() and away() == 0, seconds=5)),
+              "upright again, the game is back")
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         times = page.call("ch_web_frame_times")
         if times:
             print(f"frames at DPR 2: p50 {times['p50_ms']:.1f} ms, p95 {times['p95_ms']:.1f} ms",
@@ -513,7 +533,7 @@ def main():
         server.wait()
     server, address = serve(site)
     try:
-        tabs(site, address)
+        tabs(site, address, shots)
         sharp(site, address, shots)
     finally:
         server.terminate()
