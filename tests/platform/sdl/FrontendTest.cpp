@@ -233,6 +233,33 @@ TEST(SceneRenderer, ArtFollowsThePixelDensity) {
     }
 }
 
+// F11 and Alt+Enter toggle fullscreen; Enter alone and a key held down (repeats) do not.
+TEST(SdlWindow, F11AndAltEnterToggleFullscreen) {
+    ch::SdlWindow window;
+    ch::WindowOptions options;
+    options.offscreen = true;
+    options.logicalSize = {72, 128};
+    ASSERT_TRUE(window.open(options)) << window.error();
+    ch::Engine engine;
+    auto press = [&](SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+        window.pump(engine.input());
+        return window.fullscreen();
+    };
+    EXPECT_FALSE(window.fullscreen());
+    EXPECT_TRUE(press(SDLK_F11));
+    EXPECT_TRUE(press(SDLK_F11, KMOD_NONE, 1)) << "a held key toggles once";
+    EXPECT_FALSE(press(SDLK_RETURN, KMOD_LALT));
+    EXPECT_FALSE(press(SDLK_RETURN)) << "Enter alone is the game's";
+    EXPECT_TRUE(press(SDLK_F11));
+    EXPECT_FALSE(press(SDLK_F11));
+}
+
 // The background layers are drawn once into a cache; the frame still shows every change of
 // them and of what moves above them.
 class StaticLayers : public ::testing::Test {
