@@ -79,8 +79,8 @@ int count(const fs::path& file, const std::string& text) {
 
 template <class F>
 bool within(double seconds, F done) {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < until) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -96,9 +96,9 @@ TEST(WindowOnXvfb, AnotherWindowTakingTheFocusSendsTheGameToTheBackground) {
     // Xvfb picks a free display and writes its number to the pipe.
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t xvfb = spawn(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1000x889x24", "-nolisten", "tcp"}, {},
-        pipeFds[1]);
+    const pid_t xvfb =
+        spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1000x889x24", "-nolisten", "tcp"}, {},
+              pipeFds[1]);
     ::close(pipeFds[1]);
     ASSERT_GT(xvfb, 0);
     std::string number;
