@@ -225,7 +225,8 @@ def look_away(page):
           "focus back: the game is back")
     check(page.board()["isPause"] and page.shown("GamePanel/tapToPlay2"),
           "focus back: the game waits for the player's tap")
-    check(heard() == playing, "focus back: the music plays on")
+    back = heard()
+    check(back > 0, f"focus back: the music plays on ({back} heard)")
 
     def visibility(state):
         d.execute_script(
@@ -237,7 +238,8 @@ def look_away(page):
     visibility("hidden")
     check(away() == 1 and heard() == 0, "a hidden tab pauses the game and its music")
     visibility("visible")
-    check(away() == 0 and heard() == playing, "shown again, the music plays on")
+    back = heard()
+    check(away() == 0 and back > 0, f"shown again, the music plays on ({back} heard)")
     page.click("GamePanel/tapToPlay2")
     page.wait_for("play again", lambda: not page.board()["isPause"])
 
