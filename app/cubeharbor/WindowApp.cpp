@@ -78,6 +78,9 @@ struct WindowSession::Parts {
     uint64_t last = 0;
     int64_t frame = 0;
     bool shotSaved = true;
+    bool windowAway = false;  // minimised, or another window has the focus
+    bool hostAway = false;    // the page's tab hidden, ...
+    bool away = false;        // what the game and the sound were last told
 
     ~Parts() {
         game.reset();
@@ -103,6 +106,8 @@ bool WindowSession::open() {
         fmt::print(stderr, "cubeharbor: {}\n", p.window.error());
         return false;
     }
+    // A bot plays on while the player works in another window (minimising still pauses).
+    p.window.setFocusCounts(options_.bot.empty());
     p.renderer = std::make_unique<ch::SceneRenderer>(p.window.renderer());
     if (!options_.bot.empty())
         p.bot = std::make_unique<WindowBot>(makeBot(options_.bot), options_.seed);
@@ -139,8 +144,10 @@ WindowSession::Frame WindowSession::frame() {
     p.stats.beginFrame();
     bool open = p.window.pump(game.engine().input());
     if (p.window.takeExposed()) p.redraw.invalidate();
-    if (const std::optional<bool> away = p.window.takeAwayChange())
-        *away ? game.background() : game.foreground();
+    if (const std::optional<bool> away = p.window.takeAwayChange()) {
+        p.windowAway = *away;
+        applyAway();
+    }
     const uint64_t now = SDL_GetPerformanceCounter();
     double dt = static_cast<double>(now - p.last) / static_cast<double>(p.frequency);
     p.last = now;
@@ -184,6 +191,27 @@ WindowSession::Frame WindowSession::frame() {
 
 void WindowSession::waitForEvent(int ms) {
     p_->window.waitForEvent(ms);
+}
+
+void WindowSession::setHostAway(bool away) {
+    p_->hostAway = away;
+    applyAway();
+}
+
+bool WindowSession::away() const {
+    return p_->away;
+}
+
+void WindowSession::applyAway() {
+    Parts& p = *p_;
+    const bool away = p.windowAway || p.hostAway;
+    if (away == p.away || !p.game) return;
+    p.away = away;
+    if (p.card) p.card->setAway(away);
+    if (away)
+        p.game->background();
+    else
+        p.game->foreground();
 }
 
 int WindowSession::close() {

@@ -2,6 +2,7 @@
 // (emscripten_set_main_loop), the save store in the IndexedDB-backed folder /save, the back
 // end over the page's Fetch API. The page (index.html and web-shell.js) mounts /save before
 // main runs and writes it back after changes and when the page is hidden or left.
+#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <fmt/format.h>
 
@@ -124,7 +125,7 @@ int fail(const std::string& text) {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
     if (!g_run || g_run->ended || g_run->hidden) return;
     g_run->hidden = true;
-    g_run->session->game().background();
+    g_run->session->setHostAway(true);
     g_run->session->game().commitStore();
     g_run->store->commit();
 }
@@ -132,7 +133,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_shown() {
     if (!g_run || g_run->ended || !g_run->hidden) return;
     g_run->hidden = false;
-    g_run->session->game().foreground();
+    g_run->session->setHostAway(false);
+}
+
+// Another tab takes the save over: the game ends here as on quitting (pauses, reports, saves)
+// and draws no more frames; the page then copies /save to IndexedDB a last time.
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_stop() {
+    if (!g_run || g_run->ended) return;
+    g_run->session->close();
+    g_run->store->commit();
+    g_run->ended = true;
+    emscripten_cancel_main_loop();
+}
+
+// For the page's tests: whether the game is away (hidden, turned, another window focused) and
+// how many sounds are heard now.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_away() {
+    return g_run && !g_run->ended && g_run->session->away() ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_audible() {
+    int heard = 0;
+    for (int c = 0, n = Mix_AllocateChannels(-1); c < n; ++c)
+        heard += Mix_Playing(c) != 0 && Mix_Paused(c) == 0;
+    return heard;
 }
 
 // The board as the game reports it (the `board` line of scripted runs), for the page's tests.

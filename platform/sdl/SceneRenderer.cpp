@@ -109,8 +109,23 @@ int SceneRenderer::draw(Engine& engine) {
     return draw(engine, collectDrawList(engine.root(), engine.sortingLayers()));
 }
 
+void SceneRenderer::followPixelDensity() {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    // Faces at twice the size from 1.3 screen pixels a logical pixel on: a face of about 110
+    // logical pixels then covers more than the 128 of the plain one.
+    if (!art_->setDetail(sy >= 1.3f ? static_cast<int>(std::lround(std::max(2.0f, sy))) : 1))
+        return;
+    // The scaled copies name pictures that are gone.
+    for (auto& [key, scaled] : scaled_)
+        if (scaled.texture) SDL_DestroyTexture(scaled.texture);
+    scaled_.clear();
+    staticValid_ = false;
+}
+
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
     ++frame_;
+    followPixelDensity();
     if (frame_ % 60 == 0) forgetOldScaled();
     int lastStatic = -1;
     const std::vector<std::string>& layers = engine.sortingLayers();
@@ -189,6 +204,13 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         if (item.fontSize * pixelsPerUnit < 3) return;
         const int px =
             std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 4, 200);
+        // Rasterised at the screen's own pixel size (twice the logical size on a 2x screen),
+        // so the line is copied one to one instead of scaled and blurred.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        if (sx <= 0 || sy <= 0) sx = sy = 1;
+        const int devicePx =
+            std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit * sy)), 4, 600);
         // Lines split at line feeds, centred on the node as a block.
         std::vector<std::string> lines;
         size_t from = 0;
@@ -198,16 +220,18 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         const float step = static_cast<float>(px) * 1.2f;
         float ly = y - step * static_cast<float>(lines.size() - 1) / 2;
         for (const std::string& line : lines) {
-            SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, px, true);
+            SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, devicePx, true);
             if (tex) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                // In logical units; the hundredth keeps SDL's cut to whole pixels at tw.
+                const float w = (static_cast<float>(tw) + 0.01f) / sx;
+                const float h = (static_cast<float>(th) + 0.01f) / sy;
                 const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
                 const float left = item.align == TextAlign::Left    ? x - halfBox
-                                   : item.align == TextAlign::Right ? x + halfBox - tw
-                                                                    : x - tw / 2.0f;
-                const SDL_FRect dst{left, ly - th / 2.0f, static_cast<float>(tw),
-                                    static_cast<float>(th)};
+                                   : item.align == TextAlign::Right ? x + halfBox - w
+                                                                    : x - w / 2.0f;
+                const SDL_FRect dst{left, ly - h / 2.0f, w, h};
                 copyScaled(tex, nullptr, dst, item.color);
             }
             ly += step;

@@ -54,6 +54,8 @@ class SceneRenderer {
     // size once there is one (srcRect then becomes nullptr), else src itself.
     SDL_Texture* atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect, const SDL_FRect& dst);
     void forgetOldScaled();
+    // Makes the art at the detail the window's current pixel density asks for.
+    void followPixelDensity();
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);

@@ -1,6 +1,7 @@
 # Sources of platform/sdl/, paths from the project root.
 set(PLATFORM_SDL_SOURCES
   platform/sdl/CubePalette.cpp
+  platform/sdl/DisplayDensity.cpp
   platform/sdl/DrawList.cpp
   platform/sdl/FontFiles.cpp
   platform/sdl/GeneratedArt.cpp
