@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -136,6 +137,9 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    GameOutlets withCash = outlets_;
+    withCash.cash = play_->addChild("CashDataManager")->addBehaviour<CashDataManager>();
+    setOutlets(withCash);
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
@@ -190,6 +194,7 @@ Game::~Game() {
         o.guide = nullptr;
     }
     o.board = nullptr;
+    o.cash = nullptr;
     setOutlets(o);
     engine_.reset();
     // The context outlives this game and may serve the next one.
