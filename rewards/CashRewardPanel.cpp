@@ -103,7 +103,7 @@ void CashRewardPanel::onOpen() {
     screens::setActive(numberImage, true);
     screens::setActive(puzzleImage, true);
     screens::setActive(puzzle, false);
-    const std::string note = screens::paypalCountry(engine()) ? "icon/cash_us" : "icon/cash";
+    const std::string note = screens::cashIcon(engine());
     for (ch::Node* n : {numberImage, puzzleImage, puzzle})
         if (n && n->image()) n->image()->picture = note;
     screens::setText(rewardPuzzleText, "+" + screens::cashText(engine(), puzzle_number));
@@ -178,7 +178,8 @@ void CashRewardPanel::collect() {
         if (tac && puzzle)
             tac->PuzzleMove(static_cast<int>(shares.size()), puzzle, flightTarget(), land);
         if (auto* center = MessageCenterLogic::GetInstance(e)) center->Send("CashStart");
-        afterClose();
+        // The rating request waits for the cash to land: the player sees the payout first.
+        rateWhenLanded_ = !showTaskTipIfDue();
         if (!tac || !puzzle)
             for (size_t i = 0; i < shares.size(); ++i) land();
         if (nothingFlies) landed();
@@ -189,6 +190,8 @@ void CashRewardPanel::collect() {
 void CashRewardPanel::landed() {
     flight_ = 0;
     if (auto* center = MessageCenterLogic::GetInstance(engine())) center->Send("CashFinish");
+    if (rateWhenLanded_ && waiting_.empty()) askRating();
+    rateWhenLanded_ = false;
     next();
 }
 
@@ -199,10 +202,15 @@ ch::Node* CashRewardPanel::flightTarget() const {
 }
 
 void CashRewardPanel::afterClose() {
-    if (showTaskTipIfDue()) return;
-    if (cashOrigin == CashOrigin::Bouns &&
-        !SaveDataManger::of(engine()).GetBool(Config::Sg_ready_rate))
-        if (UIManager* ui = UIManager::instance(engine())) ui->open<RatePanel>();
+    if (!showTaskTipIfDue()) askRating();
+}
+
+// A new 10, 15 or 20 is a good moment to ask a player who has not rated the game yet.
+void CashRewardPanel::askRating() {
+    if (cashOrigin != CashOrigin::Bouns ||
+        SaveDataManger::of(engine()).GetBool(Config::Sg_ready_rate))
+        return;
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<RatePanel>();
 }
 
 // The daily tasks' tip: TaskDataManager::needShowTip with a task in progress whose taskKey is
@@ -228,7 +236,8 @@ ch::Node* CashRewardPanel::build(const ScreenContext& context) {
     cp->Window = w;
     cp->lightImage = image(w, "lightImage", "ui/glow", {0, 150}, {380, 380}, colors::gold);
     cp->numberImage = image(w, "numberImage", "icon/cash", {0, 150}, {230, 230});
-    cp->puzzle = image(w, "puzzle", "icon/cash", {0, 150}, {110, 110});
+    // Outside the card, which shrinks away before the icons leave from the note's place.
+    cp->puzzle = image(p, "puzzle", "icon/cash", {0, 150}, {110, 110});
     cp->puzzle->setActive(false);
     ch::Node* reward = group(w, "Reward", {0, -10});
     cp->puzzleImage = image(reward, "puzzleImage", "icon/cash", {-100, 0}, {84, 84});

@@ -56,6 +56,7 @@ class CashRewardPanel : public PopUp {
   private:
     void collect();
     void afterClose();
+    void askRating();
     // The daily tasks' opening tip, when they asked for one; answers whether it was shown.
     bool showTaskTipIfDue();
     void next();
@@ -64,4 +65,5 @@ class CashRewardPanel : public PopUp {
     std::vector<std::pair<CashOrigin, int>> waiting_;
     int flight_ = 0;  // the collected payout whose icons are in the air (0: none)
     uint64_t cashListener_ = 0;
+    bool rateWhenLanded_ = false;
 };

@@ -69,12 +69,12 @@ ch::Node* ChallengePanel::build(const ScreenContext& context) {
     auto* cp = p->addBehaviour<ChallengePanel>();
     ch::Node* w = popUpCard(p, {580, 660}, "Daily challenge", colors::purple);
     cp->Window = w;
-    cp->lightImage = image(w, "lightImage", "ui/glow", {0, 120}, {340, 340}, colors::gold);
-    image(w, "Trophy", "icon/crown", {0, 120}, {170, 170}, colors::gold);
+    cp->lightImage = image(w, "lightImage", "ui/glow", {0, 140}, {340, 340}, colors::gold);
+    image(w, "Trophy", "icon/crown", {0, 140}, {170, 170}, colors::gold);
     text(w, "Text", "Take on today's challenge?\nReach the target before\nthe time runs out.",
-         {0, -50}, 32, colors::ink);
-    cp->AgreeBtn = labelButton(w, "AgreeBtn", "Accept", {0, -170}, {400, 104}, colors::green);
-    cp->RefuseBtn = button(w, "RefuseBtn", "ui/plain", {0, -270}, {300, 70}, {1, 1, 1, 0});
+         {0, -35}, 32, colors::ink);
+    cp->AgreeBtn = labelButton(w, "AgreeBtn", "Accept", {0, -180}, {400, 104}, colors::green);
+    cp->RefuseBtn = button(w, "RefuseBtn", "ui/plain", {0, -278}, {300, 70}, {1, 1, 1, 0});
     text(cp->RefuseBtn, "Label", "No, thanks", {0, 0}, 32, colors::inkSoft);
     ch::Node* tip = group(p, "TimeOutText");
     image(tip, "Back", "ui/pill", {0, 0}, {420, 80}, {0.08f, 0.09f, 0.14f, 1});

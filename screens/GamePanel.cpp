@@ -84,6 +84,7 @@ void GamePanel::start() {
     screens::setText(timeSkillText, tuning::init(engine()).clock_price);
     screens::setText(knifeSkillText, tuning::init(engine()).saw_price);
     screens::setText(CashButtonText, screens::cashText(engine(), shownCash()));
+    screens::showCashIcon(engine(), CashButton);
     skillChange();
     screens::setText(NowScoreText,
                      SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)

@@ -46,6 +46,7 @@ void HomePanel::refresh() {
         CashText, screens::cashText(
                       engine(), cash ? cash->shownCash()
                                      : SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+    screens::showCashIcon(engine(), cashObj);
     if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
     screens::setText(BestText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));

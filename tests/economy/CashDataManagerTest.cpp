@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "economy/CashDataManager.h"
+#include "economy/GameDataManager.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 #include "tests/harness/Harness.h"
@@ -164,6 +165,15 @@ TEST_F(Cash, AChallengeIsStoredAndEnded) {
     EXPECT_EQ(save().GetString(Config::challenge_Time), "0");
     EXPECT_EQ(save().GetInt(Config::currentChallenge_ID), 0);
     EXPECT_EQ(save().GetString(Config::time_stamp), "0");
+}
+
+// The bare board has no cash screen: a new 10 asks for it but reports no milestone ("1101"
+// goes out only when the screen opens).
+TEST_F(Cash, ANewTenIsNotReportedWhenNoScreenOffersItsCash) {
+    h->g().gameData().mergeNumberGoldReward(10);
+    EXPECT_EQ(h->calls().count("UIManager.ShowCashRewardPanel 2 1"), 1);
+    EXPECT_EQ(h->calls().count("PostEventScript.SendEvent 1101"), 0);
+    EXPECT_EQ(cash().getCash(), 0);
 }
 
 }  // namespace

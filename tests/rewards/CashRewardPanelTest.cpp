@@ -85,6 +85,7 @@ TEST_F(CashReward, ANewTenIsOfferedFreeToANewPlayerStoredAtOnceAndShownArriving)
     EXPECT_GT(icons(), 0);
     EXPECT_EQ(messages, "S");
     EXPECT_EQ(text("GamePanel/TitleBar/CashButton/CashButtonText"), "0");  // not arrived yet
+    EXPECT_FALSE(shown("RatePanel"));  // the rating request waits for the cash to land
     untilStill();
     EXPECT_EQ(icons(), 0);
     EXPECT_EQ(messages, "SF");
