@@ -105,7 +105,8 @@ int CashDataManager::getRewardCashNumber(CashOrigin origin) {
     const int b = static_cast<int>(m * p + 1e-9);
     const double f = engine().random().range(0.7, 1.3);
     const int d = static_cast<int>(f * b);
-    return d == 0 ? 1 : d;
+    // A reward never takes cash away, whatever sign a document's price or band has.
+    return d < 1 ? 1 : d;
 }
 
 void CashDataManager::addCash(int n, std::string_view reason) {

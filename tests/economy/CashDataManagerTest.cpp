@@ -76,6 +76,8 @@ TEST_F(Cash, EveryRewardIsAtLeastOneAndEachOriginHasItsBase) {
         EXPECT_GE(lo, base * 7 / 10) << static_cast<int>(origin);
         EXPECT_LE(hi, base * 13 / 10) << static_cast<int>(origin);
     }
+    h = std::make_unique<Harness>(7, twoBands("-40"));
+    EXPECT_EQ(spread(CashOrigin::Block, 50), std::make_pair(1, 1));  // never a negative reward
 }
 
 TEST_F(Cash, TheDrawComesFromTheGamesOwnRandomSource) {
