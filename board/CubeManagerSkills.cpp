@@ -113,6 +113,7 @@ void CubeManager::biubiubiuAction(ch::Vec3 target, float delay, std::function<vo
     ch::Node* missile = node()->addChild("biuParticle");
     missile->setWorldPosition({0, 0, 0});
     missile->addSprite().picture = "missile";
+    missile->sprite()->size = {0.8f, 0.8f};  // a little larger than a cube's face
     missile->sprite()->sortingLayer = "select";
     after(
         delay,

@@ -2,4 +2,5 @@
 set(ECONOMY_SOURCES
   economy/GameDataManager.cpp
   economy/CashDataManager.cpp
+  economy/TaskDataManager.cpp
 )

@@ -73,7 +73,16 @@ void NewPlaySkill::NewSkillOK() {
         .onComplete([this, hand, target, &tw] {
             if (!hand) return;
             hand->setActive(true);
+            // The skill buttons sit on the screen's bottom edge: the hand comes from above,
+            // upside down so its finger points at the button, its words upright over it.
+            hand->localRotation = 180;
+            if (ch::Node* words = hand->find("Label")) {
+                words->localRotation = 180;
+                words->localPosition = {0, -120, 0};
+            }
+            const float reach = hand->image() ? hand->image()->size.y * 0.45f : 0;
             hand->setWorldPosition(target);
+            hand->localPosition.y += reach;
             if (hand->image()) hand->image()->color.a = 0;
             tw.fade(hand, 1, 0.2);
             auto bob = tw.sequence();
@@ -88,7 +97,11 @@ void NewPlaySkill::closePop() {
     // the shorter closing and leave the card open (and its end would light the particles).
     auto& tw = engine().tweens();
     tw.killNode(NewPlayPop);
-    tw.scale(NewPlayPop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack);
+    ch::Node* pop = NewPlayPop;
+    // Hidden once shrunk: a text at no size would still leave a speck.
+    tw.scale(pop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack).onComplete([pop] {
+        pop->setActive(false);
+    });
 }
 
 void NewPlaySkill::NewSkillOnClick() {
@@ -132,7 +145,8 @@ void NewPlaySkill::BoomSkillOnClick() {
 using namespace ui;
 
 ch::Node* NewPlaySkill::buildGuide(const ScreenContext& context, bool clock) {
-    ch::Node* g = group(context.windowGroup, clock ? "New_Skill_Clock" : "New_Skill_Knife");
+    ch::Node* g =
+        group(context.windowGroup, clock ? ClockSkillGuide::kName : KnifeSkillGuide::kName);
     g->setActive(false);
     NewPlaySkill* guide = clock ? static_cast<NewPlaySkill*>(g->addBehaviour<ClockSkillGuide>())
                                 : g->addBehaviour<KnifeSkillGuide>();

@@ -40,12 +40,14 @@ class NewPlaySkill : public PopUp {
 
 class ClockSkillGuide final : public NewPlaySkill {
   public:
+    static constexpr const char* kName = "New_Skill_Clock";
     bool isClock() const override { return true; }
     static ch::Node* build(const ScreenContext& context) { return buildGuide(context, true); }
 };
 
 class KnifeSkillGuide final : public NewPlaySkill {
   public:
+    static constexpr const char* kName = "New_Skill_Knife";
     bool isClock() const override { return false; }
     static ch::Node* build(const ScreenContext& context) { return buildGuide(context, false); }
 };

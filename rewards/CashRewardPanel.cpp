@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "ads/ADManager.h"
+#include "backend/ConfigRecords.h"
 #include "backend/MessageCenterLogic.h"
 #include "economy/CashDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "rewards/TaskTip.h"
 #include "screens/RatePanel.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
@@ -213,11 +216,16 @@ void CashRewardPanel::askRating() {
     if (UIManager* ui = UIManager::instance(engine())) ui->open<RatePanel>();
 }
 
-// The daily tasks' tip: TaskDataManager::needShowTip with a task in progress whose taskKey is
-// not "rewarded" shows TaskTip::showInitTips here and answers true. Until the daily tasks
-// exist there is no tip to show.
+// The daily tasks' opening tip, when a finished task asked for one and the task now in
+// progress is not the one for videos.
 bool CashRewardPanel::showTaskTipIfDue() {
-    return false;
+    TaskDataManager* tasks = TaskDataManager::instance(engine());
+    TaskTip* tip = TaskTip::instance(engine());
+    if (!tasks || !tip || !tasks->needShowTip) return false;
+    const DailyBonusData* task = tasks->getInWorkData();
+    if (!task || task->taskKey == "rewarded") return false;
+    tip->showInitTips();
+    return true;
 }
 
 void CashRewardPanel::next() {
@@ -230,7 +238,7 @@ void CashRewardPanel::next() {
 using namespace ui;
 
 ch::Node* CashRewardPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "CashRewardPanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* cp = p->addBehaviour<CashRewardPanel>();
     ch::Node* w = popUpCard(p, {580, 720}, "Cash reward!", colors::green);
     cp->Window = w;

@@ -13,6 +13,7 @@
 
 class CashRewardPanel : public PopUp {
   public:
+    static constexpr const char* kName = "CashRewardPanel";
     // The video placement and the report label of each origin.
     static std::string placementOf(CashOrigin origin);
     static std::string reportLabelOf(CashOrigin origin);

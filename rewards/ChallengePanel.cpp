@@ -65,7 +65,7 @@ void ChallengePanel::timeOut() {
 using namespace ui;
 
 ch::Node* ChallengePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "ChallengePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* cp = p->addBehaviour<ChallengePanel>();
     ch::Node* w = popUpCard(p, {580, 660}, "Daily challenge", colors::purple);
     cp->Window = w;

@@ -8,6 +8,7 @@
 
 class ChallengePanel : public PopUp {
   public:
+    static constexpr const char* kName = "ChallengePanel";
     static constexpr double kTimeOut = 30;
 
     // Set with the scene.

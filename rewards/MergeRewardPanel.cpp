@@ -118,7 +118,7 @@ void MergeRewardPanel::flyCube() {
 using namespace ui;
 
 ch::Node* MergeRewardPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "MergeRewardPanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* mp = p->addBehaviour<MergeRewardPanel>();
     ch::Node* w = popUpCard(p, {580, 720}, "Great merge!", colors::blue);
     mp->Window = w;

@@ -6,6 +6,8 @@
 
 class MergeRewardPanel : public PopUp {
   public:
+    // Its node's name: `show MergeRewardPanel`, and the first part of its node paths.
+    static constexpr const char* kName = "MergeRewardPanel";
     static constexpr int kVideoMultiplier = 7;
 
     // Set with the scene.

@@ -4,4 +4,8 @@ set(REWARDS_SOURCES
   rewards/CashRewardPanel.cpp
   rewards/ChallengePanel.cpp
   rewards/RewardScreens.cpp
+  rewards/TaskItem.cpp
+  rewards/TaskPanel.cpp
+  rewards/TaskTip.cpp
+  rewards/TaskTitle.cpp
 )

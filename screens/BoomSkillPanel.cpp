@@ -62,7 +62,7 @@ void BoomSkillPanel::bind() {
 using namespace ui;
 
 ch::Node* BoomSkillPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "BoomSkillPanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* bp = p->addBehaviour<BoomSkillPanel>();
     ch::Node* w = popUpCard(p, {560, 620}, "Bomb!", colors::orange);
     bp->Window = w;

@@ -6,6 +6,8 @@
 
 class BoomSkillPanel : public PopUp {
   public:
+    // Its node's name: `show BoomSkillPanel`, and the first part of its node paths.
+    static constexpr const char* kName = "BoomSkillPanel";
     ch::Node* FreeButton = nullptr;
     ch::Node* VideoButton = nullptr;
     ch::Node* timeText = nullptr;

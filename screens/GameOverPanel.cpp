@@ -1,7 +1,12 @@
 #include "screens/GameOverPanel.h"
 
+#include <algorithm>
+
 #include "economy/GameDataManager.h"
+#include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/tween/Tween.h"
+#include "kinds/CubeNumbers.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
@@ -9,10 +14,43 @@
 #include "storage/SaveDataManger.h"
 
 void GameOverPanel::open(int score) {
+    SaveDataManger save = SaveDataManger::of(engine());
+    const int best = save.GetInt(Config::Sg_score);
+    // The best follows the score during play: a game that ends on it set the best.
+    newBest = score > 0 && score >= best;
     screens::setText(ScoreText, std::to_string(score));
-    screens::setText(
-        BestText, "Best " + std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
+    screens::setText(BestText, "Best " + std::to_string(best));
+    screens::setActive(BestText, !newBest);
+    screens::setActive(NewBest, newBest);
+    screens::setActive(Rays, newBest);
+    const int top = std::clamp(save.GetInt(Config::Sg_now_max), kLowestNumber, kHighestNumber);
+    if (TopCube && TopCube->image()) TopCube->image()->picture = "cube_" + std::to_string(top);
     PopUp::open();
+}
+
+void GameOverPanel::onShown() {
+    if (!newBest) return;
+    screens::playUISound(engine(), AudioClipName::Puzzle_Reward);
+    if (Rays)
+        engine()
+            .tweens()
+            .rotate(Rays, Rays->localRotation - 360, 8)
+            .setEase(ch::Ease::Linear)
+            .setLoops(-1)
+            .setTarget(Rays);
+    if (NewBest) {
+        auto& tw = engine().tweens();
+        auto pulse = tw.sequence();
+        pulse.append(tw.scale(NewBest, {1.08f, 1.08f, 1}, 0.45).setEase(ch::Ease::InOutQuad));
+        pulse.append(tw.scale(NewBest, {1, 1, 1}, 0.45).setEase(ch::Ease::InOutQuad));
+        pulse.setLoops(-1).setTarget(NewBest);
+    }
+}
+
+void GameOverPanel::onDisable() {
+    for (ch::Node* n : {Rays, NewBest})
+        if (n) engine().tweens().killTarget(n);
+    if (NewBest) NewBest->localScale = {1, 1, 1};
 }
 
 void GameOverPanel::openDefault() {
@@ -33,16 +71,7 @@ void GameOverPanel::onOpen() {
 void GameOverPanel::bind() {
     onPress(RestartButton, [this] {
         close([this] {
-            UIManager* ui = UIManager::instance(engine());
-            if (!ui) return;
-            ui->hideGamePanel([this] {
-                UIManager* u = UIManager::instance(engine());
-                if (!u) return;
-                screens::setActive(u->homePanel, true);
-                if (u->homePanel && u->homePanel->canvasGroup())
-                    u->homePanel->canvasGroup()->alpha = 1;
-                screens::setActive(u->levelChoosePanel, true);
-            });
+            if (UIManager* ui = UIManager::instance(engine())) ui->leaveGameForLevelChoice(nullptr);
         });
     });
 }
@@ -50,15 +79,27 @@ void GameOverPanel::bind() {
 using namespace ui;
 
 ch::Node* GameOverPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "GameOverPanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* go = p->addBehaviour<GameOverPanel>();
-    ch::Node* w = popUpCard(p, {560, 620}, "Game Over", colors::red);
+    ch::Node* w = popUpCard(p, {560, 720}, "Game Over", colors::red);
     go->Window = w;
-    image(w, "Trophy", "icon/trophy", {0, 160}, {140, 140}, colors::gold);
-    text(w, "ScoreLabel", "SCORE", {0, 66}, 28, colors::inkSoft);
-    go->ScoreText = text(w, "ScoreText", "0", {0, 6}, 88, colors::ink);
-    go->BestText = text(w, "BestText", "Best 0", {0, -72}, 34, {0.85f, 0.55f, 0.1f, 1});
-    go->RestartButton = labelButton(w, "RestartButton", "Play again", {0, -200}, {400, 116},
+    go->Rays = image(w, "Rays", "ui/rays", {0, 196}, {420, 420}, {1, 0.85f, 0.35f, 0.7f});
+    go->Rays->setActive(false);
+    image(w, "Trophy", "icon/trophy", {0, 196}, {140, 140}, colors::gold);
+    text(w, "ScoreLabel", "SCORE", {0, 106}, 28, colors::inkSoft);
+    go->ScoreText = text(w, "ScoreText", "0", {0, 46}, 88, colors::ink);
+    go->BestText = text(w, "BestText", "Best 0", {0, -32}, 34, {0.85f, 0.55f, 0.1f, 1});
+    go->NewBest = group(w, "NewBest", {0, -32});
+    image(go->NewBest, "Back", "ui/pill", {0, 0}, {300, 64}, colors::gold);
+    image(go->NewBest, "Crown", "icon/crown", {-104, 2}, {44, 44}, colors::white);
+    text(go->NewBest, "Label", "New best!", {20, 2}, 36, colors::white);
+    go->NewBest->setActive(false);
+    // The game's highest cube, beside its label.
+    ch::Node* top = group(w, "Top", {0, -118});
+    image(top, "Back", "ui/pill", {0, 0}, {340, 84}, {0.93f, 0.91f, 0.87f, 1});
+    text(top, "Label", "Highest cube", {-50, 0}, 28, colors::inkSoft);
+    go->TopCube = image(top, "Cube", "cube_5", {110, 0}, {64, 64});
+    go->RestartButton = labelButton(w, "RestartButton", "Play again", {0, -250}, {400, 116},
                                     colors::green, "icon/restart");
     // No way back into a lost game: the card has no close button, and Escape does nothing.
     return p;

@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
 #include "screens/PausePanel.h"
+#include "screens/PopUp.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
 #include "screens/SkillWindow.h"
@@ -104,6 +105,12 @@ void GamePanel::start() {
         screens::onClick(PauseButton, [this] {
             if (auto* ui = UIManager::instance(engine()); ui && canPress()) ui->open<PausePanel>();
         });
+        // The task list is a reward screen above this one: opened by its name.
+        screens::onClick(DailyBonusButton, [this] {
+            UIManager* ui = UIManager::instance(engine());
+            PopUp* tasks = ui ? ui->popUpNamed("TaskPanel") : nullptr;
+            if (tasks && canPress()) tasks->openDefault();
+        });
         screens::onClick(timeSkillButton, [this] {
             if (canPress()) timeSkill();
         });
@@ -118,6 +125,7 @@ void GamePanel::start() {
             screens::setActive(tapToPlay2, false);
             screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
             if (auto* cm = CubeManager::instance(engine())) cm->tapToPlay();
+            GameOutlets::of(engine()).taskTip->showInitTips();
         });
         screens::onClick(skipButton, [this] {
             if (GameOutlets::of(engine()).guide) GameOutlets::of(engine()).guide->finishNewUser();
@@ -362,13 +370,19 @@ void GamePanel::startGame() {
     screens::setActive(knifeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_knife));
     screens::setActive(UpButton, true);
     screens::setActive(PauseButton, true);
-    if (!screens::cashHidden(engine())) growIn(CashButton);
-    // The daily bonus comes with the tasks; its button stays away until then.
+    if (!screens::cashHidden(engine())) {
+        growIn(DailyBonusButton);
+        growIn(CashButton);
+    }
     growIn(UpButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_clock)) growIn(timeSkillButton);
-    // The task pop-up that follows the title bar comes with the daily tasks.
-    if (auto* tac = TweenAniController::instance(engine())) tac->TitleBarDown(TitleBar, nullptr);
+    ch::Engine& e = engine();
+    auto tip = [&e] { GameOutlets::of(e).taskTip->showInitTips(); };
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->TitleBarDown(TitleBar, tip);
+    else
+        tip();
 }
 
 void GamePanel::hideButtons() {

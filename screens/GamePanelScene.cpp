@@ -102,9 +102,14 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     text(bar, "ScoreLabel", "SCORE", {0, 70}, 22, {0.7f, 0.75f, 0.9f, 1});
     gp->NowScoreText = text(bar, "NowScoreText", "0", {0, 22}, 64);
     ch::Node* best = group(bar, "Best", {0, -34});
-    image(best, "Crown", "icon/crown", {-62, 2}, {36, 36}, colors::gold);
-    text(best, "Label", "BEST", {-14, 0}, 22, colors::gold);
-    gp->BestText = text(best, "BestText", "0", {58, 0}, 26, colors::gold);
+    // The label ends and the number starts at the middle, so a long best grows to the right.
+    image(best, "Crown", "icon/crown", {-86, 2}, {36, 36}, colors::gold);
+    ch::Node* bestLabel = text(best, "Label", "BEST", {-34, 0}, 22, colors::gold);
+    bestLabel->text()->size.x = 60;
+    bestLabel->text()->align = ch::TextAlign::Right;
+    gp->BestText = text(best, "BestText", "0", {84, 0}, 26, colors::gold);
+    gp->BestText->text()->size.x = 160;
+    gp->BestText->text()->align = ch::TextAlign::Left;
     ch::Node* count = group(bar, "Count25", {196, 40});
     image(count, "Cube", "cube_25", {-30, 0}, {50, 50});
     gp->NumberCountText = text(count, "NumberCountText", "×0", {22, 0}, 32);
@@ -131,7 +136,7 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     gp->packageRedPoint =
         image(gp->PackageButton, "packageRedPoint", "ui/circle", {50, 50}, {36, 36}, colors::red);
     gp->DailyBonusButton =
-        iconButton(panel, "DailyBonusButton", "icon/gift", {0, kBottomRow}, 150, colors::green);
+        iconButton(panel, "DailyBonusButton", "icon/tasks", {0, kBottomRow}, 150, colors::green);
     gp->DailyBonusButton->setActive(false);
     gp->storeButton = iconButton(panel, "storeButton", "icon/coin", {0, 0}, 80, colors::orange);
     gp->storeButton->setActive(false);  // a developer's shortcut
@@ -143,7 +148,8 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     auto tapLayer = [&](const std::string& name, const std::string& label) {
         ch::Node* t =
             button(panel, name, "ui/plain", {0, 0}, {kScreenW, kScreenH}, {0, 0, 0, 0.3f});
-        ch::Node* pill = group(t, "Pill", {0, -120});
+        // Low on the board, over its oldest row: the top rows, where the danger is, stay seen.
+        ch::Node* pill = group(t, "Pill", {0, -420});
         image(pill, "Back", "ui/pill", {0, 0}, {440, 110}, {0.1f, 0.12f, 0.2f, 1});
         text(pill, "Label", label, {30, 2}, 44);
         image(pill, "Hand", "icon/hand", {-160, -10}, {96, 96});

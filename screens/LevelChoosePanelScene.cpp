@@ -10,7 +10,7 @@ ch::Node* LevelChoosePanel::build(const ScreenContext& context) {
     ch::Node* panel = group(canvas, "LevelChoosePanel");
     panel->setActive(false);
     auto* lc = panel->addBehaviour<LevelChoosePanel>();
-    lc->mask = ui::mask(panel, "mask", 0.97f);
+    lc->mask = ui::mask(panel, "mask", 1);  // nothing of home shows through
     text(panel, "Title", "Choose your start", {0, 380}, 54);
     text(panel, "Explain", "Higher starts score faster", {0, 320}, 28, {0.75f, 0.8f, 0.95f, 1});
     const int levels[3] = {5, 10, 15};

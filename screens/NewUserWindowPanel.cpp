@@ -18,7 +18,7 @@ void NewUserWindowPanel::onDisable() {
 using namespace ui;
 
 ch::Node* NewUserWindowPanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "newUserWindow");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* panel = p->addBehaviour<NewUserWindowPanel>();
     ch::Node* w = popUpCard(p, {560, 460}, "Welcome!", colors::green);
     panel->Window = w;

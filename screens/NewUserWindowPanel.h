@@ -8,6 +8,8 @@
 
 class NewUserWindowPanel : public PopUp {
   public:
+    // Its node's name: `show newUserWindow`, and the first part of its node paths.
+    static constexpr const char* kName = "newUserWindow";
     std::function<void()> finish;
 
     static ch::Node* build(const ScreenContext& context);

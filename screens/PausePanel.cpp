@@ -18,10 +18,10 @@ void showHomeFadingIn(ch::Engine& e) {
     if (auto* tac = TweenAniController::instance(e)) tac->FadeAnimation(ui->homePanel, 1, nullptr);
 }
 
-// A switch's icon: its own picture when on, the muted one half-transparent when off.
-void showSwitch(ch::Node* icon, bool off, const char* onPicture) {
+// A switch's icon: its own picture when on, its crossed-out one half-transparent when off.
+void showSwitch(ch::Node* icon, bool off, const char* onPicture, const char* offPicture) {
     if (!icon || !icon->image()) return;
-    icon->image()->picture = off ? "icon/mute" : onPicture;
+    icon->image()->picture = off ? offPicture : onPicture;
     icon->image()->color.a = off ? 0.5f : 1;
 }
 }  // namespace
@@ -38,8 +38,8 @@ void PausePanel::onDisable() {
 
 void PausePanel::refreshSwitches() {
     SaveDataManger save = SaveDataManger::of(engine());
-    showSwitch(MusicIcon, save.GetBool(Config::Sg_music_ispause), "icon/music");
-    showSwitch(SoundIcon, save.GetBool(Config::Sg_sound_ispause), "icon/sound");
+    showSwitch(MusicIcon, save.GetBool(Config::Sg_music_ispause), "icon/music", "icon/music_off");
+    showSwitch(SoundIcon, save.GetBool(Config::Sg_sound_ispause), "icon/sound", "icon/mute");
 }
 
 void PausePanel::toggle(const std::string& key) {
@@ -61,18 +61,11 @@ void PausePanel::bind() {
     onPress(RestartButton, [this] {
         SaveDataManger::of(engine()).SetBool(Config::Sg_have_save, false);
         closeLeavingClock([this] {
-            UIManager* ui = UIManager::instance(engine());
-            if (!ui) return;
-            ui->hideGamePanel([this] {
-                UIManager* u = UIManager::instance(engine());
-                if (!u) return;
-                // The level choice stands on the home screen's background.
-                screens::setActive(u->homePanel, true);
-                if (u->homePanel && u->homePanel->canvasGroup())
-                    u->homePanel->canvasGroup()->alpha = 1;
-                screens::setActive(u->levelChoosePanel, true);
-                if (ADManager* ads = ADManager::instance(engine())) ads->ShowInterStitialAd("11");
-            });
+            if (UIManager* ui = UIManager::instance(engine()))
+                ui->leaveGameForLevelChoice([this] {
+                    if (ADManager* ads = ADManager::instance(engine()))
+                        ads->ShowInterStitialAd("11");
+                });
         });
     });
 }
@@ -80,7 +73,7 @@ void PausePanel::bind() {
 using namespace ui;
 
 ch::Node* PausePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "PausePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* pp = p->addBehaviour<PausePanel>();
     ch::Node* w = popUpCard(p, {560, 700}, "Paused", colors::blue);
     pp->Window = w;
@@ -96,6 +89,6 @@ ch::Node* PausePanel::build(const ScreenContext& context) {
                                     colors::orange, "icon/restart");
     pp->HomeButton =
         labelButton(w, "HomeButton", "Home", {0, -270}, {400, 110}, colors::blue, "icon/home");
-    pp->CloseButton = iconButton(w, "CloseButton", "icon/close", {250, 320}, 84, colors::red);
+    pp->CloseButton = popUpClose(w, {560, 700});
     return p;
 }

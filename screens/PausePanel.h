@@ -8,6 +8,8 @@
 
 class PausePanel : public PopUp {
   public:
+    // Its node's name: `show PausePanel`, and the first part of its node paths.
+    static constexpr const char* kName = "PausePanel";
     ch::Node* HomeButton = nullptr;
     ch::Node* MusicButton = nullptr;
     ch::Node* SoundButton = nullptr;

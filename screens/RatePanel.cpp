@@ -53,7 +53,7 @@ using namespace ui;
 
 ch::Node* RatePanel::build(const ScreenContext& context) {
     const ScreenSettings& settings = *context.settings;
-    ch::Node* p = popUp(context.windowGroup, "RatePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* rp = p->addBehaviour<RatePanel>();
     rp->appid = settings.packageName;
     rp->supportEmail = settings.supportEmail;

@@ -9,6 +9,8 @@
 
 class RatePanel : public PopUp {
   public:
+    // Its node's name: `show RatePanel`, and the first part of its node paths.
+    static constexpr const char* kName = "RatePanel";
     ch::Node* buttonList[5] = {};
     std::string appid = "com.plumtile.cubeharbor";
     std::string supportEmail;

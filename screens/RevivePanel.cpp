@@ -63,7 +63,7 @@ void RevivePanel::onCloseButton() {
 using namespace ui;
 
 ch::Node* RevivePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "RevivePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* rp = p->addBehaviour<RevivePanel>();
     ch::Node* w = popUpCard(p, {580, 700}, "Keep going?", colors::magenta);
     rp->Window = w;
@@ -78,6 +78,6 @@ ch::Node* RevivePanel::build(const ScreenContext& context) {
     image(rp->GoldButton, "Coin", "icon/coin", {-110, 3}, {70, 70});
     rp->GoldLabel = text(rp->GoldButton, "Label", "Revive", {40, 18}, 32);
     rp->priceText = text(rp->GoldButton, "Price", "0", {40, -20}, 28);
-    rp->CloseButton = iconButton(w, "CloseButton", "icon/close", {260, 320}, 84, colors::red);
+    rp->CloseButton = popUpClose(w, {580, 700});
     return p;
 }

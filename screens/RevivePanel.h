@@ -5,6 +5,8 @@
 
 class RevivePanel : public PopUp {
   public:
+    // Its node's name: `show RevivePanel`, and the first part of its node paths.
+    static constexpr const char* kName = "RevivePanel";
     ch::Node* VideoButton = nullptr;
     ch::Node* GoldButton = nullptr;
     ch::Node* GoldLabel = nullptr;

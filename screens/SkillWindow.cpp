@@ -1,5 +1,7 @@
 #include "screens/SkillWindow.h"
 
+#include <algorithm>
+
 #include "board/CubeManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -53,8 +55,13 @@ void SkillWindow::start() {
     seq.append(tw.scale(content, {0.8f, 0.8f, 1}, 0.2));
     seq.append(tw.scale(content, {0.6f, 0.6f, 1}, 0.1));
     seq.appendCallback([this, &tw, knife, iconNode, maskNode] {
-        auto clip = [iconNode](float v) {
+        // The disc behind the emblem goes with it, so what stays is the words, not an empty
+        // white disc.
+        ch::Node* disc = content ? content->find("Back") : nullptr;
+        auto clip = [iconNode, disc](float v) {
             if (iconNode && iconNode->image()) iconNode->image()->floatParams["_Clip"] = v;
+            if (disc && disc->image())
+                disc->image()->color.a = 0.95f * std::clamp(1 - (v + 0.3f) / 1.6f, 0.0f, 1.0f);
         };
         auto dissolve = tw.valueFromTo(-0.3f, 1.3f, clip, 2.0);
         if (knife) {

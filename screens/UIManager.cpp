@@ -52,6 +52,8 @@ void UIManager::hideGamePanel(Done finish) {
     GamePanel* gp = GamePanel::instance(engine());
     if (gp) gp->hideButtons();
     removeBubble();
+    // A gain the bubble still shows is stored as it goes.
+    GameOutlets::of(engine()).taskTip->Dialog_Box_down();
     ch::Node* panel = gamePanel;
     auto done = [panel, finish] {
         screens::setActive(panel, false);
@@ -62,6 +64,16 @@ void UIManager::hideGamePanel(Done finish) {
         tac->CutToMain(titleBar, done);
     else
         done();
+}
+
+void UIManager::leaveGameForLevelChoice(Done then) {
+    hideGamePanel([this, then = std::move(then)] {
+        // The level choice stands on the home screen's background.
+        screens::setActive(homePanel, true);
+        if (homePanel && homePanel->canvasGroup()) homePanel->canvasGroup()->alpha = 1;
+        screens::setActive(levelChoosePanel, true);
+        if (then) then();
+    });
 }
 
 void UIManager::showTapToPlay() {

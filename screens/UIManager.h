@@ -44,6 +44,8 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
 
     void showGamePanel(Done finish);
     void hideGamePanel(Done finish);
+    // Leaves the game for the level choice over home's background; `then` once it shows.
+    void leaveGameForLevelChoice(Done then);
     void removeBubble();
     void hideBoomNewUserMask();
     void TipEffect(const std::string& des) override;

@@ -2,6 +2,7 @@
 
 #include "engine/Node.h"
 #include "screens/PopUp.h"
+#include "screens/ScrollList.h"
 #include "screens/SoundManager.h"
 
 namespace ui {
@@ -93,6 +94,21 @@ ch::Node* popUp(ch::Node* windowGroup, const std::string& name) {
 
 ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch::Color ribbon) {
     return window(popUp, PopUp::kCard, size, title, ribbon);
+}
+
+ch::Node* popUpClose(ch::Node* card, ch::Vec2 cardSize) {
+    return iconButton(card, "CloseButton", "icon/close", {cardSize.x / 2 - 6, cardSize.y / 2 - 6},
+                      84, colors::red);
+}
+
+ScrollList* scrollList(ch::Node* parent, const std::string& name, ch::Vec2 at, ch::Vec2 viewSize,
+                       float rowHeight) {
+    ch::Node* n = group(parent, name, at);
+    auto* list = n->addBehaviour<ScrollList>();
+    list->content = group(n, "Content");
+    list->viewSize = viewSize;
+    list->rowHeight = rowHeight;
+    return list;
 }
 
 std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,

@@ -9,6 +9,7 @@
 namespace ch {
 class Node;
 }
+class ScrollList;
 
 namespace ui {
 
@@ -53,11 +54,17 @@ ch::Node* window(ch::Node* parent, const std::string& name, ch::Vec2 size, const
 ch::Node* popUp(ch::Node* windowGroup, const std::string& name);
 // A pop-up's card ("Window"), the child its show and hide animations move.
 ch::Node* popUpCard(ch::Node* popUp, ch::Vec2 size, const std::string& title, ch::Color ribbon);
+// The red close cross on the card's top-right corner, clear of the title ribbon.
+ch::Node* popUpClose(ch::Node* card, ch::Vec2 cardSize);
 
 // Layout: cells of one size, centred on `at`, `gap` apart, each an empty group named
 // name + index ("Day1".."Day7") for the caller to fill.
 std::vector<ch::Node*> row(ch::Node* parent, const std::string& name, int count, ch::Vec2 cell,
                            float gap, ch::Vec2 at = {});
+// A list that scrolls by dragging, its view `viewSize` centred on `at`: add the rows under
+// its `content`, then call layout().
+ScrollList* scrollList(ch::Node* parent, const std::string& name, ch::Vec2 at, ch::Vec2 viewSize,
+                       float rowHeight);
 // Rows of `columns` cells, top row first, left to right.
 std::vector<ch::Node*> grid(ch::Node* parent, const std::string& name, int columns, int count,
                             ch::Vec2 cell, ch::Vec2 gap, ch::Vec2 at = {});

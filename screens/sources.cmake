@@ -18,6 +18,7 @@ set(SCREENS_SOURCES
   screens/RevivePanel.cpp
   screens/RewardVideo.cpp
   screens/ScreenKit.cpp
+  screens/ScrollList.cpp
   screens/SkillWindow.cpp
   screens/SoundBank.cpp
   screens/SoundManager.cpp

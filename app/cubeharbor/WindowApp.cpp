@@ -148,6 +148,13 @@ WindowSession::Frame WindowSession::frame() {
     // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
+    // The player's own click takes the board from the bot, and the tip says so.
+    if (p.window.takePresses() > 0 && p.bot) {
+        p.bot->letGo(game);
+        p.bot.reset();
+        if (UIManager* ui = game.screens().ui) ui->TipEffect("The bot stopped: your turn");
+        ch::Log::write("the player's click took over from the bot");
+    }
     if (p.bot) {
         startGameForBot(game);
         p.bot->step(game);

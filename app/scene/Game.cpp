@@ -18,6 +18,7 @@
 #include "board/CubeTouch.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -140,6 +141,10 @@ void Game::buildPlay() {
     GameOutlets withCash = outlets_;
     withCash.cash = play_->addChild("CashDataManager")->addBehaviour<CashDataManager>();
     setOutlets(withCash);
+    taskData_ = play_->addChild("TaskDataManager")->addBehaviour<TaskDataManager>();
+    GameOutlets withTasks = outlets_;
+    withTasks.task = taskData_;
+    setOutlets(withTasks);
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
@@ -163,6 +168,7 @@ void Game::buildPlay() {
         so.rewards = screens_.rewards;
         so.animation = screens_.animations;
         so.guide = screens_.guide;
+        so.taskTip = screens_.taskTip;
         setOutlets(so);
     }
 }
@@ -192,7 +198,9 @@ Game::~Game() {
         o.rewards = nullptr;
         o.animation = nullptr;
         o.guide = nullptr;
+        o.taskTip = nullptr;
     }
+    if (o.task == taskData_) o.task = nullptr;
     o.board = nullptr;
     o.cash = nullptr;
     setOutlets(o);
@@ -471,4 +479,5 @@ void Game::setOutlets(const GameOutlets& o) {
     outlets_.guide = o.guide ? o.guide : s.guide;
     outlets_.cash = o.cash ? o.cash : s.cash;
     outlets_.board = o.board ? o.board : s.board;
+    outlets_.taskTip = o.taskTip ? o.taskTip : s.taskTip;
 }

@@ -23,6 +23,7 @@
 #include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/attribution/FileAttribution.h"
@@ -62,7 +63,26 @@ EM_JS(void, ch_page_frame_drawn, (), {
         first();
     }
 });
+// ?verbose in the page's address shows every log line in the console, not only warnings.
+EM_JS(int, ch_page_verbose, (), {
+    return new URLSearchParams(location.search).has("verbose") ? 1 : 0;
+});
+
+EM_JS(void, ch_console_line, (int warning, const char* line), {
+    const text = UTF8ToString(line);
+    if (warning) console.warn(text); else console.info(text);
+});
 // clang-format on
+
+// The game's log in the console: warnings (what a player may need to know), everything with
+// ?verbose. The log holds no player key (backend/ hides it in addresses).
+void logToConsole() {
+    static const bool verbose = ch_page_verbose() != 0;
+    ch::Log::setSink(ch::Log::LeveledSink([](ch::LogLevel level, std::string_view line) {
+        const bool warning = level == ch::LogLevel::Warning;
+        if (warning || verbose) ch_console_line(warning ? 1 : 0, std::string(line).c_str());
+    }));
+}
 
 struct WebRun {
     std::unique_ptr<ch::SqliteStore> store;
@@ -188,6 +208,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_cell(int col, int row) {
 }
 
 int main() {
+    logToConsole();
     ch::setPackagedResourceDir(kResourceFolder);
     if (const std::string broken = ch::checkPackagedResources(); !broken.empty())
         return fail(fmt::format("a packaged document of the game does not read ({})", broken));

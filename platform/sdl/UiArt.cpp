@@ -167,6 +167,13 @@ SDL_Surface* rounded(int size, float radius, bool lip) {
     return p.surface();
 }
 
+// Two notes on a beam, for the music switch on and off.
+float musicNote(float x, float y) {
+    return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
+                     sdSegment(x, y, 58, 94, 58, 30, 6), sdSegment(x, y, 106, 82, 106, 20, 6),
+                     sdSegment(x, y, 58, 30, 106, 20, 8)});
+}
+
 // One painter per icon: the whole 128-pixel canvas and its centre.
 using IconPainter = void (*)(P& p, float c);
 
@@ -214,6 +221,23 @@ const NamedPainter kIcons[] = {
                                   sdSegment(x, y, c, c - 24, c, c + 24, 2.5f)});
              },
              rgb(24, 110, 55));
+     }},
+    // The bomb's missile: a fireball in its glow, with a hot core and two sparks.
+    {"fireball",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 60); },
+                rgb(255, 120, 30, 0.25f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 46); },
+                rgb(255, 110, 30, 0.6f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 36); }, rgb(250, 90, 40));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 4, c - 4, 26); },
+                rgb(255, 180, 50));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 8, c - 8, 15); },
+                rgb(255, 240, 170));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 38, c - 36, 11, 4)); },
+                rgb(255, 230, 120));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c - 40, c + 34, 8, 3)); },
+                rgb(255, 200, 90));
      }},
     {"pause",
      [](P& p, float c) {
@@ -298,17 +322,14 @@ const NamedPainter kIcons[] = {
          p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 4, 58, 26)) - 3; },
                 kWhite);
      }},
-    {"music",
+    {"music", [](P& p, float) { shadowed(p, musicNote, kWhite); }},
+    {"music_off",
      [](P& p, float) {
-         shadowed(
-             p,
-             [&](float x, float y) {
-                 return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
-                                  sdSegment(x, y, 58, 94, 58, 30, 6),
-                                  sdSegment(x, y, 106, 82, 106, 20, 6),
-                                  sdSegment(x, y, 58, 30, 106, 20, 8)});
-             },
-             kWhite);
+         shadowed(p, musicNote, kWhite);
+         // The slash, with a dark edge so it reads over the note.
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 10); },
+                rgb(40, 30, 60));
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 6); }, kWhite);
      }},
     {"sound",
      [](P& p, float c) {
@@ -453,6 +474,26 @@ const NamedPainter kIcons[] = {
                                   sdArc(x, y, c + 34, 46, 14, 5, -kPi / 2, kPi / 2)});
              },
              kWhite);
+     }},
+    // The daily tasks: a clipboard with a ticked line and two to do.
+    {"tasks",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 10, 42, 50, 8); },
+                rgb(180, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 12, 34, 42, 4); },
+                rgb(255, 250, 240));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 26, 20, 9, 4); }, rgb(120, 130, 150));
+         p.fill(
+             [&](float x, float y) {
+                 return std::min(sdSegment(x, y, c - 22, 56, c - 14, 64, 4),
+                                 sdSegment(x, y, c - 14, 64, c - 2, 48, 4));
+             },
+             rgb(60, 190, 100));
+         p.fill([&](float x, float y) { return sdBox(x, y, c + 12, 56, 12, 4, 2); },
+                rgb(120, 130, 150));
+         for (float row : {80.0f, 100.0f})
+             p.fill([&](float x, float y) { return sdBox(x, y, c, row, 22, 4, 2); },
+                    rgb(120, 130, 150));
      }},
 };
 

@@ -9,9 +9,11 @@
 #include "backend/NetInfoMgr.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "platform/ads/LocalAdService.h"
 #include "rewards/CashRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/TaskTip.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -221,6 +223,29 @@ TEST_F(CashReward, WithTheCashFeaturesHiddenNoCashIsOfferedOrReported) {
     EXPECT_TRUE(shown("MergeRewardPanel"));
     EXPECT_FALSE(shown("CashRewardPanel"));
     EXPECT_EQ(calls("PostEventScript.SendEvent 1101"), 0);
+}
+
+// A finished task asked for its tip: the next task in progress is shown as the cash reward
+// closes, in place of the rating request.
+TEST_F(CashReward, ATaskTipDueTakesThePlaceOfTheRatingRequest) {
+    play(true, 0);
+    TaskDataManager* tasks = TaskDataManager::instance(game->engine());
+    ASSERT_NE(tasks, nullptr);
+    const DailyBonusData* task = tasks->getInWorkData();
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(task->taskKey, "rewarded");
+    seconds(6);  // the game's own opening tip has come and gone
+    ASSERT_FALSE(TaskTip::instance(game->engine())->showing());
+    tasks->needShowTip = true;
+    game->outlets().rewards->ShowCashRewardPanel(CashOrigin::Bouns, 1);
+    untilStill();
+    seconds(1.1);
+    tap("CashRewardPanel/Window/normalButton");
+    untilHidden("CashRewardPanel");
+    EXPECT_FALSE(shown("RatePanel"));
+    EXPECT_FALSE(tasks->needShowTip);
+    seconds(TaskTip::kTipDelay + 0.5);
+    EXPECT_TRUE(TaskTip::instance(game->engine())->showing());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "rewards/ChallengePanel.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/TaskPanel.h"
+#include "rewards/TaskTip.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
@@ -36,7 +38,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &CashRewardPanel::build, &ChallengePanel::build,
+    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
 };
 }  // namespace
 
@@ -80,6 +82,9 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     auto* guide = economyNode->addBehaviour<NewUser>();
     buildGuideSteps(guideLayer, *guide);
     scene.guide = guide;
+
+    // The task bubble over the game screen and its hints, under the pop-ups.
+    scene.taskTip = TaskTip::build(context)->getBehaviour<TaskTip>();
 
     ch::Node* windows = group(canvas, "WindowGroup");
     ui->WindowGroup = windows;
