@@ -199,7 +199,7 @@ void GameDataManager::mergeNumberGoldReward(int number) {
         return;
     }
     if (!origin) return;
+    // The cash reward screen sends "1101" when it really opens for this reward.
     GameOutlets::of(engine()).rewards->ShowCashRewardPanel(*origin, 1);
     if (board) board->saveGameData();
-    GameOutlets::of(engine()).events->SendEvent(1101);
 }

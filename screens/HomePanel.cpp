@@ -1,6 +1,7 @@
 #include "screens/HomePanel.h"
 
 #include "board/CubeManager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -18,11 +19,16 @@ void HomePanel::awake() {
             if (t == DataType::GOLD) screens::setText(GoldText, v);
             if (t == DataType::PACKAGEPOINT) screens::setActive(packageRedPoint, v == "show");
         });
+    if (auto* cash = CashDataManager::instance(engine()))
+        cashListener_ = cash->addListener(
+            [this](int shown) { screens::setText(CashText, screens::cashText(engine(), shown)); });
 }
 
 void HomePanel::onDestroy() {
     if (GameDataManager::instance(engine()) && listener_)
         GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    if (auto* cash = CashDataManager::instance(engine()); cash && cashListener_)
+        cash->removeListener(cashListener_);
     OneInstance::onDestroy();
 }
 
@@ -35,9 +41,12 @@ void HomePanel::refresh() {
     screens::setActive(cashObj, !screens::cashHidden(engine()));
     screens::setText(GoldText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    const auto* cash = CashDataManager::instance(engine());
     screens::setText(
-        CashText,
-        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+        CashText, screens::cashText(
+                      engine(), cash ? cash->shownCash()
+                                     : SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+    screens::showCashIcon(engine(), cashObj);
     if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
     screens::setText(BestText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));

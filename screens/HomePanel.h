@@ -40,4 +40,5 @@ class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
 
   private:
     uint64_t listener_ = 0;
+    uint64_t cashListener_ = 0;
 };

@@ -174,6 +174,44 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float s
     GoldPointMove(goldNum, goldTarget, startPoint, startScale, nullptr);
 }
 
+void TweenAniController::PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished) {
+    if (!start || goldNum <= 0) return;
+    ch::Node* layer = coinLayer ? coinLayer : node();
+    auto& tw = engine().tweens();
+    const ch::Vec3 l = layer->lossyScale();
+    auto inLayer = [&l](ch::Vec3 s) {
+        return l.x != 0 && l.y != 0 ? ch::Vec3{s.x / l.x, s.y / l.y, 1} : s;
+    };
+    ch::Vec3 grown = inLayer(start->lossyScale());
+    grown.x *= 1.3f;
+    grown.y *= 1.3f;
+    const ch::Vec3 endScale = end ? inLayer(end->lossyScale()) : grown;
+    for (int i = 0; i < goldNum; ++i) {
+        ch::Node* piece = layer->addChild("CashIcon");
+        if (start->image()) piece->addImage() = *start->image();
+        if (piece->image()) piece->image()->raycastTarget = false;
+        ch::Vec3 at = start->worldPosition();
+        if (goldNum > 1) {
+            at.x += looks_.range(-0.4f, 0.4f);
+            at.y += looks_.range(-0.4f, 0.4f);
+        }
+        piece->setWorldPosition(at);
+        piece->localScale = {0, 0, 1};
+        auto seq = tw.sequence();
+        seq.appendInterval(i * 0.15);
+        seq.append(tw.scale(piece, grown, 0.5).setEase(ch::Ease::OutBack));
+        seq.append(tw.rotate(piece, 15, 0.15));
+        seq.append(tw.rotate(piece, -10, 0.15));
+        seq.append(tw.rotate(piece, 0, 0.1));
+        seq.append(tw.scale(piece, endScale, 1.0).setEase(ch::Ease::InExpo));
+        seq.join(tw.move(piece, end ? end->worldPosition() : at, 1.0).setEase(ch::Ease::InBack));
+        seq.onComplete([piece, finished] {
+            piece->destroy();
+            if (finished) finished();
+        });
+    }
+}
+
 void TweenAniController::floatScore(int gain, ch::Vec3 at) {
     ch::Node* layer = coinLayer ? coinLayer : node();
     ch::Node* label = layer->addChild("ScoreGain");

@@ -55,6 +55,10 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     void GoldMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
     void GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point, float start_scale,
                        Done finished);
+    // goldNum copies of the `start` picture (cash icons) pop up around it one after another,
+    // wiggle and fly to `end`; finished runs once per piece as it lands, in the order they
+    // started.
+    void PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
 
     // AnimationOutlet.
     void CubeMerge(ch::Node* cube, std::function<void()> finished) override;

@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "economy/TaskDataManager.h"
 #include "engine/Audio.h"
@@ -137,6 +138,9 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    GameOutlets withCash = outlets_;
+    withCash.cash = play_->addChild("CashDataManager")->addBehaviour<CashDataManager>();
+    setOutlets(withCash);
     taskData_ = play_->addChild("TaskDataManager")->addBehaviour<TaskDataManager>();
     GameOutlets withTasks = outlets_;
     withTasks.task = taskData_;
@@ -198,6 +202,7 @@ Game::~Game() {
     }
     if (o.task == taskData_) o.task = nullptr;
     o.board = nullptr;
+    o.cash = nullptr;
     setOutlets(o);
     engine_.reset();
     // The context outlives this game and may serve the next one.

@@ -5,6 +5,8 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/CashRewardPanel.h"
+#include "rewards/ChallengePanel.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
 #include "rewards/TaskPanel.h"
@@ -36,7 +38,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &TaskPanel::build,
+    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
 };
 }  // namespace
 

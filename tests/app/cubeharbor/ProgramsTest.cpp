@@ -1,6 +1,7 @@
 // End-to-end runs of the built programs: scripts played by `cubeharbor --headless` on a real
 // store in a fresh data folder, and `cubeharbor-sim` reports.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -741,3 +742,92 @@ TEST_F(Programs, VideosStartAtLevelTenAndFireTheBombOffer) {
     // A fifth of the cubes blown up: without the bomb the board would only have grown.
     EXPECT_LT(lines[2]["cubes"].size(), lines[0]["cubes"].size());
 }
+
+namespace {
+
+// A returning player's saved game with two 9s side by side (board maximum 9): carrying one
+// onto the other makes a new 10.
+constexpr const char* kTwoNines =
+    "store set new_user true as bool\n"
+    "store set have_save true as bool\n"
+    "store set now_max 9 as int\n"
+    "store set location_list 0,0 1,0 2,0 3,0 0,-1 1,-1 2,-1 3,-1 4,-1 5,-1 as stringarray\n"
+    "store set number_list 9 9 3 4 1 2 3 4 5 6 as intarray\n"
+    "store set isgold_list 0 0 0 0 0 0 0 0 0 0 as intarray\n"
+    "wait 4\n"
+    "tap HomePanel/PlayButton\n"
+    "wait 2\n"
+    "tap GamePanel/tapToPlay\n"
+    "wait 2\n"
+    "press 1 0\ndrag 1 2\ndrag 0 1\ndrag 0 0\nrelease\nsettle\nwait 1\n"
+    "node CashRewardPanel/Window/Reward/rewardPuzzleText\n"
+    "tap CashRewardPanel/Window/freeButton\n"
+    "frames 30\n";
+
+int amountOf(const json& rewardText) {
+    return std::stoi(rewardText["text"].get<std::string>().substr(1));  // "+56"
+}
+
+TEST_F(Programs, ANewTenOffersCashThatIsPaidAndShownOnTheCashButton) {
+    Result r = script(std::string(kTwoNines) +
+                      "store get cash_number\n"
+                      "node GamePanel/TitleBar/CashButton/CashButtonText\n"
+                      "wait 4\n"
+                      "node GamePanel/TitleBar/CashButton/CashButtonText\n"
+                      "board\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 5u);
+    const int amount = amountOf(lines[0]);
+    EXPECT_GE(amount, 35);  // the packaged 50 for a new 10, times 0.7 to 1.3
+    EXPECT_LE(amount, 65);
+    EXPECT_EQ(lines[1]["value"], amount);  // stored when collected
+    EXPECT_EQ(lines[2]["text"], "0");      // the icons are still on their way
+    EXPECT_EQ(lines[3]["text"], std::to_string(amount));
+    EXPECT_EQ(lines[4]["nowMax"], 10);
+}
+
+// Killed while the icons fly, the game has stored the whole payout: the relaunch shows it.
+TEST_F(Programs, AKillWhileCashIconsFlyLosesNothing) {
+    const std::string scriptPath = write("kill.txt", std::string(kTwoNines) +
+                                                         "node CashIcon\n"
+                                                         "wait 60\n");
+    const std::string data = (dir_ / "data").string();
+    const std::string program = std::string(CH_BINARY_DIR) + "/app/cubeharbor";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(program.c_str(), program.c_str(), "--headless", "--realtime", "--data-dir",
+                data.c_str(), "--script", scriptPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* in = ::fdopen(out[0], "r");
+    std::vector<json> lines;
+    char* buf = nullptr;
+    size_t cap = 0;
+    while (lines.size() < 2 && ::getline(&buf, &cap, in) > 0) lines.push_back(json::parse(buf));
+    ::free(buf);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::fclose(in);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it was killed";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["active"], true) << "no icon was flying when the game was killed";
+    const int amount = amountOf(lines[0]);
+
+    Result r = script("wait 4\nstore get cash_number\nnode HomePanel/cashObj/CashText\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto after = r.lines();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["value"], amount);
+    EXPECT_EQ(after[1]["text"], std::to_string(amount));
+}
+
+}  // namespace
