@@ -1,4 +1,5 @@
 # Sources of economy/, paths from the project root.
 set(ECONOMY_SOURCES
+  economy/CheckIn.cpp
   economy/GameDataManager.cpp
 )

@@ -5,8 +5,10 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/DailyReward.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/SpinPanel.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
@@ -34,6 +36,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+    &SpinPanel::build,       &DailyReward::build,
 };
 }  // namespace
 
