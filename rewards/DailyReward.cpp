@@ -129,17 +129,16 @@ namespace {
 RewardAppear* dayCell(ch::Node* cell, int day, ch::Vec2 size, ch::Node* layer) {
     auto* c = cell->addBehaviour<RewardAppear>();
     c->layer = layer;
-    c->day_light = image(cell, "day_light", "ui/round", {0, 0}, {size.x + 22, size.y + 22},
-                         colors::gold);
-    image(cell, "Back", "ui/round", {0, 0}, size, colors::cream);
-    c->Day = text(cell, "Day", "Day " + std::to_string(day), {0, size.y / 2 - 28}, 28,
-                  colors::ink);
+    c->day_light =
+        image(cell, "day_light", "ui/round", {0, 0}, {size.x + 22, size.y + 22}, colors::gold);
+    image(cell, "Back", "ui/round", {0, 0}, size, {0.89f, 0.92f, 0.98f, 1});
+    c->Day = text(cell, "Day", "Day " + std::to_string(day), {0, size.y / 2 - 28}, 28, colors::ink);
     const bool big = day == checkin::kDays;
     c->RewardImageStart = image(cell, "gold_image", big ? "icon/gift" : "icon/coin",
                                 {0, big ? 4.0f : 2.0f}, big ? ch::Vec2{96, 96} : ch::Vec2{72, 72});
     c->text = text(cell, "coin_text", "0", {0, -size.y / 2 + 30}, 34, colors::ink);
-    c->claimed = image(cell, "claimed", "icon/check", {size.x / 2 - 30, size.y / 2 - 30},
-                       {46, 46}, colors::green);
+    c->claimed =
+        image(cell, "claimed", "icon/check", {size.x / 2 - 34, 0}, {50, 50}, colors::green);
     c->mask = group(cell, "mask");
     image(c->mask, "light", "ui/rays", {0, 0}, {size.x * 1.6f, size.x * 1.6f}, colors::gold);
     c->Upcoming();
@@ -153,8 +152,7 @@ ch::Node* DailyReward::build(const ScreenContext& context) {
     const ch::Vec2 size{660, 1000};
     ch::Node* w = popUpCard(p, size, "Daily Check-in", colors::green);
     dr->Window = w;
-    text(w, "Hint", "Come back every day: miss one and the week starts again", {0, 400}, 24,
-         colors::inkSoft);
+    text(w, "Hint", "Miss a day and the week starts again", {0, 400}, 26, colors::inkSoft);
     const ch::Vec2 cell{180, 200};
     dr->Day1_3 = group(w, "Day1_3", {0, 260});
     dr->Day4_6 = group(w, "Day4_6", {0, 40});
@@ -172,8 +170,8 @@ ch::Node* DailyReward::build(const ScreenContext& context) {
     image(dr->adButton, "Icon", "icon/video", {-130, 3}, {62, 62});
     dr->adButtonText = text(dr->adButton, "adButtonText", "0", {10, 3}, 42);
     image(dr->adButton, "Coin", "icon/coin", {118, 3}, {56, 56});
-    dr->normalButton =
-        labelButton(w, "normalButton", "Claim", {0, -436}, {440, 96}, colors::green);
-    if (ch::Node* home = context.canvas->find("HomePanel")) dr->goldTarget = home->find("goldObj/Icon");
+    dr->normalButton = labelButton(w, "normalButton", "Claim", {0, -436}, {440, 96}, colors::green);
+    if (ch::Node* home = context.canvas->find("HomePanel"))
+        dr->goldTarget = home->find("goldObj/Icon");
     return p;
 }

@@ -69,8 +69,7 @@ void RewardAppear::Reward(Done then) {
     copy->addImage() = *RewardImageStart->image();
     copy->image()->raycastTarget = false;
     const float rootScale = root->lossyScale().x;
-    const ch::Vec3 base =
-        RewardImageStart->lossyScale() * (rootScale != 0 ? 1 / rootScale : 1.0f);
+    const ch::Vec3 base = RewardImageStart->lossyScale() * (rootScale != 0 ? 1 / rootScale : 1.0f);
     copy->localScale = base;
     copy->setWorldPosition(RewardImageStart->worldPosition());
     const ch::Vec3 from = copy->worldPosition();

@@ -145,7 +145,7 @@ void SpinPanel::showWin(int k) {
         if (s->type == "knife") what += num == 1 ? " free knife" : " free knives";
         if (s->type == "clock") what += num == 1 ? " free clock" : " free clocks";
         if (s->type == "coin") what += " gold";
-        screens::setText(rewardText, what);
+        screens::setText(rewardText, "+" + what);
     }
     if (!rewardImage) return;
     screens::setActive(rewardImage, true);
@@ -229,9 +229,8 @@ void SpinPanel::collect(int b) {
         rewards::payCash(e, c);
         const int icons = static_cast<int>(rewards::cashIcons(c).size());
         auto landed = std::make_shared<int>(0);
-        rewards::flyNotes(e, coinLayer,
-                          screens::paypalCountry(e) ? "icon/cash_us" : "icon/cash", icons,
-                          cashTarget, [landed, icons, again] {
+        rewards::flyNotes(e, coinLayer, screens::paypalCountry(e) ? "icon/cash_us" : "icon/cash",
+                          icons, cashTarget, [landed, icons, again] {
                               if (++*landed == icons) again();
                           });
         if (!coinLayer) again();
@@ -280,7 +279,8 @@ ch::Node* SpinPanel::build(const ScreenContext& context) {
     pointer->localRotation = 180;
 
     // The win, over the wheel.
-    sp->light_mask = image(w, "light_mask", "ui/circle", centre, {560, 560}, {0.05f, 0.06f, 0.1f, 0.8f});
+    sp->light_mask =
+        image(w, "light_mask", "ui/circle", centre, {560, 560}, {0.05f, 0.06f, 0.1f, 0.8f});
     sp->lightImage = image(w, "lightImage", "ui/rays", centre, {700, 700}, colors::gold);
     sp->rewardImage = image(w, "rewardImage", "icon/coin", centre, {170, 170});
     ch::Node* label = group(sp->light_mask, "rewardLabel", {0, -140});
@@ -289,21 +289,20 @@ ch::Node* SpinPanel::build(const ScreenContext& context) {
 
     // Stops: 50 gold or a video.
     sp->stopGroup = group(w, "stopGroup", {0, -285});
-    sp->goldStopButton =
-        button(sp->stopGroup, "goldStopButton", "ui/pill_button", {0, 60}, {440, 104},
-               colors::green);
+    sp->goldStopButton = button(sp->stopGroup, "goldStopButton", "ui/pill_button", {0, 60},
+                                {440, 104}, colors::green);
     text(sp->goldStopButton, "Label", "Spin", {-50, 3}, 42);
     image(sp->goldStopButton, "Coin", "icon/coin", {60, 3}, {56, 56});
     text(sp->goldStopButton, "Price", std::to_string(kStopPrice), {122, 3}, 40);
-    sp->adStopButton = button(sp->stopGroup, "adStopButton", "ui/pill_button", {0, -70},
-                              {440, 104}, colors::magenta);
+    sp->adStopButton = button(sp->stopGroup, "adStopButton", "ui/pill_button", {0, -70}, {440, 104},
+                              colors::magenta);
     image(sp->adStopButton, "Icon", "icon/video", {-120, 3}, {62, 62});
     text(sp->adStopButton, "Label", "Free spin", {30, 3}, 40);
 
     // Collect: plain or doubled.
     sp->buttonGroup = group(w, "buttonGroup", {0, -285});
-    sp->adGetButton = button(sp->buttonGroup, "adGetButton", "ui/pill_button", {0, 60},
-                             {440, 104}, colors::magenta);
+    sp->adGetButton = button(sp->buttonGroup, "adGetButton", "ui/pill_button", {0, 60}, {440, 104},
+                             colors::magenta);
     image(sp->adGetButton, "Icon", "icon/video", {-120, 3}, {62, 62});
     text(sp->adGetButton, "Label", "Collect x2", {30, 3}, 40);
     sp->normalGetButton = labelButton(sp->buttonGroup, "normalGetButton", "Collect", {0, -70},

@@ -45,7 +45,9 @@ class SpinPanel : public PopUp {
     void GetButton(bool isad);
 
   protected:
-    Traits traits() const override { return {.pausesClock = false, .openSound = AudioClipName::Puzzle_PopUP}; }
+    Traits traits() const override {
+        return {.pausesClock = false, .openSound = AudioClipName::Puzzle_PopUP};
+    }
     void onOpen() override;
     void onShown() override;
     void bind() override;
