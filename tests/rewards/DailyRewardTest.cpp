@@ -23,7 +23,9 @@ class CheckInTest : public RewardsTest {
         for (int d = 1; d <= 7; ++d) {
             SCOPED_TRACE(d);
             const std::string cell = "DailyReward/Window/" +
-                                     std::string(d <= 3 ? "Day1_3" : d <= 6 ? "Day4_6" : "Day7") +
+                                     std::string(d <= 3   ? "Day1_3"
+                                                 : d <= 6 ? "Day4_6"
+                                                          : "Day7") +
                                      "/Day" + std::to_string(d);
             EXPECT_EQ(shown(cell + "/day_light"), d == day);
             EXPECT_EQ(shown(cell + "/claimed"), d < day);

@@ -2,6 +2,7 @@
 // moment the player collects; the gold stop's price; the events.
 #include "economy/GameDataManager.h"
 #include "rewards/SpinPanel.h"
+#include "screens/TweenAniController.h"
 #include "tests/rewards/RewardsFixture.h"
 
 namespace {
@@ -119,6 +120,36 @@ TEST_F(SpinTest, AVideoStopsTheWheelWithoutGold) {
     watchVideo();
     untilShown("SpinPanel/Window/buttonGroup/normalGetButton");
     EXPECT_EQ(gold(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The stop waits for the idle spin's lap to end, then slows down onto the angle asked.
+TEST_F(SpinTest, AStopAsksAtMidLapAndTheWheelSlowsOnlyOnceTheLapIsOver) {
+    wheelOf("coin", "50");
+    auto* tac = TweenAniController::instance(game->engine());
+    ASSERT_NE(tac, nullptr);
+    ch::Node* table = wheel().turntable;
+    // Half a lap from its end.
+    for (int i = 0; i < 600; ++i) {
+        const float lap = std::fmod(table->localRotation - tac->spinStart_angle, 360.0f);
+        if (lap > 150 && lap < 210) break;
+        frames(1);
+    }
+    bool stopped = false;
+    tac->StopSpin(table, 90, 360, [&] { stopped = true; });
+    // Still at the idle speed until the lap ends: 360° in spinMid_t.
+    const float before = table->localRotation;
+    frames(6);
+    const float perFrame = 360.0f / tac->spinMid_t / 60.0f;
+    EXPECT_NEAR(table->localRotation - before, 6 * perFrame, perFrame * 0.1f);
+    seconds(tac->spinMid_t / 2 + tac->spinStart_t - 0.2);
+    EXPECT_FALSE(stopped);
+    seconds(0.4);
+    EXPECT_TRUE(stopped);
+    EXPECT_FLOAT_EQ(table->localRotation, tac->spinStart_angle + 90 + 360);
 }
 
 }  // namespace
