@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -285,15 +284,16 @@ std::optional<std::string> parseClockSet(const Words& w, ScriptCommand& c) {
     c.op = ScriptOp::ClockSet;
     if (auto e = argCount(w, 2, "clock-set YYYY-MM-DD HH:MM:SS")) return e;
     const std::string text = w[1] + " " + w[2];
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    char tail = 0;
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail) !=
-            6 ||
-        text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':')
-        return fmt::format("\"{}\" is not a date-time YYYY-MM-DD HH:MM:SS", text);
+    const std::string pattern = "dddd-dd-dd dd:dd:dd";
+    bool shaped = text.size() == pattern.size();
+    for (size_t i = 0; shaped && i < text.size(); ++i)
+        shaped = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == pattern[i];
+    if (!shaped) return fmt::format("\"{}\" is not a date-time YYYY-MM-DD HH:MM:SS", text);
+    const auto num = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+    const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2),
+              sec = num(17, 2);
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > ch::DateTime::daysInMonth(y, mo) || h > 23 ||
-        mi > 59 || sec > 59 || h < 0 || mi < 0 || sec < 0)
+        mi > 59 || sec > 59)
         return fmt::format("\"{}\" is not a date-time of the calendar", text);
     c.when = ch::DateTime{y, mo, d, h, mi, sec};
     return std::nullopt;

@@ -64,9 +64,9 @@ TEST(CheckIn, ADaysGoldFliesAsAtMostFiveCoinsThatAddUpToIt) {
         int r;
         std::vector<int> coins;
     };
-    for (const Case& c : {Case{3, {1, 1, 1}}, Case{6, {1, 1, 1, 1, 2}},
-                          Case{100, {20, 20, 20, 20, 20}}, Case{1, {1}}, Case{0, {}},
-                          Case{149, {29, 29, 29, 29, 33}}}) {
+    for (const Case& c :
+         {Case{3, {1, 1, 1}}, Case{6, {1, 1, 1, 1, 2}}, Case{100, {20, 20, 20, 20, 20}},
+          Case{1, {1}}, Case{0, {}}, Case{149, {29, 29, 29, 29, 33}}}) {
         EXPECT_EQ(checkin::coins(c.r), c.coins) << c.r;
     }
 }

@@ -72,7 +72,8 @@ TEST(ScriptParse, ClockLinesTakeADateTimeAndADuration) {
     for (const char* bad :
          {"clock-set 2023-02-29 10:00:00", "clock-set 2024-13-01 10:00:00",
           "clock-set 2024-01-01 24:00:00", "clock-set 2024-1-1 10:00:00", "clock-set 2024-01-01",
-          "clock-set 2024-01-01 10:00:00x", "clock-advance -1", "clock-advance 1h1d",
+          "clock-set 2024-01-01 10:00:00x", "clock-set 2024-+1-01 10:00:00",
+          "clock-set \"2024-01-01\" \" 1:00:00\"", "clock-advance -1", "clock-advance 1h1d",
           "clock-advance 2x", "clock-advance d", "clock-advance 1h1h", "clock-advance 400d",
           "clock-advance"})
         EXPECT_TRUE(parseScript(bad).error) << bad;
