@@ -1,5 +1,6 @@
 # Sources of economy/, paths from the project root.
 set(ECONOMY_SOURCES
+  economy/CheckIn.cpp
   economy/GameDataManager.cpp
   economy/CashDataManager.cpp
   economy/TaskDataManager.cpp

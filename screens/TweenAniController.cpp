@@ -1,5 +1,7 @@
 #include "screens/TweenAniController.h"
 
+#include <cmath>
+
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -124,6 +126,50 @@ void TweenAniController::PopUpHide(ch::Node* popUp, Done finished, int type) {
             .setEase(ch::Ease::OutBack, popUp2Overshoot)
             .onComplete(std::move(finished));
     }
+}
+
+void TweenAniController::StartSpin(ch::Node* turntable, Done finish) {
+    if (!turntable) return;
+    auto& tw = engine().tweens();
+    tw.killTarget(turntable);
+    // Bring the wheel to the same picture a lap or less below the run-up's end, so the run-up
+    // always turns forwards, whatever angle the last stop left it on.
+    const float base = spinStart_angle - 360;
+    float m = std::fmod(turntable->localRotation - base, 360.0f);
+    if (m > 0) m -= 360;
+    turntable->localRotation = base + m;
+    spins_[turntable].reset();
+    tw.rotate(turntable, spinStart_angle, spinStart_t)
+        .setEase(ch::Ease::InQuad)
+        .setTarget(turntable)
+        .onComplete([this, turntable, finish = std::move(finish)] {
+            if (finish) finish();
+            auto& tw = engine().tweens();
+            turntable->localRotation = spinStart_angle;
+            ch::Tween lap = tw.rotate(turntable, spinMid_angle, spinMid_t);
+            lap.setEase(ch::Ease::Linear).setLoops(-1).setTarget(turntable);
+            lap.onLoopComplete([this, turntable, lap]() mutable {
+                auto it = spins_.find(turntable);
+                if (it == spins_.end() || !it->second) return;
+                SpinStop stop = std::move(*it->second);
+                it->second.reset();
+                lap.kill();
+                turntable->localRotation = spinStart_angle;
+                engine()
+                    .tweens()
+                    .rotate(turntable, stop.angle, spinStart_t)
+                    .setEase(ch::Ease::OutQuad)
+                    .setTarget(turntable)
+                    .onComplete(std::move(stop.finished));
+            });
+        });
+}
+
+void TweenAniController::StopSpin(ch::Node* turntable, float end_angle, float offset,
+                                  Done finished) {
+    auto it = spins_.find(turntable);
+    if (it == spins_.end()) return;
+    it->second = SpinStop{spinStart_angle + end_angle + offset, std::move(finished)};
 }
 
 void TweenAniController::flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived) {

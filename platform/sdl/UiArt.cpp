@@ -543,6 +543,35 @@ SDL_Surface* rays() {
     return s;
 }
 
+// The lucky wheel's face: eight sectors, the first centred at the top, in two alternating
+// colours with thin spokes between them.
+SDL_Surface* wheel() {
+    const int N = 512;
+    const float c = N / 2.0f, r = c - 2;
+    P p(N, N);
+    p.fill([&](float x, float y) { return sdCircle(x, y, c, c, r); }, rgb(252, 244, 226));
+    for (int i = 1; i < 8; i += 2) {
+        const float a = static_cast<float>(i) * kPi / 4 - kPi / 2, da = kPi / 8;
+        std::vector<Pt> wedge{{c, c}};
+        for (int k = 0; k <= 8; ++k) {
+            const float t = a - da + 2 * da * static_cast<float>(k) / 8;
+            wedge.push_back({c + (r + 8) * std::cos(t), c + (r + 8) * std::sin(t)});
+        }
+        p.fill([&](float x,
+                   float y) { return std::max(sdPolygon(x, y, wedge), sdCircle(x, y, c, c, r)); },
+               rgb(255, 206, 112));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float t = static_cast<float>(i) * kPi / 4 - kPi / 2 + kPi / 8;
+        p.fill(
+            [&](float x, float y) {
+                return sdSegment(x, y, c, c, c + r * std::cos(t), c + r * std::sin(t), 2.5f);
+            },
+            rgb(214, 140, 40));
+    }
+    return p.surface();
+}
+
 }  // namespace
 
 UiSlice uiSlice(const std::string& picture) {
@@ -597,6 +626,7 @@ SDL_Surface* makeUiSurface(const std::string& picture) {
         return p.surface();
     }
     if (picture == "ui/rays") return rays();
+    if (picture == "ui/wheel") return wheel();
     if (picture.rfind("icon/", 0) == 0) return icon(picture.substr(5));
     return nullptr;
 }

@@ -51,8 +51,9 @@ TEST_F(PopUpTest, EveryPopUpOpensByNameHoldsTheClockAsItSaysAndClosesOnce) {
         EXPECT_EQ(ui().topPopUp(), p);
         EXPECT_TRUE(ui().anyPopUpActive());
         // The revive offer and game over come when the board has stopped: they hold nothing.
-        const bool holds =
-            name != "RevivePanel" && name != "GameOverPanel" && name != "newUserWindow";
+        // The wheel and the check-in are home's: no game clock to hold.
+        const bool holds = name != "RevivePanel" && name != "GameOverPanel" &&
+                           name != "newUserWindow" && name != "SpinPanel" && name != "DailyReward";
         EXPECT_EQ(game->board().isPause, holds);
         int thens = 0;
         EXPECT_TRUE(p->closeLeavingClock([&] { ++thens; }));

@@ -7,8 +7,10 @@
 #include "guide/NewUser.h"
 #include "rewards/CashRewardPanel.h"
 #include "rewards/ChallengePanel.h"
+#include "rewards/DailyReward.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/SpinPanel.h"
 #include "rewards/TaskPanel.h"
 #include "rewards/TaskTip.h"
 #include "screens/BoomSkillPanel.h"
@@ -38,7 +40,8 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
+    &SpinPanel::build,       &DailyReward::build,      &TaskPanel::build,
+    &CashRewardPanel::build, &ChallengePanel::build,
 };
 }  // namespace
 

@@ -830,4 +830,121 @@ TEST_F(Programs, AKillWhileCashIconsFlyLosesNothing) {
     EXPECT_EQ(after[1]["text"], std::to_string(amount));
 }
 
+// The packaged configuration with every sector of the wheel the same.
+std::string wheelOf(const std::string& type, const std::string& num) {
+    std::ifstream in(std::string(CH_SOURCE_DIR) + "/resources/LocationData.json");
+    json doc = json::parse(in);
+    json init = json::parse(doc["data"]["init"].get<std::string>());
+    json spin = json::array();
+    for (int i = 0; i < 8; ++i) spin.push_back({{"num", num}, {"type", type}, {"img", "1"}});
+    init["spin"] = spin;
+    doc["data"]["init"] = init.dump();
+    return doc.dump();
+}
+
+// A game played by a script in real time, killed (SIGKILL) as soon as it prints a line
+// containing `marker`; answers the lines it printed.
+std::vector<json> killAt(const std::string& args, const std::string& marker) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        const std::string cmd = std::string(CH_BINARY_DIR) + "/app/cubeharbor " + args;
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " 2>/dev/null").c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::vector<json> lines;
+    std::string pending;
+    char buf[4096];
+    bool killed = false;
+    for (ssize_t n; !killed && (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            lines.push_back(json::parse(line));
+            if (line.find(marker) != std::string::npos) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+                break;
+            }
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game was not killed";
+    return lines;
+}
+
 }  // namespace
+
+TEST_F(Programs, AScriptedCheckInAcrossDaysClaimsTheWeekAndAMissedDayStartsItAgain) {
+    Result r = script(
+        "store set new_user true as bool\n"
+        "clock-set 2024-05-10 09:00:00\n"
+        "frames 120\nnode DailyReward\n"  // the first start only stamps the day
+        "clock-advance 1d\nrestart-app\nframes 120\nnode DailyReward\n"
+        "tap DailyReward/Window/normalButton\nframes 360\n"
+        "store get gold as int\nstore get checkin_count as int\n"
+        "clock-advance 10h\nrestart-app\nframes 120\nnode DailyReward\n"   // 19:00, the same day
+        "clock-advance 1d6h\nrestart-app\nframes 120\nnode DailyReward\n"  // a day missed
+        "store get checkin_count as int\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0]["active"], false);
+    EXPECT_EQ(lines[1]["active"], true);
+    EXPECT_EQ(lines[2]["value"], 10);  // day 1 of the packaged week
+    EXPECT_EQ(lines[3]["value"], 1);
+    EXPECT_EQ(lines[4]["active"], false);
+    EXPECT_EQ(lines[5]["active"], true);
+    EXPECT_EQ(lines[6]["value"], 0);
+}
+
+// The whole payout is stored when the player collects: a game killed while the coins still
+// fly has it all at the next start, and the check-in's day with it.
+TEST_F(Programs, AGameKilledWhileThePayoutFliesHasItAllAtTheNextStart) {
+    struct Case {
+        const char* what;
+        std::string setup, collect;
+        std::map<std::string, int> stored;
+    };
+    const std::string wheel = write("wheel.json", wheelOf("coin", "200"));
+    const Case cases[] = {
+        {"the wheel's 200 gold in 40 coins",
+         "config " + wheel + "\nstore set gold 50 as int\nframes 100\nshow SpinPanel\nframes 120\n",
+         "tap SpinPanel/Window/stopGroup/goldStopButton\nframes 200\n"
+         "tap SpinPanel/Window/buttonGroup/normalGetButton\nframes 30\n",
+         {{"gold", 200}}},
+        {"the check-in's day 3",
+         "store set checkin_count 2 as int\n"
+         "store set last_checkin \"5/9/2024 8:00:00 PM\" as string\n"
+         "clock-set 2024-05-10 09:00:00\nframes 120\n",
+         "tap DailyReward/Window/normalButton\nframes 150\n",  // the coins leave at 2.1 s
+         {{"gold", 30}, {"checkin_count", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "data");
+        const std::string played =
+            write("killed.txt", "store set new_user true as bool\n" + c.setup + c.collect +
+                                    "node coin\nframes 100000\n");
+        const std::vector<json> lines = killAt(
+            "--headless --realtime --data-dir " + (dir_ / "data").string() + " --script " + played,
+            "\"exists\"");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()["exists"], true) << "no coin was in flight at the kill";
+        std::string check;
+        for (const auto& [key, value] : c.stored) check += "store get " + key + " as int\n";
+        Result r = script(check);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto got = r.lines();
+        ASSERT_EQ(got.size(), c.stored.size());
+        size_t i = 0;
+        for (const auto& [key, value] : c.stored) EXPECT_EQ(got[i++]["value"], value) << key;
+    }
+}
