@@ -1,4 +1,6 @@
 # Sources of economy/, paths from the project root.
 set(ECONOMY_SOURCES
+  economy/CaseCash.cpp
+  economy/CaseKeyDatamanager.cpp
   economy/GameDataManager.cpp
 )

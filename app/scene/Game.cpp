@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CaseKeyDatamanager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -136,6 +137,7 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();

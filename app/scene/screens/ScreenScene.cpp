@@ -5,6 +5,7 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/CasePanel.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
 #include "screens/BoomSkillPanel.h"
@@ -34,6 +35,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+    &CasePanel::build,
 };
 }  // namespace
 
