@@ -10,13 +10,20 @@ namespace {
 
 std::string Init::*baseAmount(CashOrigin origin) {
     switch (origin) {
-        case CashOrigin::Block: return &Init::cash_block_price;
-        case CashOrigin::Bouns: return &Init::cash_bonus_price;
-        case CashOrigin::Bouns25: return &Init::cash_25_bonus_price;
-        case CashOrigin::Package: return &Init::cash_package_price;
-        case CashOrigin::Bubble: return &Init::cash_bubble_price;
-        case CashOrigin::Task: return &Init::cash_dailyraward_price;
-        case CashOrigin::cases: return &Init::cash_treasure_chest_price;
+        case CashOrigin::Block:
+            return &Init::cash_block_price;
+        case CashOrigin::Bouns:
+            return &Init::cash_bonus_price;
+        case CashOrigin::Bouns25:
+            return &Init::cash_25_bonus_price;
+        case CashOrigin::Package:
+            return &Init::cash_package_price;
+        case CashOrigin::Bubble:
+            return &Init::cash_bubble_price;
+        case CashOrigin::Task:
+            return &Init::cash_dailyraward_price;
+        case CashOrigin::cases:
+            return &Init::cash_treasure_chest_price;
     }
     return nullptr;
 }

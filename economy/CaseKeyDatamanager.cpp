@@ -86,8 +86,10 @@ void CaseKeyDatamanager::RefreshCaseList() {
 CaseInfo CaseKeyDatamanager::getcaseItem(int itemType) {
     ch::Random& random = engine().random();
     switch (itemType) {
-        case 1: return {CaseItem::gold, random.range(1, 4) == 1 ? 5 : 10};
-        case 2: return {CaseItem::cash, drawCash(engine(), CashOrigin::cases)};
+        case 1:
+            return {CaseItem::gold, random.range(1, 4) == 1 ? 5 : 10};
+        case 2:
+            return {CaseItem::cash, drawCash(engine(), CashOrigin::cases)};
         default: {
             const int t = random.range(1, 4);
             const int a = random.range(1, 3);

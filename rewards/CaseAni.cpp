@@ -127,8 +127,11 @@ void CaseAni::GetRewardBox(Done opened) {
         setPicture(box, kBoxOpen);
         screens::setActive(LightOpen, true);
         moveAxis(box, 1, y + 24, 0.2, ch::Ease::OutCubic);
-        engine().tweens().scale(box, {0.8f, 1.3f, 1}, 0.3).setEase(ch::Ease::OutCubic).setTarget(
-            this);
+        engine()
+            .tweens()
+            .scale(box, {0.8f, 1.3f, 1}, 0.3)
+            .setEase(ch::Ease::OutCubic)
+            .setTarget(this);
     });
     after(0.6, [this, y] {
         engine().tweens().scale(box, {1, 1, 1}, 0.3).setEase(ch::Ease::InCubic).setTarget(this);

@@ -50,9 +50,8 @@ class CaseAni : public ch::Behaviour {
     std::function<bool()> showRunning;
 
   private:
-    ch::Vec3 home_{};          // the box's place in the grid
-    ch::Vec3 rewardHome_{};    // the content picture's place in the box
-    ch::Vec3 boxHome_{};       // the box picture's place in the box
-    void moveAxis(ch::Node* n, int axis, float to, double seconds, ch::Ease ease,
-                  double delay = 0);
+    ch::Vec3 home_{};        // the box's place in the grid
+    ch::Vec3 rewardHome_{};  // the content picture's place in the box
+    ch::Vec3 boxHome_{};     // the box picture's place in the box
+    void moveAxis(ch::Node* n, int axis, float to, double seconds, ch::Ease ease, double delay = 0);
 };

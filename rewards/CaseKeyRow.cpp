@@ -14,8 +14,8 @@
 using namespace ui;
 
 CaseKeyRow* CaseKeyRow::build(ch::Node* titleBar) {
-    ch::Node* b = button(titleBar, "CaseKeys", "ui/pill", {190, -28}, {180, 54},
-                         {0.06f, 0.07f, 0.11f, 1});
+    ch::Node* b =
+        button(titleBar, "CaseKeys", "ui/pill", {190, -28}, {180, 54}, {0.06f, 0.07f, 0.11f, 1});
     auto* row = b->addBehaviour<CaseKeyRow>();
     row->caseImage = image(b, "Case", "icon/case", {-64, 4}, {66, 66});
     for (int k = 0; k < 3; ++k)

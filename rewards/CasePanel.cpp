@@ -49,8 +49,7 @@ void CasePanel::ShowCasePanel(ch::Engine& engine) {
 void CasePanel::ShowCasePanelInCLick(ch::Engine& engine) {
     UIManager* ui = UIManager::instance(engine);
     if (!ui || !ui->popUp<CasePanel>()) return;
-    sendEvent(engine, 1612,
-              std::to_string(SaveDataManger::of(engine).GetInt(Config::key_count)));
+    sendEvent(engine, 1612, std::to_string(SaveDataManger::of(engine).GetInt(Config::key_count)));
     ui->open<CasePanel>();
 }
 
@@ -60,12 +59,15 @@ CaseKeyDatamanager* CasePanel::data() const {
 
 std::string CasePanel::pictureOf(CaseItem item) const {
     switch (item) {
-        case CaseItem::gold: return "icon/coin";
+        case CaseItem::gold:
+            return "icon/coin";
         case CaseItem::cash:
             return screens::paypalCountry(const_cast<ch::Engine&>(engine())) ? "icon/cash_us"
-                                                                              : "icon/cash";
-        case CaseItem::knife: return "icon/knife";
-        case CaseItem::hourglass: return "icon/clock";
+                                                                             : "icon/cash";
+        case CaseItem::knife:
+            return "icon/knife";
+        case CaseItem::hourglass:
+            return "icon/clock";
     }
     return "icon/coin";
 }
@@ -148,8 +150,8 @@ void CasePanel::CloseTweenBtnCLick() {
 }
 
 void CasePanel::CaseCLick(int index) {
-    if (index < 0 || index >= static_cast<int>(RealCaseList.size()) ||
-        screens::active(MaskObj) || screens::active(light_mask))
+    if (index < 0 || index >= static_cast<int>(RealCaseList.size()) || screens::active(MaskObj) ||
+        screens::active(light_mask))
         return;
     sendEvent(engine(), 1614);
     ++GetCaseCOunt;
@@ -278,17 +280,17 @@ void CasePanel::GetReward(int i, bool doubled) {
             screens::setText(label, std::to_string(before));
             auto landed = std::make_shared<int>(0);
             const int keyStepAt = n / kGoldPerCoin;
-            tac->GoldPointMove(coins, goldTarget, {0, 0, 0}, 0.667f,
-                               [&e, label, landed, before, coins, keyStepAt, finish] {
-                                   ++*landed;
-                                   GameOutlets::of(e).sound->playGoldSound();
-                                   screens::setText(
-                                       label, *landed == coins
-                                                  ? std::to_string(SaveDataManger::of(e).GetInt(
-                                                        Config::Sg_gold))
-                                                  : std::to_string(before + *landed * 5));
-                                   if (*landed == keyStepAt) finish();
-                               });
+            tac->GoldPointMove(
+                coins, goldTarget, {0, 0, 0}, 0.667f,
+                [&e, label, landed, before, coins, keyStepAt, finish] {
+                    ++*landed;
+                    GameOutlets::of(e).sound->playGoldSound();
+                    screens::setText(
+                        label, *landed == coins
+                                   ? std::to_string(SaveDataManger::of(e).GetInt(Config::Sg_gold))
+                                   : std::to_string(before + *landed * 5));
+                    if (*landed == keyStepAt) finish();
+                });
             return;
         }
         case CaseItem::cash: {
@@ -308,10 +310,9 @@ void CasePanel::GetReward(int i, bool doubled) {
                                ++*landed;
                                *sum += share;
                                screens::setText(
-                                   label,
-                                   screens::cashText(
-                                       e, last ? SaveDataManger::of(e).GetInt(Config::cash_number)
-                                               : *sum));
+                                   label, screens::cashText(e, last ? SaveDataManger::of(e).GetInt(
+                                                                          Config::cash_number)
+                                                                    : *sum));
                                if (last) finish();
                            });
             }
@@ -486,8 +487,8 @@ ch::Node* CasePanel::build(const ScreenContext& context) {
     for (ch::Node* cell : cells) {
         cell->addButton().size = {180, 200};
         auto* ani = cell->addBehaviour<CaseAni>();
-        ani->BoxUnder = image(cell, "BoxUnder", "ui/circle", {0, -62}, {150, 40},
-                              {0.35f, 0.25f, 0.15f, 0.25f});
+        ani->BoxUnder =
+            image(cell, "BoxUnder", "ui/circle", {0, -62}, {150, 40}, {0.35f, 0.25f, 0.15f, 0.25f});
         ani->LightOpen = image(cell, "LightOpen", "ui/glow", {0, 10}, {240, 240}, colors::gold);
         ani->LIghtRotate = image(cell, "LIghtRotate", "ui/rays", {0, 10}, {230, 230}, colors::gold);
         ani->box = image(cell, "Case", CaseAni::kBoxClose, {0, 0}, {160, 160});
@@ -500,10 +501,10 @@ ch::Node* CasePanel::build(const ScreenContext& context) {
     cp->MaskObj = image(deal, "MaskObj", "ui/plain", {0, 120}, {620, 460}, {0, 0, 0, 0});
     cp->MaskObj->image()->raycastTarget = true;
     keyRow(deal, "Keys", {0, -190}, cp->Key_a, cp->Key_b, cp->Key_c);
-    cp->CloseTweenBtn = labelButton(deal, "CloseTweenBtn", "Skip", {0, -320}, {300, 96},
-                                    {0.3f, 0.34f, 0.48f, 1});
-    cp->WatchAdsBtn = button(deal, "WatchAdsBtn", "ui/pill_button", {0, -320}, {420, 110},
-                             colors::magenta);
+    cp->CloseTweenBtn =
+        labelButton(deal, "CloseTweenBtn", "Skip", {0, -320}, {300, 96}, {0.3f, 0.34f, 0.48f, 1});
+    cp->WatchAdsBtn =
+        button(deal, "WatchAdsBtn", "ui/pill_button", {0, -320}, {420, 110}, colors::magenta);
     image(cp->WatchAdsBtn, "Icon", "icon/video", {-120, 3}, {66, 66});
     text(cp->WatchAdsBtn, "Label", "+1", {10, 3}, 42);
     image(cp->WatchAdsBtn, "Key", CasePanel::HaveKey, {100, 3}, {72, 72});
@@ -542,7 +543,8 @@ ch::Node* CasePanel::build(const ScreenContext& context) {
     UIManager* ui = UIManager::instance(p->engine());
     cp->goldTarget = ui ? ui->gold : nullptr;
     cp->flyLayer = context.canvas;
-    if (GamePanel* gp = context.gamePanel ? context.gamePanel->getBehaviour<GamePanel>() : nullptr) {
+    if (GamePanel* gp =
+            context.gamePanel ? context.gamePanel->getBehaviour<GamePanel>() : nullptr) {
         cp->cashTarget = gp->CashButton;
         cp->knifeTarget = gp->knifeSkillButton;
         cp->clockTarget = gp->timeSkillButton;

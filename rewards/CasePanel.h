@@ -23,7 +23,7 @@ class CasePanel : public PopUp {
     ch::Node* BackBtn = nullptr;   // leaves a finished deal
     ch::Node* NotCloseBtn = nullptr;
     ch::Node* WatchAdsBtn = nullptr;
-    ch::Node* CloseTweenBtn = nullptr;  // skips the opening show
+    ch::Node* CloseTweenBtn = nullptr;   // skips the opening show
     std::vector<CaseAni*> RealCaseList;  // the six boxes in screen order
     std::vector<CaseAni*> CaseBoxList;   // the same, shuffled for each deal
     ch::Node* Key_a = nullptr;
