@@ -176,6 +176,12 @@ void CasePanel::CaseCLick(int index) {
 
 void CasePanel::showWin(const CaseInfo& payout) {
     screens::setText(RewardText, "X " + amountText(payout));
+    CaseInfo twice = payout;
+    twice.ItemCount *= 2;
+    if (adGetButton) {
+        screens::setText(adGetButton->find("Label"), amountText(twice));
+        setPicture(adGetButton->find("Kind"), pictureOf(payout.caseItem));
+    }
     screens::playUISound(engine(), AudioClipName::Puzzle_DailyReward);
     screens::setActive(light_mask, true);
     auto& tw = engine().tweens();
@@ -528,13 +534,15 @@ ch::Node* CasePanel::build(const ScreenContext& context) {
     cp->rewardImage = image(win, "rewardImage", "icon/coin", {0, 150}, {240, 240});
     cp->RewardObj = cp->rewardImage;
     cp->RewardText = text(win, "RewardText", "X 0", {0, -20}, 72, colors::gold);
-    ch::Node* buttons = group(win, "buttonGroup", {0, -220});
+    ch::Node* buttons = group(win, "buttonGroup", {0, -190});
     buttons->addCanvasGroup();
     cp->buttonGroup = buttons;
     cp->adGetButton =
         button(buttons, "adGetButton", "ui/pill_button", {0, 0}, {420, 110}, colors::magenta);
-    image(cp->adGetButton, "Icon", "icon/video", {-90, 3}, {66, 66});
-    text(cp->adGetButton, "Label", "×2", {30, 3}, 46);
+    // The video button shows what it pays: twice the win.
+    image(cp->adGetButton, "Icon", "icon/video", {-130, 3}, {66, 66});
+    text(cp->adGetButton, "Label", "0", {10, 3}, 42);
+    image(cp->adGetButton, "Kind", "icon/coin", {115, 3}, {62, 62});
     cp->normalGetButton =
         labelButton(buttons, "normalGetButton", "Collect", {0, -130}, {420, 100}, colors::green);
     win->setActive(false);

@@ -97,8 +97,10 @@ TEST_F(Cases, ThePayoutListHoldsFourBoxesOfTheDealTheKeysOpenOneKindAndTheVideoK
                 if (!used[s] && deal6[s] == p) used[s] = found = true;
             EXPECT_TRUE(found) << "a payout that is no box of the deal";
         }
-        const int cashKeys = static_cast<int>(std::count_if(
-            paid.begin(), paid.begin() + 3, [](const CaseInfo& c) { return c.caseItem == CaseItem::cash; }));
+        const int cashKeys =
+            static_cast<int>(std::count_if(paid.begin(), paid.begin() + 3, [](const CaseInfo& c) {
+                return c.caseItem == CaseItem::cash;
+            }));
         ASSERT_TRUE(cashKeys == 0 || cashKeys == 3) << cashKeys;
         if (cashKeys == 3) {
             ++cashFirst;
@@ -126,8 +128,8 @@ TEST_F(Cases, TheDrawOperationsTakeTheirSlots) {
     c.DrawGold(0);  // two paid: the mixed box
     c.DrawCash(1);  // none paid yet: slot 2
     c.Drawprop(0);
-    const std::vector<CaseInfo> want = {c.caseList[0], c.caseList[1], c.caseList[5],
-                                        c.caseList[2], c.caseList[5]};
+    const std::vector<CaseInfo> want = {c.caseList[0], c.caseList[1], c.caseList[5], c.caseList[2],
+                                        c.caseList[5]};
     EXPECT_EQ(c.userRewardList, want);
     EXPECT_EQ(c.judgeGoldCount(), 2);
     EXPECT_EQ(c.judgeCashCount(), 1);
@@ -150,8 +152,8 @@ TEST_F(Cases, NewHighestCubesFromTenUpEarnKeysUpToThree) {
     struct Step {
         int number, keys;
     };
-    for (const Step s : {Step{6, 0}, Step{9, 0}, Step{10, 1}, Step{11, 2}, Step{25, 3},
-                         Step{13, 3}}) {
+    for (const Step s :
+         {Step{6, 0}, Step{9, 0}, Step{10, 1}, Step{11, 2}, Step{25, 3}, Step{13, 3}}) {
         h.g().gameData().mergeNumberGoldReward(s.number);
         EXPECT_EQ(save.GetInt(Config::key_count), s.keys) << "after a new " << s.number;
     }

@@ -3,6 +3,7 @@
 // doubled, the key rows, and the closes that forfeit keys.
 #include <algorithm>
 
+#include "backend/NetInfoMgr.h"
 #include "economy/CaseKeyDatamanager.h"
 #include "economy/GameDataManager.h"
 #include "platform/ads/LocalAdService.h"
@@ -107,10 +108,10 @@ TEST_F(CaseTest, FiveKeysPlayADealOfThreeAndTheBoxesOpenOnlyOnceTheShowHasEnded)
     std::vector<std::string> dealt, wanted;
     for (CaseAni* box : panel().CaseBoxList) dealt.push_back(box->Reward->image()->picture);
     for (const CaseInfo& c : cases().caseList)
-        wanted.push_back(c.caseItem == CaseItem::gold   ? "icon/coin"
-                         : c.caseItem == CaseItem::cash ? "icon/cash"
+        wanted.push_back(c.caseItem == CaseItem::gold    ? "icon/coin"
+                         : c.caseItem == CaseItem::cash  ? "icon/cash"
                          : c.caseItem == CaseItem::knife ? "icon/knife"
-                                                          : "icon/clock");
+                                                         : "icon/clock");
     EXPECT_EQ(dealt, wanted);
 }
 
@@ -143,6 +144,7 @@ TEST_F(CaseTest, AGoldBoxOfTenWithTheVideoFliesFourCoinsAddsTwentyAtOnceAndUsesO
     EXPECT_EQ(text(kWin + "RewardText"), "X 10");
     EXPECT_EQ(text(kDeal + "Boxes/Box5/RewardNumber"), "X10");
     EXPECT_EQ(node(kWin + "rewardImage")->image()->picture, "icon/coin");
+    EXPECT_EQ(text(kWin + "buttonGroup/adGetButton/Label"), "20");
     tap(kWin + "buttonGroup/adGetButton");
     watchVideo("25");
     // Stored the moment the video paid; the coins only show it arriving.
@@ -164,10 +166,8 @@ TEST_F(CaseTest, AGoldBoxOfTenWithTheVideoFliesFourCoinsAddsTwentyAtOnceAndUsesO
 TEST_F(CaseTest, ThreeKeysThenTheVideoKeyPlayAWholeDealThatEndsWithDone) {
     play(3);
     openCases();
-    cases().userRewardList = {{CaseItem::cash, 500},
-                              {CaseItem::cash, 41},
-                              {CaseItem::cash, 42},
-                              {CaseItem::gold, 10}};
+    cases().userRewardList = {
+        {CaseItem::cash, 500}, {CaseItem::cash, 41}, {CaseItem::cash, 42}, {CaseItem::gold, 10}};
     const int goldBefore = gold();
     struct Step {
         int box, keysAfter, cashAfter;
@@ -215,13 +215,28 @@ TEST_F(CaseTest, ThreeKeysThenTheVideoKeyPlayAWholeDealThatEndsWithDone) {
     EXPECT_EQ(calls("PostEventScript.SendEvent 1616"), 0);
 }
 
+TEST_F(CaseTest, APayPalPlayerSeesCashInDollarsWithCents) {
+    play(3);
+    save.SetString(Config::sg_country, "US");
+    NetInfoMgr::instance(game->engine())->paypal_country = {"US"};
+    openCases();
+    cases().userRewardList[0] = {CaseItem::cash, 40};
+    openBox(3);
+    EXPECT_EQ(text(kWin + "RewardText"), "X 0.40");
+    EXPECT_EQ(text(kWin + "buttonGroup/adGetButton/Label"), "0.80");
+    EXPECT_EQ(node(kWin + "rewardImage")->image()->picture, "icon/cash_us");
+    EXPECT_EQ(text(kDeal + "Boxes/Box4/RewardNumber"), "X0.40");
+    tap(kWin + "buttonGroup/normalGetButton");
+    untilStill();
+    EXPECT_EQ(save.GetInt(Config::cash_number), 40);
+    EXPECT_EQ(text("GamePanel/TitleBar/CashButton/CashButtonText"), "0.40");
+}
+
 TEST_F(CaseTest, KnifeAndClockBoxesAddFreeUsesToTheSkillButtons) {
     play(3);
     openCases();
-    cases().userRewardList = {{CaseItem::knife, 1},
-                              {CaseItem::hourglass, 1},
-                              {CaseItem::gold, 5},
-                              {CaseItem::cash, 30}};
+    cases().userRewardList = {
+        {CaseItem::knife, 1}, {CaseItem::hourglass, 1}, {CaseItem::gold, 5}, {CaseItem::cash, 30}};
     openBox(0);
     tap(kWin + "buttonGroup/adGetButton");
     watchVideo("25");
