@@ -478,11 +478,11 @@ void keyRow(ch::Node* parent, const std::string& name, ch::Vec2 at, ch::Node*& a
 }  // namespace
 
 ch::Node* CasePanel::build(const ScreenContext& context) {
-    ch::Node* p = popUp(context.windowGroup, "CasePanel");
+    ch::Node* p = popUp(context.windowGroup, kName);
     auto* cp = p->addBehaviour<CasePanel>();
     ch::Node* w = popUpCard(p, {640, 900}, "Lucky cases", colors::orange);
     cp->Window = w;
-    cp->CLoseBtn = iconButton(w, "CLoseBtn", "icon/close", {290, 420}, 84, colors::red);
+    cp->CLoseBtn = popUpClose(w, {640, 900});
 
     // The deal: six boxes, the key row, the video key, the skip and the way out.
     ch::Node* deal = group(w, "GetCaseObj");

@@ -13,6 +13,7 @@ class CaseAni;
 
 class CasePanel : public PopUp {
   public:
+    static constexpr const char* kName = "CasePanel";
     // Set with the scene.
     ch::Node* GetCaseObj = nullptr;  // the deal
     ch::Node* NotCaseObj = nullptr;  // too few keys

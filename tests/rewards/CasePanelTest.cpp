@@ -203,7 +203,7 @@ TEST_F(CaseTest, ThreeKeysThenTheVideoKeyPlayAWholeDealThatEndsWithDone) {
     untilStill();
     EXPECT_EQ(keys(), 0);
     EXPECT_TRUE(shown(kDeal + "BackBtn"));
-    EXPECT_FALSE(shown("CasePanel/Window/CLoseBtn"));
+    EXPECT_FALSE(shown("CasePanel/Window/CloseButton"));
     EXPECT_TRUE(shown(kDeal + "MaskObj"));
     EXPECT_EQ(calls("PostEventScript.SendEvent 1615 0"), 3);
     EXPECT_EQ(calls("PostEventScript.SendEvent 1202"), 4);
@@ -261,7 +261,7 @@ TEST_F(CaseTest, LeavingADealForfeitsItsKeysAndTooFewKeysAreKept) {
     tap(kWin + "buttonGroup/normalGetButton");
     untilStill();
     ASSERT_EQ(keys(), 2);
-    tap("CasePanel/Window/CLoseBtn");
+    tap("CasePanel/Window/CloseButton");
     untilStill();
     EXPECT_FALSE(shown("CasePanel"));
     EXPECT_EQ(calls("PostEventScript.SendEvent 1616 2"), 1);
@@ -274,7 +274,7 @@ TEST_F(CaseTest, LeavingADealForfeitsItsKeysAndTooFewKeysAreKept) {
         openCases();
         EXPECT_TRUE(shown("CasePanel/Window/NotCaseObj"));
         EXPECT_FALSE(shown(kDeal));
-        EXPECT_FALSE(shown("CasePanel/Window/CLoseBtn"));
+        EXPECT_FALSE(shown("CasePanel/Window/CloseButton"));
         EXPECT_EQ(row("CasePanel/Window/NotCaseObj/Keys"), "HHS");
         if (byEscape)
             EXPECT_TRUE(game->escape());
