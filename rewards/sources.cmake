@@ -1,5 +1,8 @@
 # Sources of rewards/, paths from the project root.
 set(REWARDS_SOURCES
+  rewards/CaseAni.cpp
+  rewards/CaseKeyRow.cpp
+  rewards/CasePanel.cpp
   rewards/DailyReward.cpp
   rewards/MergeRewardPanel.cpp
   rewards/CashRewardPanel.cpp

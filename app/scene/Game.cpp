@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CaseKeyDatamanager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "economy/TaskDataManager.h"
@@ -145,6 +146,7 @@ void Game::buildPlay() {
     GameOutlets withTasks = outlets_;
     withTasks.task = taskData_;
     setOutlets(withTasks);
+    play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();

@@ -5,6 +5,7 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/CasePanel.h"
 #include "rewards/CashRewardPanel.h"
 #include "rewards/ChallengePanel.h"
 #include "rewards/DailyReward.h"
@@ -40,8 +41,8 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &SpinPanel::build,       &DailyReward::build,      &TaskPanel::build,
-    &CashRewardPanel::build, &ChallengePanel::build,
+    &SpinPanel::build,       &DailyReward::build,      &CasePanel::build,
+    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
 };
 }  // namespace
 
