@@ -12,6 +12,7 @@
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TurnedCopies.h"
 #include "platform/sdl/UiArt.h"
 
 namespace ch {
@@ -25,7 +26,8 @@ Uint8 byte(float f) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : renderer_(renderer),
       text_(std::make_unique<TextRenderer>(renderer)),
-      art_(std::make_unique<GeneratedArt>(renderer, text_.get())) {}
+      art_(std::make_unique<GeneratedArt>(renderer, text_.get())),
+      turned_(std::make_unique<TurnedCopies>(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);
@@ -112,6 +114,7 @@ int SceneRenderer::draw(Engine& engine) {
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
     ++frame_;
     if (frame_ % 60 == 0) forgetOldScaled();
+    turned_->beginFrame();
     int lastStatic = -1;
     const std::vector<std::string>& layers = engine.sortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -244,7 +247,12 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             copyScaled(t, srcRect, dst, {item.color.r, item.color.g, item.color.b, a});
             return;
         }
-        // Turned or mirrored: from the copy at the drawn size, so only the turn is left to do.
+        // Turned or mirrored: from a kept turned copy, else through SDL's own turn (from the
+        // copy at the drawn size, so only the turn is left to do).
+        const SDL_Color tint{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(a)};
+        if (turned_->draw(t, srcRect, dst, -item.rotation, static_cast<SDL_RendererFlip>(flip),
+                          tint))
+            return;
         const SDL_Rect* part = srcRect;
         SDL_Texture* from = atDrawnSize(t, part, dst);
         SDL_SetTextureColorMod(from, byte(item.color.r), byte(item.color.g), byte(item.color.b));

@@ -22,6 +22,7 @@ namespace ch {
 class Engine;
 class GeneratedArt;
 class TextRenderer;
+class TurnedCopies;
 struct UiSlice;
 
 class SceneRenderer {
@@ -81,6 +82,7 @@ class SceneRenderer {
     uint64_t frame_ = 0;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<GeneratedArt> art_;
+    std::unique_ptr<TurnedCopies> turned_;
 };
 
 }  // namespace ch

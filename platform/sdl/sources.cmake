@@ -8,5 +8,6 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SdlWindow.cpp
   platform/sdl/TextRenderer.cpp
+  platform/sdl/TurnedCopies.cpp
   platform/sdl/UiArt.cpp
 )
