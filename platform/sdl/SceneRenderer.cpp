@@ -218,6 +218,8 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             return;
         }
     }
+    if (item.picture == kPlainPicture && item.rotation == 0 && drawPlain(item, x, y, pixelsPerUnit))
+        return;
     SDL_Texture* tex = art_->texture(item.picture);
     if (!tex) return;
     const float w = std::fabs(item.size.x) * pixelsPerUnit;
@@ -263,6 +265,21 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     copy(tex, alpha);
     if (item.grey > 0)
         if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
+}
+
+bool SceneRenderer::drawPlain(const DrawItem& item, float x, float y, float pixelsPerUnit) {
+    // A plain white picture tinted is a filled rectangle: SDL fills and blends a colour far
+    // faster than it copies a tinted texture (the dimming behind every pop-up is one).
+    const float alpha = item.color.a * (1 - item.clip);
+    const float w = std::fabs(item.size.x) * pixelsPerUnit * std::clamp(item.fill, 0.0f, 1.0f);
+    const float h = std::fabs(item.size.y) * pixelsPerUnit;
+    const float left = x - std::fabs(item.size.x) * pixelsPerUnit / 2;
+    if (w <= 0 || h <= 0 || alpha <= 0) return true;
+    const SDL_FRect dst{left, y - h / 2, w, h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, byte(item.color.r), byte(item.color.g), byte(item.color.b),
+                           byte(alpha));
+    return SDL_RenderFillRectF(renderer_, &dst) == 0;
 }
 
 void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,

@@ -58,6 +58,9 @@ class SceneRenderer {
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
+    // The plain picture as a filled rectangle; false when SDL cannot fill it.
+    bool drawPlain(const DrawItem& item, float x, float y, float pixelsPerUnit);
+    static constexpr const char* kPlainPicture = "ui/plain";
     // The cached static layers as the screen's pixels; false when no cache can be made
     // (the caller then draws the items directly).
     bool refreshStaticLayers(Engine& engine, const std::vector<DrawItem>& items, size_t count);

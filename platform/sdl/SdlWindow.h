@@ -10,6 +10,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_KeyboardEvent;
 
 namespace ch {
 
@@ -48,6 +49,12 @@ class SdlWindow {
         escapes_ = 0;
         return n;
     }
+    // Presses of the mute key (M) since the last call.
+    int takeMutePresses() {
+        const int n = mutePresses_;
+        mutePresses_ = 0;
+        return n;
+    }
 
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
@@ -70,6 +77,8 @@ class SdlWindow {
     Vec2 logical_{};
     bool pointerDown_ = false;
     int escapes_ = 0;
+    int mutePresses_ = 0;
+    void countMuteKey(const SDL_KeyboardEvent& key);
     bool exposed_ = true;
     bool minimized_ = false;
     std::optional<bool> awayChange_;

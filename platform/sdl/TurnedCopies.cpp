@@ -70,23 +70,25 @@ bool TurnedCopies::draw(SDL_Texture* src, const SDL_Rect* part, const SDL_FRect&
     key.nth = drawnThisFrame_[key]++;
     Kept& kept = kept_[key];
     kept.lastFrame = frame_;
-    if (kept.pixels.empty() && !readBack(src, whole, w, h, kept)) {
+    if (kept.pixels.empty() && !readBack(src, whole, w, h, flip, kept)) {
         kept_.erase(key);
         return false;
     }
     const uint32_t argb = (uint32_t{tint.a} << 24) | (uint32_t{tint.r} << 16) |
                           (uint32_t{tint.g} << 8) | uint32_t{tint.b};
     if (!kept.hasTurn || kept.degrees != degrees || kept.tint != argb) {
-        if (!turn(kept, w, h, degrees, flip, argb)) return false;
+        if (!turn(kept, w, h, degrees, argb)) return false;
     }
     const SDL_Rect from{0, 0, kept.tw, kept.th};
     const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
-    const float ow = static_cast<float>(kept.tw) / scaleX, oh = static_cast<float>(kept.th) / scaleY;
+    const float ow = static_cast<float>(kept.tw) / scaleX,
+                oh = static_cast<float>(kept.th) / scaleY;
     const SDL_FRect to{cx - ow / 2, cy - oh / 2, ow, oh};
     return SDL_RenderCopyF(renderer_, kept.turned, &from, &to) == 0;
 }
 
-bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, Kept& kept) {
+bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip,
+                            Kept& kept) {
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
@@ -112,6 +114,17 @@ bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h
         ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, kept.pixels.data(),
                                   w * 4) == 0;
         if (!ok) kept.pixels.clear();
+        // Mirrored once here (SDL mirrors before it turns), so a turn only turns.
+        auto at = [&](int x, int y) -> uint32_t& {
+            return kept
+                .pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        };
+        if (ok && (flip & SDL_FLIP_HORIZONTAL))
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w / 2; ++x) std::swap(at(x, y), at(w - 1 - x, y));
+        if (ok && (flip & SDL_FLIP_VERTICAL))
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < w; ++x) std::swap(at(x, y), at(x, h - 1 - y));
     }
     SDL_SetRenderTarget(renderer_, target);
     // Back on a texture target, its scale has to be set again.
@@ -120,7 +133,7 @@ bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h
     return ok;
 }
 
-bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, int flip, uint32_t tint) {
+bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint) {
     const double a = degrees * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
     // The turned picture's box, kept within one texture as big as the picture's diagonal.
@@ -150,10 +163,16 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, int flip, uint
     // Each pixel of the box looks up the picture's pixel under its centre, turned back:
     // source = R(-a) (x - box centre) + picture centre, y running down.
     const double bcx = box.w / 2.0, bcy = box.h / 2.0;
-    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
-    const uint32_t* in = kept.pixels.data();
+    if (kept.shaded.empty() || kept.shadedTint != tint) {
+        // The tint is coloured in once, not at every turn.
+        kept.shaded = kept.pixels;
+        if (tint != 0xFFFFFFFFu)
+            for (uint32_t& p : kept.shaded) p = modulate(p, tint);
+        kept.shadedTint = tint;
+    }
+    const uint32_t* in = kept.shaded.data();
     constexpr double kOne = 65536.0;
-    const bool tinted = tint != 0xFFFFFFFFu;
+    const auto lastX = static_cast<uint32_t>(w - 1), lastY = static_cast<uint32_t>(h - 1);
     for (int y = 0; y < box.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * pitch);
         const double u0 = 0.5 - bcx, v = y + 0.5 - bcy;
@@ -168,14 +187,11 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, int flip, uint
         auto fy = static_cast<int64_t>((sy0 - x0 * s) * kOne);
         const auto dx = static_cast<int64_t>(c * kOne), dy = static_cast<int64_t>(-s * kOne);
         for (int x = x0; x < x1; ++x, fx += dx, fy += dy) {
-            int px = std::clamp(static_cast<int>(fx >> 16), 0, w - 1);
-            int py = std::clamp(static_cast<int>(fy >> 16), 0, h - 1);
-            if (flipX) px = w - 1 - px;
-            if (flipY) py = h - 1 - py;
-            row[x] = in[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)];
+            // Inside the span by construction; the bounds only guard a rounding at its ends.
+            const uint32_t px = std::min(static_cast<uint32_t>(fx >> 16), lastX);
+            const uint32_t py = std::min(static_cast<uint32_t>(fy >> 16), lastY);
+            row[x] = in[static_cast<size_t>(py) * static_cast<size_t>(w) + px];
         }
-        if (tinted)
-            for (int x = x0; x < x1; ++x) row[x] = modulate(row[x], tint);
         std::memset(row + x1, 0, static_cast<size_t>(box.w - x1) * 4);
     }
     SDL_UnlockTexture(kept.turned);

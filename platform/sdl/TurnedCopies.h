@@ -41,7 +41,9 @@ class TurnedCopies {
         auto operator<=>(const Key&) const = default;
     };
     struct Kept {
-        std::vector<uint32_t> pixels;  // the picture at its drawn size, ARGB
+        std::vector<uint32_t> pixels;  // the picture at its drawn size, mirrored, ARGB
+        std::vector<uint32_t> shaded;  // the same, tinted by shadedTint
+        uint32_t shadedTint = 0;
         SDL_Texture* turned = nullptr;
         int side = 0;        // the kept texture is side x side (the picture's diagonal)
         int tw = 0, th = 0;  // the part of it the last turn filled
@@ -50,8 +52,8 @@ class TurnedCopies {
         bool hasTurn = false;
         uint64_t lastFrame = 0;
     };
-    bool readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, Kept& kept);
-    bool turn(Kept& kept, int w, int h, double degrees, int flip, uint32_t tint);
+    bool readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip, Kept& kept);
+    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint);
 
     SDL_Renderer* renderer_;
     std::map<Key, Kept> kept_;
