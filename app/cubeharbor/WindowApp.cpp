@@ -10,6 +10,7 @@
 #include "app/cubeharbor/FrameStats.h"
 #include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
+#include "app/scene/SoundScene.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -146,6 +147,7 @@ WindowSession::Frame WindowSession::frame() {
     // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
+    for (int i = p.window.takeMutePresses(); i > 0; --i) toggleMute(game.engine());
     if (p.bot) {
         startGameForBot(game);
         p.bot->step(game);
@@ -167,7 +169,9 @@ WindowSession::Frame WindowSession::frame() {
     }
     if (drawn) p.window.present();
 #ifndef __EMSCRIPTEN__
-    if (drawn && !p.prepareSounds.joinable()) p.prepareSounds = std::thread(prepareGameSounds);
+    // With no sound card nothing is heard: the sounds are made only if they are played.
+    if (drawn && p.card && !p.prepareSounds.joinable())
+        p.prepareSounds = std::thread(prepareGameSounds);
 #endif
     p.stats.endFrame(drawn);
     return {!lastFrame, drawn};
