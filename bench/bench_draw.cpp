@@ -53,10 +53,6 @@ void BM_SkillPopUpFrame(benchmark::State& state) {
             return;
         }
         ui->showKnifeSkillPanel();
-        if (getenv("NO_RAYS")) {
-            ch::Node* n = game.engine().root().find("game/Canvas/WindowGroup/KnifeWindow/Rays");
-            if (n) n->setActive(false); else fprintf(stderr, "no rays node\n");
-        }
         ch::SceneRenderer renderer(window.renderer());
         for (int i = 0; i < 60; ++i) {  // the pop-up opened and its copies made
             game.tick(Game::kFrame);
