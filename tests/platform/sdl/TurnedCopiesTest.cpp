@@ -24,7 +24,8 @@ class Turned : public ::testing::Test {
         ASSERT_TRUE(window_.open(options)) << window_.error();
         r_ = window_.renderer();
         // 40 x 20: the left half red, the right half blue.
-        picture_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 40, 20);
+        picture_ =
+            SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 40, 20);
         std::vector<uint32_t> pixels(40 * 20);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = 0xFF000000 | (x < 20 ? kRed : kBlue);
@@ -162,8 +163,8 @@ TEST_F(Turned, TintedAsSdlTintsAPlainCopy) {
         const uint32_t a = at(sdl, x, 50), b = at(ours, x, 50);
         EXPECT_NE(a, kBlack);
         for (int shift : {16, 8, 0})
-            EXPECT_NEAR(static_cast<int>((a >> shift) & 0xFF), static_cast<int>((b >> shift) & 0xFF),
-                        2);
+            EXPECT_NEAR(static_cast<int>((a >> shift) & 0xFF),
+                        static_cast<int>((b >> shift) & 0xFF), 2);
     }
 }
 
