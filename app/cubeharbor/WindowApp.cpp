@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/cubeharbor/FrameStats.h"
@@ -17,6 +18,7 @@
 #include "engine/Node.h"
 #include "outlets/GameOutlets.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/sdl/ChangedArea.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/RedrawTracker.h"
@@ -54,6 +56,15 @@ void startGameForBot(Game& game) {
     if (inGame && !ended) return;
     game.startLevel(5);
     game.tapToPlay();
+}
+
+// The part of the window a frame changes (a turning ring, a moving cube), so only that part
+// is drawn again; nullopt: all of it.
+std::optional<ch::AreaRect> changedPart(const ch::RedrawTracker& redraw,
+                                        const std::vector<ch::DrawItem>& items, Game& game) {
+    const std::vector<ch::DrawItem>* before = redraw.lastDrawn();
+    if (!before) return std::nullopt;
+    return ch::changedArea(*before, items, game.engine().camera());
 }
 
 }  // namespace
@@ -159,8 +170,12 @@ WindowSession::Frame WindowSession::frame() {
     const std::vector<ch::DrawItem> items =
         ch::collectDrawList(game.engine().root(), game.engine().sortingLayers());
     if (shot) p.redraw.invalidate();
+    const std::optional<ch::AreaRect> area = changedPart(p.redraw, items, game);
     const bool drawn = p.redraw.needsRedraw(items, "");
-    if (drawn) p.renderer->draw(game.engine(), items);
+    if (drawn && area)
+        p.renderer->drawArea(game.engine(), items, SDL_Rect{area->x, area->y, area->w, area->h});
+    else if (drawn)
+        p.renderer->draw(game.engine(), items);
     if (shot) {
         p.shotSaved = p.window.saveScreenshot(options_.screenshot);
         if (!p.shotSaved)

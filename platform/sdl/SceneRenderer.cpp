@@ -112,6 +112,16 @@ int SceneRenderer::draw(Engine& engine) {
 }
 
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
+    return drawClipped(engine, items, nullptr);
+}
+
+int SceneRenderer::drawArea(Engine& engine, const std::vector<DrawItem>& items,
+                            const SDL_Rect& area) {
+    return drawClipped(engine, items, &area);
+}
+
+int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& items,
+                               const SDL_Rect* area) {
     ++frame_;
     if (frame_ % 60 == 0) forgetOldScaled();
     turned_->beginFrame();
@@ -126,7 +136,14 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
 
     SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
                            255);
-    SDL_RenderClear(renderer_);
+    if (area) {
+        // Everything is drawn as usual, and SDL keeps all of it inside the area.
+        SDL_RenderSetClipRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     size_t first = 0;
     if (staticCount > 0 && refreshStaticLayers(engine, items, staticCount)) {
         int lw = 0, lh = 0;
@@ -141,6 +158,7 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
         ++drawn;
         if (i >= first) drawItem(items[i], engine);
     }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     return drawn;
 }
 

@@ -34,6 +34,9 @@ class SceneRenderer {
     // number of items drawn.
     int draw(Engine& engine);
     int draw(Engine& engine, const std::vector<DrawItem>& items);
+    // The same, drawing only the part of the screen in area (logical pixels) over what the
+    // last frame left there (see ChangedArea).
+    int drawArea(Engine& engine, const std::vector<DrawItem>& items, const SDL_Rect& area);
     // Sorting layers up to and including this one are static (drawn through the cache).
     static constexpr const char* kLastStaticLayer = "bg";
     // How often the static layers were drawn into the cache (for tests and figures).
@@ -55,6 +58,7 @@ class SceneRenderer {
     // size once there is one (srcRect then becomes nullptr), else src itself.
     SDL_Texture* atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect, const SDL_FRect& dst);
     void forgetOldScaled();
+    int drawClipped(Engine& engine, const std::vector<DrawItem>& items, const SDL_Rect* area);
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);

@@ -1,5 +1,6 @@
 # Sources of platform/sdl/, paths from the project root.
 set(PLATFORM_SDL_SOURCES
+  platform/sdl/ChangedArea.cpp
   platform/sdl/CubePalette.cpp
   platform/sdl/DrawList.cpp
   platform/sdl/GeneratedArt.cpp
