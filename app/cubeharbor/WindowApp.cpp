@@ -21,6 +21,7 @@
 #include "platform/sdl/ChangedArea.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PagePresent.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
@@ -182,7 +183,9 @@ WindowSession::Frame WindowSession::frame() {
             fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
                        options_.screenshot, SDL_GetError());
     }
-    if (drawn) p.window.present();
+    // The page shows only the part drawn; a window shows the frame.
+    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
+        p.window.present();
 #ifndef __EMSCRIPTEN__
     // With no sound card nothing is heard: the sounds are made only if they are played.
     if (drawn && p.card && !p.prepareSounds.joinable())

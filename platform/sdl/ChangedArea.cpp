@@ -68,10 +68,13 @@ std::optional<AreaRect> changedArea(const std::vector<DrawItem>& before,
     changed.x0 = std::max(changed.x0, all.x0), changed.y0 = std::max(changed.y0, all.y0);
     changed.x1 = std::min(changed.x1, all.x1), changed.y1 = std::min(changed.y1, all.y1);
     if (changed.x1 <= changed.x0 || changed.y1 <= changed.y0) return AreaRect{0, 0, 0, 0};
-    const float share = (changed.x1 - changed.x0) * (changed.y1 - changed.y0) / (screen.x * screen.y);
+    const float share =
+        (changed.x1 - changed.x0) * (changed.y1 - changed.y0) / (screen.x * screen.y);
     if (share > kMostOfTheScreen) return std::nullopt;
-    const int x0 = static_cast<int>(std::floor(changed.x0)), y0 = static_cast<int>(std::floor(changed.y0));
-    const int x1 = static_cast<int>(std::ceil(changed.x1)), y1 = static_cast<int>(std::ceil(changed.y1));
+    const int x0 = static_cast<int>(std::floor(changed.x0)),
+              y0 = static_cast<int>(std::floor(changed.y0));
+    const int x1 = static_cast<int>(std::ceil(changed.x1)),
+              y1 = static_cast<int>(std::ceil(changed.y1));
     return AreaRect{x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -5,6 +5,7 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/DrawList.cpp
   platform/sdl/GeneratedArt.cpp
   platform/sdl/MixerAudio.cpp
+  platform/sdl/PagePresent.cpp
   platform/sdl/RedrawTracker.cpp
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SdlWindow.cpp
