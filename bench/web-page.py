@@ -129,6 +129,23 @@ def call(driver, name, *args):
         name, types, list(args))
 
 
+def click(driver, path):
+    """A click on the node at this path (as the screens name it), if it is shown."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    text = call(driver, "ch_web_node", path)
+    node = json.loads(text) if text else None
+    if not node or not node["shown"]:
+        return False
+    w, h = driver.execute_script(
+        "const r = document.getElementById('canvas').getBoundingClientRect();"
+        "return [r.width, r.height];")
+    scale = w / 720
+    canvas = driver.find_element("id", "canvas")
+    ActionChains(driver).move_to_element_with_offset(
+        canvas, int(node["x"] * scale - w / 2), int(node["y"] * scale - h / 2)).click().perform()
+    return True
+
+
 def frames(driver, seconds):
     driver.execute_script("Module._ch_web_frame_times_reset()")
     time.sleep(seconds)
@@ -157,10 +174,6 @@ def main():
         figures["first_visit_ms"] = loaded_at(driver)
         time.sleep(3)
         figures["idle_guided_pct"] = idle_percent(driver)
-        # A paused game: the pause pop-up over the guided game.
-        driver.execute_script("Module.ccall('ch_web_show', 'number', ['string'], ['PausePanel'])")
-        time.sleep(3)
-        figures["idle_paused_pct"] = idle_percent(driver)
         # The knife's pop-up turning its rays over the board.
         driver.get(f"{address}?seed=7")
         loaded_at(driver)
@@ -189,6 +202,13 @@ def main():
         figures["second_visit_ms"] = loaded_at(driver)
         time.sleep(3)
         figures["idle_second_visit_pct"] = idle_percent(driver)
+        # A paused game: Play resumes the bot's saved game (waiting for a tap), then the
+        # pause pop-up over it.
+        click(driver, "HomePanel/PlayButton")
+        time.sleep(2)
+        driver.execute_script("Module.ccall('ch_web_show', 'number', ['string'], ['PausePanel'])")
+        time.sleep(3)
+        figures["idle_paused_pct"] = idle_percent(driver)
         driver.get("about:blank")
         time.sleep(2)
         figures["idle_blank_page_pct"] = idle_percent(driver, 5)
@@ -222,7 +242,7 @@ def main():
     row("  second visit, to home (ms)", figures["second_visit_ms"] and
         round(figures["second_visit_ms"]))
     row("idle, guided game waiting (% of a core)", figures["idle_guided_pct"], "<= 2")
-    row("idle, paused game (% of a core)", figures["idle_paused_pct"], "<= 2")
+    row("idle, paused game (% of a core)", figures.get("idle_paused_pct"), "<= 2")
     row("idle, home (% of a core)", figures["idle_second_visit_pct"], "<= 2")
     row("  an empty page, for reference", figures["idle_blank_page_pct"])
     for key, name in [("knife_popup_frames", "knife pop-up"), ("bot_play_frames", "bot playing")]:

@@ -32,18 +32,18 @@ F find(const char* name) {
 }  // namespace
 
 // Each call looks its function up once; `failed` is what it answers without one.
-#define CH_MIXER_CALL(ret, name, params, args, failed)        \
-    extern "C" ret SDLCALL name params {                       \
-        using F = ret(SDLCALL*) params;                        \
-        static const F f = find<F>(#name);                     \
-        if (!f) return failed;                                 \
-        return f args;                                         \
+#define CH_MIXER_CALL(ret, name, params, args, failed) \
+    extern "C" ret SDLCALL name params {               \
+        using F = ret(SDLCALL*) params;                \
+        static const F f = find<F>(#name);             \
+        if (!f) return failed;                         \
+        return f args;                                 \
     }
-#define CH_MIXER_VOID(name, params, args)                      \
-    extern "C" void SDLCALL name params {                      \
-        using F = void(SDLCALL*) params;                       \
-        static const F f = find<F>(#name);                     \
-        if (f) f args;                                         \
+#define CH_MIXER_VOID(name, params, args)  \
+    extern "C" void SDLCALL name params {  \
+        using F = void(SDLCALL*) params;   \
+        static const F f = find<F>(#name); \
+        if (f) f args;                     \
     }
 
 CH_MIXER_CALL(int, Mix_Init, (int flags), (flags), 0)

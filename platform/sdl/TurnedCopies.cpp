@@ -36,6 +36,20 @@ inline uint32_t modulate(uint32_t p, uint32_t tint) {
 
 }  // namespace
 
+TurnedCopies::Box TurnedCopies::boxOf(int w, int h, double degrees) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    // Kept within one texture as big as the picture's diagonal.
+    const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
+    // The box is as odd or even as the picture, so both share a centre to the pixel.
+    auto boxSide = [side](double extent, int picture) {
+        int n = static_cast<int>(std::ceil(extent - 1e-9));
+        if ((n - picture) % 2 != 0) ++n;
+        return std::clamp(n, 1, side);
+    };
+    return {boxSide(w * c + h * s, w), boxSide(w * s + h * c, h), side};
+}
+
 TurnedCopies::~TurnedCopies() {
     for (auto& [key, kept] : kept_)
         if (kept.turned) SDL_DestroyTexture(kept.turned);
@@ -76,15 +90,37 @@ bool TurnedCopies::draw(SDL_Texture* src, const SDL_Rect* part, const SDL_FRect&
     }
     const uint32_t argb = (uint32_t{tint.a} << 24) | (uint32_t{tint.r} << 16) |
                           (uint32_t{tint.g} << 8) | uint32_t{tint.b};
-    if (!kept.hasTurn || kept.degrees != degrees || kept.tint != argb) {
-        if (!turn(kept, w, h, degrees, argb)) return false;
-    }
-    const SDL_Rect from{0, 0, kept.tw, kept.th};
+    const Box box = boxOf(w, h, degrees);
+    // Where the box lands (renderer coordinates), and the part of it on the screen: a picture
+    // bigger than the screen (the pop-ups' rays) is turned only where it shows.
     const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
-    const float ow = static_cast<float>(kept.tw) / scaleX,
-                oh = static_cast<float>(kept.th) / scaleY;
+    const float ow = static_cast<float>(box.w) / scaleX, oh = static_cast<float>(box.h) / scaleY;
     const SDL_FRect to{cx - ow / 2, cy - oh / 2, ow, oh};
-    return SDL_RenderCopyF(renderer_, kept.turned, &from, &to) == 0;
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+    if (lw <= 0 || lh <= 0) {
+        SDL_GetRendererOutputSize(renderer_, &lw, &lh);
+        lw = static_cast<int>(static_cast<float>(lw) / scaleX);
+        lh = static_cast<int>(static_cast<float>(lh) / scaleY);
+    }
+    // The box's pixels [a, b) from its edge at `from` that fall on a screen this long.
+    auto visible = [](float from, float screen, float scale, int pixels, int& a, int& b) {
+        a = std::clamp(static_cast<int>(std::floor((0 - from) * scale)) - 1, 0, pixels);
+        b = std::clamp(static_cast<int>(std::ceil((screen - from) * scale)) + 1, a, pixels);
+    };
+    SDL_Rect shown{};
+    int x1 = 0, y1 = 0;
+    visible(to.x, static_cast<float>(lw), scaleX, box.w, shown.x, x1);
+    visible(to.y, static_cast<float>(lh), scaleY, box.h, shown.y, y1);
+    shown.w = x1 - shown.x, shown.h = y1 - shown.y;
+    if (shown.w <= 0 || shown.h <= 0) return true;  // nothing of it on the screen
+    const bool same = kept.hasTurn && kept.degrees == degrees && kept.tint == argb &&
+                      SDL_RectEquals(&kept.shown, &shown);
+    if (!same && !turn(kept, w, h, degrees, argb, shown)) return false;
+    const SDL_FRect onScreen{
+        to.x + static_cast<float>(shown.x) / scaleX, to.y + static_cast<float>(shown.y) / scaleY,
+        static_cast<float>(shown.w) / scaleX, static_cast<float>(shown.h) / scaleY};
+    return SDL_RenderCopyF(renderer_, kept.turned, &shown, &onScreen) == 0;
 }
 
 bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip,
@@ -133,33 +169,25 @@ bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h
     return ok;
 }
 
-bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint) {
+bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
+                        const SDL_Rect& shown) {
     const double a = degrees * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    // The turned picture's box, kept within one texture as big as the picture's diagonal.
-    const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
-    // The box is as odd or even as the picture, so both share a centre to the pixel.
-    auto boxSide = [side](double extent, int picture) {
-        int n = static_cast<int>(std::ceil(extent - 1e-9));
-        if ((n - picture) % 2 != 0) ++n;
-        return std::clamp(n, 1, side);
-    };
-    const int bw = boxSide(std::fabs(w * c) + std::fabs(h * s), w);
-    const int bh = boxSide(std::fabs(w * s) + std::fabs(h * c), h);
-    if (!kept.turned || kept.side != side) {
+    const Box bounds = boxOf(w, h, degrees);
+    if (!kept.turned || kept.side != bounds.side) {
         if (kept.turned) SDL_DestroyTexture(kept.turned);
         kept.turned = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, side, side);
-        kept.side = side;
+                                        SDL_TEXTUREACCESS_STREAMING, bounds.side, bounds.side);
+        kept.side = bounds.side;
         if (!kept.turned) return false;
         SDL_SetTextureBlendMode(kept.turned, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(kept.turned, 255, 255, 255);
         SDL_SetTextureAlphaMod(kept.turned, 255);
     }
-    const SDL_Rect box{0, 0, bw, bh};
+    const SDL_Rect box{0, 0, bounds.w, bounds.h};
     void* out = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(kept.turned, &box, &out, &pitch) != 0) return false;
+    if (SDL_LockTexture(kept.turned, &shown, &out, &pitch) != 0) return false;
     // Each pixel of the box looks up the picture's pixel under its centre, turned back:
     // source = R(-a) (x - box centre) + picture centre, y running down.
     const double bcx = box.w / 2.0, bcy = box.h / 2.0;
@@ -173,16 +201,19 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint)
     const uint32_t* in = kept.shaded.data();
     constexpr double kOne = 65536.0;
     const auto lastX = static_cast<uint32_t>(w - 1), lastY = static_cast<uint32_t>(h - 1);
-    for (int y = 0; y < box.h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * pitch);
+    // Only the shown part of the box: out points at its top left corner.
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (y - shown.y) * pitch) -
+            shown.x;
         const double u0 = 0.5 - bcx, v = y + 0.5 - bcy;
         const double sx0 = u0 * c + v * s + w / 2.0, sy0 = -u0 * s + v * c + h / 2.0;
-        double from = 0, to = box.w;
+        double from = shown.x, to = shown.x + shown.w;
         narrow(sx0, c, w, from, to);
         narrow(sy0, -s, h, from, to);
-        const int x0 = std::clamp(static_cast<int>(std::ceil(from)), 0, box.w);
-        const int x1 = std::clamp(static_cast<int>(std::ceil(to)), x0, box.w);
-        std::memset(row, 0, static_cast<size_t>(x0) * 4);
+        const int x0 = std::clamp(static_cast<int>(std::ceil(from)), shown.x, shown.x + shown.w);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(to)), x0, shown.x + shown.w);
+        std::memset(row + shown.x, 0, static_cast<size_t>(x0 - shown.x) * 4);
         auto fx = static_cast<int64_t>((sx0 + x0 * c) * kOne);
         auto fy = static_cast<int64_t>((sy0 - x0 * s) * kOne);
         const auto dx = static_cast<int64_t>(c * kOne), dy = static_cast<int64_t>(-s * kOne);
@@ -192,10 +223,10 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint)
             const uint32_t py = std::min(static_cast<uint32_t>(fy >> 16), lastY);
             row[x] = in[static_cast<size_t>(py) * static_cast<size_t>(w) + px];
         }
-        std::memset(row + x1, 0, static_cast<size_t>(box.w - x1) * 4);
+        std::memset(row + x1, 0, static_cast<size_t>(shown.x + shown.w - x1) * 4);
     }
     SDL_UnlockTexture(kept.turned);
-    kept.tw = box.w, kept.th = box.h;
+    kept.shown = shown;
     kept.degrees = degrees;
     kept.tint = tint;
     kept.hasTurn = true;

@@ -45,15 +45,20 @@ class TurnedCopies {
         std::vector<uint32_t> shaded;  // the same, tinted by shadedTint
         uint32_t shadedTint = 0;
         SDL_Texture* turned = nullptr;
-        int side = 0;        // the kept texture is side x side (the picture's diagonal)
-        int tw = 0, th = 0;  // the part of it the last turn filled
+        int side = 0;      // the kept texture is side x side (the picture's diagonal)
+        SDL_Rect shown{};  // the part of the turned box the last turn filled (on the screen)
         double degrees = 0;
         uint32_t tint = 0;  // the tint the last turn was coloured with, as ARGB
         bool hasTurn = false;
         uint64_t lastFrame = 0;
     };
     bool readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip, Kept& kept);
-    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint);
+    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint, const SDL_Rect& shown);
+    // The turned picture's box (w x h pixels turned by degrees) and the kept texture's side.
+    struct Box {
+        int w, h, side;
+    };
+    static Box boxOf(int w, int h, double degrees);
 
     SDL_Renderer* renderer_;
     std::map<Key, Kept> kept_;

@@ -169,3 +169,31 @@ TEST_F(Turned, TintedAsSdlTintsAPlainCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture bigger than the screen (the pop-ups' rays) is turned only where it shows, and
+// shows as SDL's own turn shows it.
+TEST_F(Turned, APictureBiggerThanTheScreenShowsAsSdlShowsIt) {
+    ch::TurnedCopies copies(r_);
+    const SDL_FRect wide{-60, 40, 220, 20};
+    for (double degrees : {10.0, -25.0}) {
+        SCOPED_TRACE(degrees);
+        clear();
+        SDL_RenderCopyExF(r_, picture_, nullptr, &wide, degrees, nullptr, SDL_FLIP_NONE);
+        const std::vector<uint32_t> sdl = frame();
+        clear();
+        copies.beginFrame();
+        ASSERT_TRUE(
+            copies.draw(picture_, nullptr, wide, degrees, SDL_FLIP_NONE, {255, 255, 255, 255}));
+        const std::vector<uint32_t> ours = frame();
+        for (uint32_t colour : {kRed, kBlue}) {
+            const Blob a = blob(sdl, colour), b = blob(ours, colour);
+            EXPECT_NEAR(a.x, b.x, 1.5) << colour;
+            EXPECT_NEAR(a.y, b.y, 1.5) << colour;
+            EXPECT_NEAR(a.n, b.n, a.n / 10 + 20) << colour;
+        }
+    }
+}
+
+}  // namespace
