@@ -8,8 +8,8 @@ scripts/serve-web on 127.0.0.1 (compressed, as a host serves it):
 - load: a first visit on loopback until the game has loaded its first screen (<= 1.5 s),
   the same at 10 Mbit/s (20 ms latency), and a second visit (the cache revalidated) to home;
 - idle: the CPU of all Chromium's processes over 10 s with the page left alone, as a share
-  of one core (<= 2 %): the guided first game waiting, the home screen, a paused game, and
-  an empty page for reference;
+  of one core, and what the page adds to an empty page's (<= 2 %): the guided first game
+  waiting, the home screen, a paused game (the bot's saved game under the pause pop-up);
 - frames: the game's own time per frame (tick, drawing, present) while the knife's pop-up
   turns its rays, and while a bot plays (<= 4 ms at the 99th percentile).
 Prints a table; --json writes the figures for scripts/run-benchmarks.
@@ -211,7 +211,7 @@ def main():
         figures["idle_paused_pct"] = idle_percent(driver)
         driver.get("about:blank")
         time.sleep(2)
-        figures["idle_blank_page_pct"] = idle_percent(driver, 5)
+        figures["idle_blank_page_pct"] = idle_percent(driver)
         driver.quit()
         driver = None
 
@@ -230,6 +230,12 @@ def main():
         server.terminate()
         server.wait()
 
+    # What the page itself costs: Chromium with an empty page costs something too.
+    blank = figures.get("idle_blank_page_pct") or 0
+    for key in ["idle_guided_pct", "idle_paused_pct", "idle_second_visit_pct"]:
+        if figures.get(key) is not None:
+            figures[key.replace("_pct", "_over_blank_pct")] = round(max(0, figures[key] - blank), 1)
+
     def row(name, value, goal=""):
         print(f"{name:<46} {value if value is not None else '-':>12} {goal:>10}")
     print(f"{'figure (page at 450x800)':<46} {'measured':>12} {'goal':>10}")
@@ -241,10 +247,12 @@ def main():
         round(figures["first_visit_10mbit_ms"]))
     row("  second visit, to home (ms)", figures["second_visit_ms"] and
         round(figures["second_visit_ms"]))
-    row("idle, guided game waiting (% of a core)", figures["idle_guided_pct"], "<= 2")
-    row("idle, paused game (% of a core)", figures.get("idle_paused_pct"), "<= 2")
-    row("idle, home (% of a core)", figures["idle_second_visit_pct"], "<= 2")
-    row("  an empty page, for reference", figures["idle_blank_page_pct"])
+    print("idle: % of a core, Chromium in all / over an empty page")
+    for key, name in [("idle_guided", "guided game waiting"), ("idle_paused", "paused game"),
+                      ("idle_second_visit", "home")]:
+        whole, over = figures.get(key + "_pct"), figures.get(key + "_over_blank_pct")
+        row(f"  {name}", f"{whole} / {over}", "<= 2")
+    row("  an empty page", figures["idle_blank_page_pct"])
     for key, name in [("knife_popup_frames", "knife pop-up"), ("bot_play_frames", "bot playing")]:
         f = figures.get(key) or {}
         row(f"frame, {name}: p95 / max (ms)",
