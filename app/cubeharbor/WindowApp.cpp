@@ -183,7 +183,7 @@ WindowSession::Frame WindowSession::frame() {
             fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
                        options_.screenshot, SDL_GetError());
     }
-    // The page shows only the part drawn; a window shows the frame.
+    // Only the part drawn goes to the screen.
     if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
         p.window.present();
 #ifndef __EMSCRIPTEN__

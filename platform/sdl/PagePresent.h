@@ -1,6 +1,6 @@
-// The page's present of a frame drawn in part: only the changed rectangle of the window's
-// pixels goes to the canvas, where SDL's own present converts and uploads the whole canvas
-// every frame. Elsewhere (a desktop window) it does nothing and answers false.
+// The present of a frame drawn in part: only the changed rectangle of the window's pixels goes
+// to the screen (a desktop window through SDL's rectangle update; in the page straight to the
+// canvas, where SDL's own present converts and uploads the whole canvas every frame).
 #pragma once
 
 struct SDL_Renderer;
