@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz test-web bench shots format clean web web-deps web-build serve-web
+.PHONY: all deps build run test test-main test-asan test-fuzz test-release test-web bench shots format clean web web-deps web-build serve-web
 
 all: build
 
@@ -22,9 +22,12 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/app/cubeharbor $(ARGS)
 
-test: deps format-check test-main test-asan test-fuzz test-web
+test: deps format-check test-main test-asan test-fuzz test-release test-web
 
+# The test builds treat warnings as errors (CH_WERROR); a plain build (make build, a user's or
+# a packager's) only prints them.
 test-main: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCH_WERROR=ON > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
@@ -32,6 +35,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCH_SANITIZE=ON -DCH_BENCH=OFF
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake -S . -B $(ASAN_BUILD) -DCH_WERROR=ON > /dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 600
 
@@ -39,8 +43,20 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCH_FUZZ=ON -DCH_BENCH=OFF -DCH_TESTS=OFF -DCH_SDL=OFF
 
 test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_BUILD) -DCH_WERROR=ON > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Release builds as a user makes them, with g++ and with clang, warnings as errors: an
+# optimiser's new warning or a second compiler's error is caught here, not by a packager.
+RELEASE_BUILDS ?= build-release-gcc build-release-clang
+test-release:
+	cmake -S . -B build-release-gcc $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCH_WERROR=ON \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ > /dev/null
+	cmake --build build-release-gcc -j $(JOBS)
+	cmake -S . -B build-release-clang $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCH_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	cmake --build build-release-clang -j $(JOBS)
 
 # The browser build: emscripten and the libraries built from Debian's sources (outside the
 # checkout), then build-web/site (index.html, cubeharbor.js, .wasm, .data).
@@ -88,4 +104,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(RELEASE_BUILDS)

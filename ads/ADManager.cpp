@@ -79,7 +79,10 @@ void ADManager::onInitialized() {
 }
 
 void ADManager::loadRewarded() {
-    if (service) service->load(ch::AdKind::Rewarded, settings.rewardUnitId);
+    if (!service) return;
+    // A service ignores a load while an ad waits to be shown: no answer is due then.
+    if (!service->isReady(ch::AdKind::Rewarded, settings.rewardUnitId)) rewardLoading_ = true;
+    service->load(ch::AdKind::Rewarded, settings.rewardUnitId);
 }
 
 void ADManager::loadInterstitial() {
@@ -104,6 +107,7 @@ void ADManager::playRewardVideo(std::function<void()> callBack, const std::strin
     sendEvent(engine(), 9003, index);
     callBackAction = std::move(callBack);
     rewardVideoIsFinish = false;
+    replayWanted_ = false;
     stopTimer(kLateRewardTimer);
     if (service && service->isReady(ch::AdKind::Rewarded, settings.rewardUnitId)) {
         sendEvent(engine(), 9002, index);
@@ -117,15 +121,31 @@ void ADManager::playRewardVideo(std::function<void()> callBack, const std::strin
     }
 }
 
+// The ad just closed is used up: the video shown again is a fresh one, at once if it has
+// loaded, otherwise when it does.
 void ADManager::showVideoAgain() {
-    if (!service) return;
+    if (!service || !replayWanted_ || !videoPending_) return;
+    if (!service->isReady(ch::AdKind::Rewarded, settings.rewardUnitId)) {
+        if (!rewardLoading_) giveUpReplay();
+        return;
+    }
+    replayWanted_ = false;
+    isLeave_ = true;
     service->show(ch::AdKind::Rewarded, settings.rewardUnitId,
                   ad_video_index + "_" + reward_networkname);
+}
+
+// No video to show again: the player is told, as when none was ready.
+void ADManager::giveUpReplay() {
+    replayWanted_ = false;
+    videoPending_ = false;
+    GameOutlets::of(engine()).ui->TipEffect(kNoAdsTip);
 }
 
 void ADManager::payReward() {
     stopTimer(kLateRewardTimer);
     videoPending_ = false;
+    replayWanted_ = false;
     loadRewarded();
     rewardVideoIsFinish = false;
     sendEvent(engine(), 9007, ad_video_index);
@@ -153,7 +173,7 @@ void ADManager::onRewardReceived(const ch::AdInfo&) {
     if (!videoPending_) return;
     rewardVideoIsFinish = true;
     // Closed already: the reward came after the close, as some networks send it.
-    if (timerRunning(kLateRewardTimer)) payReward();
+    if (timerRunning(kLateRewardTimer) || replayWanted_) payReward();
 }
 
 // ---- interstitial ----
@@ -294,8 +314,10 @@ void ADManager::OnApplicationPause(bool pause) {
 void ADManager::onAdLoaded(ch::AdKind kind, const ch::AdInfo& ad) {
     if (kind == ch::AdKind::Rewarded) {
         VideoRetryAttempt = 0;
+        rewardLoading_ = false;
         reward_networkname = ad.networkName;
         sendEvent(engine(), 9004);
+        showVideoAgain();
     } else {
         inter_networkname = ad.networkName;
         canInter = true;
@@ -307,9 +329,11 @@ void ADManager::onAdLoaded(ch::AdKind kind, const ch::AdInfo& ad) {
 void ADManager::onAdLoadFailed(ch::AdKind kind, const std::string&, const ch::AdError& error) {
     if (kind == ch::AdKind::Rewarded) {
         ++VideoRetryAttempt;
+        rewardLoading_ = false;
         after(
             reloadDelay(VideoRetryAttempt), [this] { loadRewarded(); }, kReloadTimer);
         sendEvent(engine(), 9005);
+        if (replayWanted_) giveUpReplay();
     } else {
         ch::Log::write(fmt::format("inter_ad: load failed, code {} {}", error.code, error.message));
     }
@@ -325,6 +349,7 @@ void ADManager::onAdDisplayFailed(ch::AdKind kind, const ch::AdInfo&, const ch::
                                error.message));
     if (kind == ch::AdKind::Rewarded) {
         videoPending_ = false;
+        replayWanted_ = false;
         loadRewarded();
     }
 }
@@ -345,12 +370,15 @@ void ADManager::onAdHidden(ch::AdKind kind, const ch::AdInfo&) {
         payReward();
         return;
     }
-    // No reward yet: give a late one a moment, then show the video again.
+    // No reward yet: give a late one a moment, then show the video again. The closed ad is
+    // used up, so a fresh one loads meanwhile.
+    loadRewarded();
     stopTimer(kLateRewardTimer);
     after(
         kLateRewardSeconds,
         [this] {
             if (!videoPending_ || rewardVideoIsFinish) return;
+            replayWanted_ = true;
             showVideoAgain();
         },
         kLateRewardTimer);

@@ -82,9 +82,12 @@ class ADManager : public ch::OneInstance<ADManager, "ADManager">,
     void restartInterTimer();
     void autoTick();
     void showVideoAgain();
+    void giveUpReplay();
     void payReward();
     bool dragging() const;
 
     bool isLeave_ = false;
     bool videoPending_ = false;
+    bool replayWanted_ = false;   // closed without its reward: shown again once one is loaded
+    bool rewardLoading_ = false;  // a rewarded load was asked for and has not answered
 };

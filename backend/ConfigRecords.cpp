@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/FromChars.h"
-#include "storage/CubeNumbers.h"
+#include "kinds/CubeNumbers.h"
 
 namespace {
 

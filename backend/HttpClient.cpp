@@ -18,6 +18,31 @@ std::string urlEncode(std::string_view value) {
     return out;
 }
 
+std::string urlForLog(std::string_view url) {
+    const size_t query = url.find('?');
+    if (query == std::string_view::npos) return std::string(url);
+    std::string out(url.substr(0, query + 1));
+    for (size_t start = query + 1;;) {
+        const size_t amp = url.find('&', start);
+        const std::string_view pair =
+            url.substr(start, amp == std::string_view::npos ? amp : amp - start);
+        const size_t eq = pair.find('=');
+        const std::string_view name = pair.substr(0, eq);
+        const bool secret =
+            name == "randomKey" || name == "gaid" || name == "androidId" || name == "idfa";
+        if (secret && eq != std::string_view::npos && eq + 1 < pair.size()) {
+            out += name;
+            out += "=(hidden)";
+        } else {
+            out += pair;
+        }
+        if (amp == std::string_view::npos) break;
+        out += '&';
+        start = amp + 1;
+    }
+    return out;
+}
+
 std::string formEncode(const FormFields& form) {
     std::string out;
     for (const auto& [name, value] : form) {

@@ -43,6 +43,9 @@ class HttpClient {
 std::string urlEncode(std::string_view value);
 // name=value pairs joined by "&", both sides encoded.
 std::string formEncode(const FormFields& form);
+// The address as the log may show it: the values of the query's player keys and device
+// ids (randomKey, gaid, androidId, idfa) replaced by "(hidden)"; the rest unchanged.
+std::string urlForLog(std::string_view url);
 // The error text of an HTTP error status ("HTTP/1.1 404 Not Found").
 std::string httpStatusError(long status);
 

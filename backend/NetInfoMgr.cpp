@@ -153,7 +153,7 @@ void NetInfoMgr::Login(const std::string& value1, const std::string& value2) {
     else
         url += "&idfa=" + ch::urlEncode(value1);
     url += "&packageName=" + ch::urlEncode(PackageName) + "&country=" + ch::urlEncode(country);
-    ch::Log::write("url:" + url);
+    ch::Log::write("url:" + ch::urlForLog(url));
     NetWorkManager* net = NetWorkManager::GetInstance(engine());
     if (!net) return;
     net->HttpGet(

@@ -58,7 +58,7 @@ void NetWorkManager::HttpGet(const std::string& url,
             ch::HttpResponse r;
             r.error = "no HTTP client";
             if (auto entry = take(NetWorkGetList, id)) {
-                ch::Log::write("请求" + entry->Url + "失败，错误：" + r.error);
+                ch::Log::write("请求" + ch::urlForLog(entry->Url) + "失败，错误：" + r.error);
                 if (entry->GetFail) entry->GetFail();
             }
         });
@@ -69,7 +69,7 @@ void NetWorkManager::HttpGet(const std::string& url,
         auto entry = take(NetWorkGetList, id);
         if (!entry) return;
         if (failed(r)) {
-            ch::Log::write("请求" + entry->Url + "失败，错误：" + errorText(r));
+            ch::Log::write("请求" + ch::urlForLog(entry->Url) + "失败，错误：" + errorText(r));
             if (entry->GetFail) entry->GetFail();
         } else if (entry->GetSuccess) {
             entry->GetSuccess(r);
@@ -92,7 +92,7 @@ void NetWorkManager::HttpPost(const std::string& url, const ch::FormFields& form
         auto entry = take(NetWorkPostList, id);
         if (!entry) return;
         if (failed(r)) {
-            ch::Log::write("Post请求" + entry->URL + "失败，错误：" + errorText(r));
+            ch::Log::write("Post请求" + ch::urlForLog(entry->URL) + "失败，错误：" + errorText(r));
             if (entry->PostFail) entry->PostFail();
         } else if (entry->PostSuccess) {
             entry->PostSuccess(r);

@@ -1,5 +1,6 @@
 # Sources of backend/, paths from the project root.
 set(BACKEND_SOURCES
+  backend/Tuning.cpp
   backend/AttributionManager.cpp
   backend/BackendContext.cpp
   backend/BackendStatus.cpp

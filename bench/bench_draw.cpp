@@ -1,7 +1,7 @@
 // What a drawn frame of the window costs while a skill pop-up's rays turn: the game with its
-// screens, the knife's pop-up open, ticked and drawn at 450 x 800 on SDL's offscreen driver
-// with the window's software renderer. budget_pct is the share of the 2 ms a drawn frame may
-// take.
+// screens and the knife's introduction open, ticked and drawn at 450 x 800 on SDL's offscreen
+// driver with the window's software renderer. budget_pct is the share of the 2 ms a drawn
+// frame may take.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -12,6 +12,7 @@
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/PopUp.h"
 #include "screens/UIManager.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
@@ -52,7 +53,12 @@ void BM_SkillPopUpFrame(benchmark::State& state) {
             state.SkipWithError("no screens");
             return;
         }
-        ui->showKnifeSkillPanel();
+        PopUp* knife = ui->popUpNamed("New_Skill_Knife");
+        if (!knife) {
+            state.SkipWithError("no knife pop-up");
+            return;
+        }
+        knife->openDefault();
         ch::SceneRenderer renderer(window.renderer());
         for (int i = 0; i < 60; ++i) {  // the pop-up opened and its copies made
             game.tick(Game::kFrame);

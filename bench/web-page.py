@@ -179,7 +179,7 @@ def main():
         loaded_at(driver)
         time.sleep(1)
         driver.execute_script(
-            "Module.ccall('ch_web_show', 'number', ['string'], ['KnifeSkillPanel'])")
+            "Module.ccall('ch_web_show', 'number', ['string'], ['New_Skill_Knife'])")
         time.sleep(1)
         figures["knife_popup_frames"] = frames(driver, 5)
         driver.quit()

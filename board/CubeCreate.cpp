@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "backend/ConfigRecords.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeItem.h"
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
@@ -150,7 +150,7 @@ void CubeCreate::newUserInit() {
                        {5, 1, 5, 6}}) {
         CubeItem* c = creatOneCubeItem(makeLocation(s.x, s.y), s.number, false, false, false);
         c->teach_cube_index = s.index;
-        if (s.index == 6 && boardcfg::cashCubes(engine())) c->setMarker(c->CashCubeSprite, true);
+        if (s.index == 6 && tuning::cashCubes(engine())) c->setMarker(c->CashCubeSprite, true);
     }
     auto numbers = getCubeItemNumberList(-1);
     for (int c = 0; c < board::kColumns; ++c)
@@ -160,13 +160,13 @@ void CubeCreate::newUserInit() {
 std::vector<int> CubeCreate::getCubeItemNumberList(int y) {
     auto& rnd = engine().random();
     int nowMax = cm(engine()).nowMax;
-    const NumCreate* band = boardcfg::numBand(engine(), nowMax);
+    const NumCreate* band = tuning::numBand(engine(), nowMax);
     int m = 1, n = 1;
     double p = 0;
     if (band) {
-        m = boardcfg::toInt(band->m, 1);
-        n = boardcfg::toInt(band->n, 1);
-        p = boardcfg::toDecimal(band->p, 0);
+        m = tuning::toInt(band->m, 1);
+        n = tuning::toInt(band->n, 1);
+        p = tuning::toDecimal(band->p, 0);
     }
     int top = std::min(nowMax, kHighestNumber) - n;
     std::vector<int> range;
@@ -273,8 +273,7 @@ CubeItem* CubeCreate::creatOneCubeItem(const Location& location, int number, boo
             cube->setMarker(gold, true);
     } else if (guideFinished(engine()) || board::locationY(location) < 0) {
         int d = engine().random().range(0, 100);
-        if (boardcfg::toDecimal(boardcfg::init(engine()).coin_block_pro) > d)
-            cube->setMarker(gold, true);
+        if (tuning::decimalOf(engine(), &Init::coin_block_pro) > d) cube->setMarker(gold, true);
     }
     return cube;
 }
@@ -304,12 +303,12 @@ void CubeCreate::addNewCubeItem() {
     for (int c = 0; c < board::kColumns; ++c)
         fresh.push_back(creatOneCubeItem(makeLocation(c, -1), 1, false, false, false));
 
-    const Init& in = boardcfg::init(engine());
+    const Init& in = tuning::init(engine());
     double mult = 1;
     int balance = SaveDataManger::of(engine()).GetInt(Config::cash_number);
     for (const CashGroupItem& g : in.cash_group)
-        if (boardcfg::toInt(g.max, 0) > balance) {
-            mult = boardcfg::toDecimal(g.time_multi, 1);
+        if (tuning::toInt(g.max, 0) > balance) {
+            mult = tuning::toDecimal(g.time_multi, 1);
             break;
         }
     ch::DateTime now = engine().calendar().now();
@@ -317,8 +316,8 @@ void CubeCreate::addNewCubeItem() {
     auto elapsed = GetSystemData::SecDateDiff(
         SaveDataManger::of(engine()).GetString(Config::cash_lasttime), now);
     bool due =
-        !elapsed || mult * boardcfg::toDecimal(in.cash_block_time) <= static_cast<double>(*elapsed);
-    if ((due || isFirst) && boardcfg::cashCubes(engine())) {
+        !elapsed || mult * tuning::toDecimal(in.cash_block_time) <= static_cast<double>(*elapsed);
+    if ((due || isFirst) && tuning::cashCubes(engine())) {
         isFirst = false;
         SaveDataManger::of(engine()).SetString(Config::cash_lasttime, DateText::general(now));
         int c = engine().random().range(0, board::kColumns);
@@ -363,7 +362,7 @@ bool CubeCreate::haveSameNum(CubeItem* a, CubeItem* b) {
 void CubeCreate::setAllConnect() {
     auto candidates = getCanConnect();
     if (!candidates.empty()) {
-        const linkCreate* band = boardcfg::linkBand(engine(), cm(engine()).nowMax);
+        const linkCreate* band = tuning::linkBand(engine(), cm(engine()).nowMax);
         std::vector<std::string> weights;
         if (band) weights = band->weight;
         int k = GetSystemData::instance(engine())->getWeightIndex(weights);
@@ -385,6 +384,6 @@ void CubeCreate::setAllConnect() {
     }
     if (!SaveDataManger::of(engine()).GetBool(Config::Sg_knife) && cm(engine()).nowMax > 10) {
         cm(engine()).timePause();
-        GameOutlets::of(engine()).ui->showKnifeSkillPanel();
+        GameOutlets::of(engine()).guide->showKnifeSkillPanel();
     }
 }

@@ -612,7 +612,7 @@ void CubeItem::moveToMerge(CubeItem* target) {
         q->mergeAction({});
     }
     deleteAllConnect(false);
-    if (CubeTouch::instance(engine())) CubeTouch::instance(engine())->selectCube = nullptr;
+    if (auto* touch = CubeTouch::instance(engine())) touch->selectCube = nullptr;
     goldCubeMerge();
     target->mergeAction({});
     cm(engine()).cubeDestory(this);
@@ -628,8 +628,8 @@ void CubeItem::mergeAction(std::function<void()> finish) {
     setNumber(number + 1);
     if (!connectList.empty()) deleteAllConnect(false);
     cm(engine()).addCubeItem(location, this);
-    if (CubeTouch::instance(engine()))
-        for (CubeItem* h : CubeTouch::instance(engine())->heldGroup())
+    if (auto* touch = CubeTouch::instance(engine()))
+        for (CubeItem* h : touch->heldGroup())
             if (h->number == number) setContactLayer(h->contactLayer);
     GameDataManager::instance(engine())->addScore(number);
     if (CubeItemBg* cell = cm(engine()).cell(location)) cell->playMergeParticle(number);
@@ -702,7 +702,7 @@ void CubeItem::goldCubeMerge() {
     }
     if (puzzleOn()) {
         setMarker(PuzzleCubeSprite, false);
-        GameOutlets::of(engine()).ui->ShowPuzzleRewardPanel(1);
+        GameOutlets::of(engine()).rewards->ShowPuzzleRewardPanel(1);
     }
     if (cashOn()) {
         setMarker(CashCubeSprite, false);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "backend/ConfigRecords.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeItemBg.h"
@@ -30,14 +30,12 @@ void CubeManager::awake() {
     }
     blockNormalSpriteList = cubeSpriteList;
     OneInstance::awake();
-    engine().instances().set<EconomyBoard>(this);
     cubeItemList.clear();
     cubeItemBGList.clear();
     nowMax = 5;
 }
 
 void CubeManager::onDestroy() {
-    engine().instances().clear<EconomyBoard>(this);
     OneInstance::onDestroy();
 }
 
@@ -159,7 +157,8 @@ bool CubeManager::getCanTouch() const {
 }
 
 bool CubeManager::haveHeldCube() const {
-    return CubeTouch::instance(engine()) && CubeTouch::instance(engine())->selectCube != nullptr;
+    const CubeTouch* touch = CubeTouch::instance(engine());
+    return touch && touch->selectCube != nullptr;
 }
 
 void CubeManager::setAllSelectNumberLayer(const std::vector<CubeItem*>& list) {
@@ -339,7 +338,7 @@ void CubeManager::allCubeNextStep() {
     if (rest) {
         saveGameData();
         if (cashCount > 0) {
-            GameOutlets::of(engine()).ui->ShowCashRewardPanel(1, cashCount);  // CashOrigin.Block
+            GameOutlets::of(engine()).rewards->ShowCashRewardPanel(CashOrigin::Block, cashCount);
             cashCount = 0;
         }
         return;
@@ -414,8 +413,8 @@ void CubeManager::hideSameNumLight() {
     stopTimer("light");
     for (auto& [loc, c] : cubeItemList.snapshot())
         if (c->LightSprite && c->LightSprite->activeSelf()) c->hideLight();
-    if (CubeTouch::instance(engine()))
-        for (CubeItem* h : CubeTouch::instance(engine())->heldGroup())
+    if (auto* touch = CubeTouch::instance(engine()))
+        for (CubeItem* h : touch->heldGroup())
             if (h->LightSprite && h->LightSprite->activeSelf()) h->hideLight();
 }
 

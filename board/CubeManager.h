@@ -10,9 +10,9 @@
 #include "board/CubeTypes.h"
 #include "board/InsertionMap.h"
 #include "board/Location.h"
-#include "economy/EconomyBoard.h"
 #include "engine/Math.h"
 #include "engine/OneInstance.h"
+#include "outlets/GameOutlets.h"
 
 class CubeItem;
 class CubeItemBg;
@@ -31,7 +31,7 @@ struct SaveData {
     bool isKey = false;
 };
 
-class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public EconomyBoard {
+class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public BoardOutlet {
   public:
     std::vector<std::string> cubeSpriteList;         // faces of 1..25 in use
     std::vector<std::string> blockSkinSpriteList;    // "Blocks/1" .. "Blocks/25"
@@ -152,6 +152,9 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public E
     void onForeground();
     void crossDaySetup();
     bool guideFinished() const;
+    // Set by the guide from its stored end until free play opens (its celebration, the
+    // title bar's slide): the board keeps the guide's stillness meanwhile, no rise of its own.
+    bool guideClosing = false;
 
     // Skills, bomb, revive.
     void KnifeSkill();

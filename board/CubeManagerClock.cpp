@@ -3,7 +3,7 @@
 
 #include "backend/ConfigRecords.h"
 #include "backend/PostEventScript.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
@@ -27,6 +27,7 @@ GameDataManager& gd(const ch::Engine& e) {
 }  // namespace
 
 bool CubeManager::guideFinished() const {
+    if (guideClosing) return false;
     // Asked every frame; once finished the guide never comes back while this board lives,
     // so the store is read only until then.
     if (!guideDone_) guideDone_ = SaveDataManger::of(engine()).GetBool(Config::Sg_new_user);
@@ -35,9 +36,10 @@ bool CubeManager::guideFinished() const {
 
 void CubeManager::init() {
     cashCount = 0;
+    guideClosing = false;
     GameOutlets::of(engine()).ads->initAutoPlayTime();
     // Every cube of the last game goes, also one still in the hand or dissolving.
-    if (CubeTouch::instance(engine())) CubeTouch::instance(engine())->selectCube = nullptr;
+    if (auto* touch = CubeTouch::instance(engine())) touch->selectCube = nullptr;
     // Missiles of the last game's bomb land nowhere.
     for (ch::Node* child : std::vector<ch::Node*>(node()->children()))
         if (child->name() == "biuParticle") {
@@ -78,7 +80,7 @@ void CubeManager::init() {
     } else {
         getBoomMaxCount();
         boomNoFlyTime = 0;
-        boomNoUseTime = static_cast<float>(boardcfg::toDecimal(boardcfg::init(engine()).boom_cd));
+        boomNoUseTime = static_cast<float>(tuning::decimalOf(engine(), &Init::boom_cd));
         initRemainingReviveTime();
         allTime = 0;
         SaveDataManger::of(engine()).SetInt(Config::Sg_now_max, nowMax);
@@ -117,7 +119,7 @@ void CubeManager::tapToPlay() {
 void CubeManager::timeInit() {
     GameOutlets::of(engine()).ads->resumeAutoPlayTime();
     gd(engine()).changeTime(1);
-    nowTime = static_cast<float>(boardcfg::interval(engine()));
+    nowTime = static_cast<float>(tuning::interval(engine()));
     isTimeStart = true;
     isPause = false;
     GameOutlets::of(engine()).task->addRewardCount();
@@ -157,7 +159,7 @@ void CubeManager::timeSub(float dt) {
             if (!checkGameOver()) CubeCreate::instance(engine())->addNewCubeItem();
         }
     }
-    gd(engine()).changeTime(nowTime / static_cast<float>(boardcfg::interval(engine())));
+    gd(engine()).changeTime(nowTime / static_cast<float>(tuning::interval(engine())));
 }
 
 bool CubeManager::checkCubeYMax() const {

@@ -127,13 +127,36 @@ std::vector<std::string> CubeManager::linkList() const {
     return links;
 }
 
-std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
-    const SaveDataManger& save, std::string* why,
-    std::vector<std::pair<Location, Location>>* links) {
-    auto fail = [&](std::string reason) -> std::optional<std::vector<SaveData>> {
-        if (why) *why = std::move(reason);
-        return std::nullopt;
-    };
+namespace {
+
+// A saved board as it is read: its cubes, their places, and the groups their links make (a
+// union-find over the cubes' indexes).
+struct ReadBoard {
+    std::vector<SaveData> cubes;
+    std::vector<std::pair<int, int>> places;
+    std::vector<int> group;
+
+    int root(int i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    }
+    std::vector<int> members(int r) {
+        std::vector<int> m;
+        for (size_t i = 0; i < cubes.size(); ++i)
+            if (root(static_cast<int>(i)) == r) m.push_back(static_cast<int>(i));
+        return m;
+    }
+    // The cube (not a dissolving 25) at a place, or -1.
+    int cubeAt(std::pair<int, int> at) const {
+        for (size_t i = 0; i < places.size(); ++i)
+            if (places[i] == at && cubes[i].number != kHighestNumber) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+// The cubes: every list within a board's size, one cube per place on the board, numbers
+// 1..25, the incoming row whole. The reason it is refused, or nothing.
+std::optional<std::string> readCubes(const SaveDataManger& save, ReadBoard& board) {
     // A board holds at most 60 cubes (54 cells and the incoming row), and links join them in
     // groups of four at most; a count past that is a damaged save, refused before its
     // elements are read (a count in the billions would otherwise exhaust memory).
@@ -148,7 +171,7 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
         {Config::Sg_connect_list + "StringArray", kMaxSavedLinks},
     };
     for (const auto& [key, most] : counts)
-        if (save.GetInt(key) > most) return fail("a list longer than any board: " + key);
+        if (save.GetInt(key) > most) return "a list longer than any board: " + key;
     auto locations = save.GetStringArray(Config::Sg_location_list);
     auto numbers = save.GetIntArray(Config::Sg_number_list);
     auto golds = save.GetIntArray(Config::Sg_isgold_list);
@@ -158,18 +181,16 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
     // The number and gold lists need at least one entry per location; entries past the
     // locations are never read.
     if (numbers.size() < locations.size() || golds.size() < locations.size())
-        return fail("the number or gold list is shorter than the locations");
-    std::vector<SaveData> out;
-    std::vector<std::pair<int, int>> places;
+        return std::string("the number or gold list is shorter than the locations");
     for (size_t i = 0; i < locations.size(); ++i) {
         auto at = board::parseLocation(locations[i]);
         if (!at || !board::isBoardPlace(at->first, at->second))
-            return fail("a place off the board: " + locations[i]);
-        if (std::find(places.begin(), places.end(), *at) != places.end())
-            return fail("two cubes in " + locations[i]);
+            return "a place off the board: " + locations[i];
+        if (std::find(board.places.begin(), board.places.end(), *at) != board.places.end())
+            return "two cubes in " + locations[i];
         if (numbers[i] < kLowestNumber || numbers[i] > kHighestNumber)
-            return fail("a number outside 1..25");
-        places.push_back(*at);
+            return std::string("a number outside 1..25");
+        board.places.push_back(*at);
         SaveData d;
         d.location = board::makeLocation(at->first, at->second);
         d.number = numbers[i];
@@ -178,33 +199,27 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
         d.isPuzzle = puzzles.size() == locations.size() && puzzles[i] == 1;
         d.isCash = cashes.size() == locations.size() && cashes[i] == 1;
         d.isKey = keys.size() == locations.size() && keys[i] == 1;
-        out.push_back(d);
+        board.cubes.push_back(d);
     }
     // A board at rest always has its incoming row whole: six waiting cubes, one per column.
-    const auto waiting = std::count_if(out.begin(), out.end(), [](const SaveData& d) {
-        return board::locationY(d.location) == board::kIncomingRow && d.number != 25;
-    });
-    if (waiting != board::kColumns) return fail("the incoming row does not hold six cubes");
-    // Links join saved neighbours, in groups of at most four distinct numbers. A link that
-    // does not is dropped alone (and logged): the cubes are worth more than one link.
+    const auto waiting =
+        std::count_if(board.cubes.begin(), board.cubes.end(), [](const SaveData& d) {
+            return board::locationY(d.location) == board::kIncomingRow &&
+                   d.number != kHighestNumber;
+        });
+    if (waiting != board::kColumns) return std::string("the incoming row does not hold six cubes");
+    return std::nullopt;
+}
+
+// The links: each joins saved neighbours, in groups of at most four distinct numbers. A link
+// that does not is dropped alone (and logged): the cubes are worth more than one link.
+void readLinks(const SaveDataManger& save, ReadBoard& board,
+               std::vector<std::pair<Location, Location>>* links) {
+    board.group.resize(board.cubes.size());
+    for (size_t i = 0; i < board.group.size(); ++i) board.group[i] = static_cast<int>(i);
     auto indexOf = [&](const std::string& text) -> int {
         auto at = board::parseLocation(text);
-        if (!at) return -1;
-        for (size_t i = 0; i < places.size(); ++i)
-            if (places[i] == *at && out[i].number != kHighestNumber) return static_cast<int>(i);
-        return -1;
-    };
-    std::vector<int> group(out.size());
-    for (size_t i = 0; i < group.size(); ++i) group[i] = static_cast<int>(i);
-    auto root = [&](int i) {
-        while (group[i] != i) i = group[i] = group[group[i]];
-        return i;
-    };
-    auto members = [&](int r) {
-        std::vector<int> m;
-        for (size_t i = 0; i < out.size(); ++i)
-            if (root(static_cast<int>(i)) == r) m.push_back(static_cast<int>(i));
-        return m;
+        return at ? board.cubeAt(*at) : -1;
     };
     for (const std::string& link : save.GetStringArray(Config::Sg_connect_list)) {
         auto drop = [&](const char* reason) {
@@ -220,49 +235,65 @@ std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
             drop("no saved cube at one end");
             continue;
         }
-        int dx = std::abs(places[a].first - places[b].first);
-        int dy = std::abs(places[a].second - places[b].second);
+        int dx = std::abs(board.places[a].first - board.places[b].first);
+        int dy = std::abs(board.places[a].second - board.places[b].second);
         if (dx + dy != 1) {
             drop("the cubes are not neighbours");
             continue;
         }
-        if (root(a) == root(b)) {
+        if (board.root(a) == board.root(b)) {
             drop("the cubes are in one group already");
             continue;
         }
-        auto ga = members(root(a)), gb = members(root(b));
+        auto ga = board.members(board.root(a)), gb = board.members(board.root(b));
         if (ga.size() + gb.size() > 4) {
             drop("a group of more than four");
             continue;
         }
         bool same = false;
         for (int i : ga)
-            for (int j : gb) same = same || out[i].number == out[j].number;
+            for (int j : gb) same = same || board.cubes[i].number == board.cubes[j].number;
         if (same) {
             drop("equal numbers in one group");
             continue;
         }
-        group[root(a)] = root(b);
+        board.group[board.root(a)] = board.root(b);
         if (links) links->push_back(*ends);
     }
-    // Saved at rest: every group rests on the floor row, the waiting row or a cube of another
-    // group below one of its cubes.
-    auto cubeAt = [&](int x, int y) -> int {
-        for (size_t i = 0; i < places.size(); ++i)
-            if (places[i] == std::make_pair(x, y) && out[i].number != 25)
-                return static_cast<int>(i);
-        return -1;
-    };
-    std::vector<char> rests(out.size(), 0);
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i].number == 25) continue;
-        const auto [x, y] = places[i];
-        const int below = cubeAt(x, y - 1);
-        if (y <= 0 || (below >= 0 && root(below) != root(static_cast<int>(i))))
-            rests[root(static_cast<int>(i))] = 1;
+}
+
+// Saved at rest: every group rests on the floor row, the waiting row or a cube of another
+// group below one of its cubes. The cube that floats, or nothing.
+std::optional<std::string> checkAtRest(ReadBoard& board) {
+    const auto& cubes = board.cubes;
+    std::vector<char> rests(cubes.size(), 0);
+    for (size_t i = 0; i < cubes.size(); ++i) {
+        if (cubes[i].number == kHighestNumber) continue;
+        const auto [x, y] = board.places[i];
+        const int below = board.cubeAt({x, y - 1});
+        const int r = board.root(static_cast<int>(i));
+        if (y <= 0 || (below >= 0 && board.root(below) != r)) rests[r] = 1;
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        if (out[i].number != 25 && !rests[root(static_cast<int>(i))])
-            return fail("a cube over an empty cell: " + out[i].location);
-    return out;
+    for (size_t i = 0; i < cubes.size(); ++i)
+        if (cubes[i].number != kHighestNumber && !rests[board.root(static_cast<int>(i))])
+            return "a cube over an empty cell: " + cubes[i].location;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<SaveData>> CubeManager::getSaveGameData(
+    const SaveDataManger& save, std::string* why,
+    std::vector<std::pair<Location, Location>>* links) {
+    ReadBoard board;
+    std::optional<std::string> refused = readCubes(save, board);
+    if (!refused) {
+        readLinks(save, board, links);
+        refused = checkAtRest(board);
+    }
+    if (refused) {
+        if (why) *why = std::move(*refused);
+        return std::nullopt;
+    }
+    return std::move(board.cubes);
 }

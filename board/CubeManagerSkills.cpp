@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "backend/ConfigRecords.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeItem.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
@@ -20,11 +20,11 @@ void CubeManager::KnifeSkill() {
 }
 
 void CubeManager::getBoomMaxCount() {
-    const Init& in = boardcfg::init(engine());
+    const Init& in = tuning::init(engine());
     double n = GameOutlets::of(engine()).cash->getNowNeedMax();
-    double d = boardcfg::toDecimal(in.game_diff, 1);
-    double r = boardcfg::toInt(in.revive_limit, 0);
-    double a = boardcfg::toDecimal(in.boom_alpha, 0);
+    double d = tuning::toDecimal(in.game_diff, 1);
+    double r = tuning::toInt(in.revive_limit, 0);
+    double a = tuning::toDecimal(in.boom_alpha, 0);
     if (d == 0) d = 1;
     double budget = (n * 0.9 / d - r) * a;
     SaveDataManger::of(engine()).SetFloat(Config::sg_now_maxboom, static_cast<float>(budget));
@@ -39,7 +39,7 @@ bool CubeManager::checkCanBoom() {
     for (auto& [loc, c] : cubeItemList) onBoard += getLocationY(c->location) >= 0;
     if (onBoard < 30) return false;
     if (boomNoFlyTime < 30) return false;
-    if (boomNoUseTime < boardcfg::toDecimal(boardcfg::init(engine()).boom_cd)) return false;
+    if (boomNoUseTime < tuning::decimalOf(engine(), &Init::boom_cd)) return false;
     if (!(GameOutlets::of(engine()).cash->getNowNeedMax() * 0.9 > maxNumberCount)) return false;
     if (!(SaveDataManger::of(engine()).GetFloat(Config::sg_now_haveboom) > 0)) return false;
     GameOutlets::of(engine()).ui->showBoomBubble();
@@ -53,7 +53,7 @@ void CubeManager::subBoomCount() {
 }
 
 void CubeManager::reviveAddBoom() {
-    int r = boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0);
+    int r = tuning::intOf(engine(), &Init::revive_limit, 0);
     float max = SaveDataManger::of(engine()).GetFloat(Config::sg_now_maxboom);
     float share = r > 0 ? max / static_cast<float>(r) : max;
     SaveDataManger::of(engine()).SetFloat(
@@ -113,6 +113,7 @@ void CubeManager::biubiubiuAction(ch::Vec3 target, float delay, std::function<vo
     ch::Node* missile = node()->addChild("biuParticle");
     missile->setWorldPosition({0, 0, 0});
     missile->addSprite().picture = "missile";
+    missile->sprite()->size = {0.8f, 0.8f};  // a little larger than a cube's face
     missile->sprite()->sortingLayer = "select";
     after(
         delay,
@@ -134,12 +135,12 @@ void CubeManager::checkIsReviveRemainVersion() {
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_isReviveVersion)) return;
     SaveDataManger::of(engine()).SetBool(Config::Sg_isReviveVersion, true);
     SaveDataManger::of(engine()).SetInt(Config::Sg_remaining_revivetime,
-                                        boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
+                                        tuning::intOf(engine(), &Init::revive_limit, 0));
 }
 
 void CubeManager::initRemainingReviveTime() {
     SaveDataManger::of(engine()).SetInt(Config::Sg_remaining_revivetime,
-                                        boardcfg::toInt(boardcfg::init(engine()).revive_limit, 0));
+                                        tuning::intOf(engine(), &Init::revive_limit, 0));
 }
 
 int CubeManager::getRemainingReviveTime() const {

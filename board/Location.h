@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/CubeNumbers.h"
+#include "kinds/CubeNumbers.h"
 
 using Location = std::string;
 

@@ -1,6 +1,5 @@
 # Sources of board/, paths from the project root.
 set(BOARD_SOURCES
-  board/BoardConfig.cpp
   board/CubeCreate.cpp
   board/CubeItem.cpp
   board/CubeItemBg.cpp

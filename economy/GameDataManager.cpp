@@ -2,17 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "backend/ConfigRecords.h"
 #include "backend/NetInfoMgr.h"
-#include "economy/EconomyBoard.h"
+#include "backend/Tuning.h"
+#include "kinds/CubeNumbers.h"
 #include "outlets/GameOutlets.h"
 #include "storage/Config.h"
-#include "storage/CubeNumbers.h"
 #include "storage/SaveDataManger.h"
 
 namespace {
-EconomyBoard* boardOf(const ch::Engine& e) {
-    return e.instances().get<EconomyBoard>();
+BoardOutlet* boardOf(const ch::Engine& e) {
+    return GameOutlets::of(e).board;
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ void GameDataManager::awake() {
 }
 
 void GameDataManager::start() {
-    locParams["Score"] = tuningOf(engine()).withdraw_score;
+    locParams["Score"] = tuning::init(engine()).withdraw_score;
 }
 
 void GameDataManager::onDestroy() {
@@ -62,7 +64,7 @@ void GameDataManager::addScore(int number) {
     else
         combo_score += 2 * number + (k - 3) * (k - 2) / 2;
     score += number;
-    int w = parseConfigInt(tuningOf(engine()).withdraw_score).value_or(0);
+    int w = tuning::intOf(engine(), &Init::withdraw_score);
     int cash = SaveDataManger::of(engine()).GetInt(Config::cash_score);
     if (cash + number >= w) cash = 0;
     cash += cash < (w / 10) * 8 ? number : 1;
@@ -93,12 +95,12 @@ void GameDataManager::clearCombo() {
 }
 
 void GameDataManager::changeTime(float amount) {
-    EconomyBoard* b = boardOf(engine());
+    BoardOutlet* b = boardOf(engine());
     if (b && !SaveDataManger::of(engine()).GetBool(Config::Sg_clock) && amount <= 0.1f &&
         b->clockOfferFits()) {
         // The offer opens over a paused game.
         b->timePause();
-        GameOutlets::of(engine()).ui->showClockSkillPanel();
+        GameOutlets::of(engine()).guide->showClockSkillPanel();
     }
     notify(DataType::TIME, fmt::format("{}", amount));
 }
@@ -135,7 +137,7 @@ void GameDataManager::subFrag(int n) {
 void GameDataManager::checkPackage() {
     const NetInfoMgr* net = NetInfoMgr::GetInstance(engine());
     if (!net) return;
-    auto num = [](const std::string& t) { return parseConfigInt(t).value_or(0); };
+    auto num = [](const std::string& t) { return tuning::toInt(t); };
     const PackageData* theme = nullptr;
     const PackageData* block = nullptr;
     for (const PackageData& p : net->packageList) {
@@ -176,28 +178,28 @@ void GameDataManager::checkPackage() {
 }
 
 void GameDataManager::mergeNumberGoldReward(int number) {
-    EconomyBoard* board = boardOf(engine());
-    int origin = 0;
+    BoardOutlet* board = boardOf(engine());
+    std::optional<CashOrigin> origin;
     if (number == 10 || number == 15 || number == 20) {
-        origin = 2;  // CashOrigin.Bouns
+        origin = CashOrigin::Bouns;
     } else if (number == kHighestNumber) {
         int made = board ? board->madeHighest() : 0;
-        if (made == 1 || (made > 0 && made % 5 == 0)) origin = 3;  // CashOrigin.Bouns25
+        if (made == 1 || (made > 0 && made % 5 == 0)) origin = CashOrigin::Bouns25;
     }
-    if (switchesOf(engine()).cashHidden()) {
+    if (tuning::cashHidden(engine())) {
         // With the cash features hidden the same merges are rewarded with gold instead.
-        if (origin != 0) {
-            const Init& tuning = tuningOf(engine());
+        if (origin) {
+            const Init& in = tuning::init(engine());
             const auto& amount =
-                origin == 2 ? tuning.bonus_block_gold : tuning.super_bonus_block_gold;
-            const int gold = amount ? parseConfigInt(*amount).value_or(0) : 0;
-            if (gold > 0) GameOutlets::of(engine()).ui->ShowMergeRewardPanel(number, gold);
+                *origin == CashOrigin::Bouns ? in.bonus_block_gold : in.super_bonus_block_gold;
+            const int gold = amount ? tuning::toInt(*amount) : 0;
+            if (gold > 0) GameOutlets::of(engine()).rewards->ShowMergeRewardPanel(number, gold);
         }
         if (board) board->saveGameData();
         return;
     }
-    if (origin == 0) return;
-    GameOutlets::of(engine()).ui->ShowCashRewardPanel(origin, 1);
+    if (!origin) return;
+    GameOutlets::of(engine()).rewards->ShowCashRewardPanel(*origin, 1);
     if (board) board->saveGameData();
     GameOutlets::of(engine()).events->SendEvent(1101);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/DataType.h"
+#include "economy/GameDataManagerDelegate.h"
 #include "engine/OneInstance.h"
 
 class GameDataManager : public ch::OneInstance<GameDataManager, "GameDataManager"> {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/TextAlign.h"
 
 namespace ch {
 
@@ -44,6 +45,7 @@ struct TextPart {
     Color color;
     float fontSize = 32;
     Vec2 size{200, 50};
+    TextAlign align = TextAlign::Center;
     bool raycastTarget = false;
 };
 

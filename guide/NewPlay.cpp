@@ -58,8 +58,8 @@ void NewPlay2::onEnable() {
     if (column) {
         column->setWorldPosition({bottom.x, (bottom.y + top.y) / 2, 0});
         if (auto* im = column->image()) {
-            const float pitch =
-                CubeCreate::instance(engine())->cube_x + CubeCreate::instance(engine())->space1;
+            const CubeCreate* create = CubeCreate::instance(engine());
+            const float pitch = create->cube_x + create->space1;
             im->size = {pitch * kCanvasUnitsPerWorld,
                         (top.y - bottom.y + pitch) * kCanvasUnitsPerWorld};
             im->color = {1, 0.92f, 0.55f, 0.16f};
@@ -128,9 +128,14 @@ void Newplay4::onEnable() {
     tw.killTarget(this);
     for (ch::Node* n : {New7Light, New25})
         if (n) n->localScale = {0, 0, 1};
+    // Our celebration is drawn at the size it is shown: it grows to full scale (at half,
+    // its words would be too small to read).
     if (New7Light) {
         tw.scale(New7Light, {1, 1, 1}, 0.5).setEase(ch::Ease::OutBack).setTarget(this);
-        tw.rotate(New7Light, New7Light->localRotation - 360, 8).setLoops(-1).setTarget(this);
+        tw.rotate(New7Light, New7Light->localRotation - 360, 8)
+            .setEase(ch::Ease::Linear)
+            .setLoops(-1)
+            .setTarget(this);
     }
     if (!New25) return;
     auto seq = tw.sequence();

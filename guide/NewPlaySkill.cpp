@@ -5,14 +5,11 @@
 #include "engine/tween/Tween.h"
 #include "screens/GamePanel.h"
 #include "screens/ScreenKit.h"
+#include "screens/UiKit.h"
 
-void NewPlaySkill::onEnable() {
-    NewSkill();
-}
-
-void NewPlaySkill::start() {
-    screens::onClick(OkButton, [this] { NewSkillOK(); });
-    screens::onClick(node()->find("HandOnClick"), [this] { NewSkillOnClick(); });
+void NewPlaySkill::bind() {
+    onPress(OkButton, [this] { NewSkillOK(); });
+    onPress(node()->find("HandOnClick"), [this] { NewSkillOnClick(); });
 }
 
 void NewPlaySkill::NewSkill() {
@@ -27,10 +24,14 @@ void NewPlaySkill::NewSkill() {
     if (!NewPlayPop) return;
     NewPlayPop->setActive(true);
     NewPlayPop->localScale = {0, 0, 1};
+    // Drawn at the size it is shown: full scale (at half, its text would be too small).
     tw.scale(NewPlayPop, {1, 1, 1}, 0.5).setEase(ch::Ease::OutBack).onComplete([this, &tw] {
         screens::setActive(NewPlayParticle, true);
         if (ch::Node* light = NewPlayPop->find("NewBgLight"))
-            tw.rotate(light, light->localRotation - 360, 8).setLoops(-1).setTarget(this);
+            tw.rotate(light, light->localRotation - 360, 8)
+                .setEase(ch::Ease::Linear)
+                .setLoops(-1)
+                .setTarget(this);
     });
 }
 
@@ -72,7 +73,16 @@ void NewPlaySkill::NewSkillOK() {
         .onComplete([this, hand, target, &tw] {
             if (!hand) return;
             hand->setActive(true);
+            // The skill buttons sit on the screen's bottom edge: the hand comes from above,
+            // upside down so its finger points at the button, its words upright over it.
+            hand->localRotation = 180;
+            if (ch::Node* words = hand->find("Label")) {
+                words->localRotation = 180;
+                words->localPosition = {0, -120, 0};
+            }
+            const float reach = hand->image() ? hand->image()->size.y * 0.45f : 0;
             hand->setWorldPosition(target);
+            hand->localPosition.y += reach;
             if (hand->image()) hand->image()->color.a = 0;
             tw.fade(hand, 1, 0.2);
             auto bob = tw.sequence();
@@ -87,19 +97,22 @@ void NewPlaySkill::closePop() {
     // the shorter closing and leave the card open (and its end would light the particles).
     auto& tw = engine().tweens();
     tw.killNode(NewPlayPop);
-    tw.scale(NewPlayPop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack);
+    ch::Node* pop = NewPlayPop;
+    // Hidden once shrunk: a text at no size would still leave a speck.
+    tw.scale(pop, {0, 0, 1}, 0.2).setEase(ch::Ease::InBack).onComplete([pop] {
+        pop->setActive(false);
+    });
 }
 
 void NewPlaySkill::NewSkillOnClick() {
     if (readyClick) return;
     readyClick = true;
-    const std::string name = node()->name();
     if (GamePanel* gp = GamePanel::instance(engine())) {
-        if (name == "New_Skill_Clock") {
+        if (isClock()) {
             screens::sendEvent(engine(), 1004);
             screens::postAttribution(engine(), EVENT_ID::guide_step, {"7", "clock技能引导"});
             gp->timeSkill();
-        } else if (name == "New_Skill_Knife") {
+        } else {
             screens::sendEvent(engine(), 1005);
             screens::postAttribution(engine(), EVENT_ID::guide_step, {"6", "knife技能引导"});
             gp->knifeSkill();
@@ -127,4 +140,36 @@ void NewPlaySkill::BoomSkillOnClick() {
     }
     screens::setActive(NewPlayParticle, false);
     node()->setActive(false);
+}
+
+using namespace ui;
+
+ch::Node* NewPlaySkill::buildGuide(const ScreenContext& context, bool clock) {
+    ch::Node* g =
+        group(context.windowGroup, clock ? ClockSkillGuide::kName : KnifeSkillGuide::kName);
+    g->setActive(false);
+    NewPlaySkill* guide = clock ? static_cast<NewPlaySkill*>(g->addBehaviour<ClockSkillGuide>())
+                                : g->addBehaviour<KnifeSkillGuide>();
+    guide->NewPlayMask = mask(g, "NewPlayMask", 0.8f);
+    if (auto* gp = context.gamePanel ? context.gamePanel->getBehaviour<GamePanel>() : nullptr)
+        guide->GamePanelSkill = clock ? gp->timeSkillButton : gp->knifeSkillButton;
+    ch::Node* pop = group(g, "NewPlayPop", {0, 60});
+    guide->NewPlayPop = pop;
+    image(pop, "NewBgLight", "ui/rays", {0, 150}, {640, 640}, colors::gold);
+    image(pop, "Card", "ui/round", {0, -60}, {560, 540}, colors::cream);
+    image(pop, "Ribbon", "ui/button", {0, 200}, {440, 96}, clock ? colors::blue : colors::purple);
+    text(pop, "Title", clock ? "New skill: Clock" : "New skill: Knife", {0, 206}, 40);
+    image(pop, "NewBgClock", clock ? "icon/clock" : "icon/knife", {0, 50}, {190, 190});
+    text(pop, "Explain",
+         clock ? "Running out of time?\nThe clock refills the countdown."
+               : "Stuck with links?\nThe knife cuts every link at once.",
+         {0, -110}, 30, colors::ink);
+    guide->OkButton = labelButton(pop, "OkButton", "Got it", {0, -240}, {300, 100}, colors::green);
+    guide->NewPlayParticle =
+        image(g, "NewPlayParticle", "ui/glow", {0, 110}, {420, 420}, {1, 0.9f, 0.5f, 0.35f});
+    guide->NewPlayParticle->setActive(false);
+    ch::Node* hand = button(g, "HandOnClick", "icon/hand", {0, 0}, {150, 150}, colors::white);
+    text(hand, "Label", "Tap it!", {0, 110}, 36, colors::gold);
+    hand->setActive(false);
+    return g;
 }

@@ -3,13 +3,12 @@
 #pragma once
 #include <functional>
 
-#include "engine/Behaviour.h"
+#include "screens/PopUp.h"
+#include "screens/ScreenContext.h"
 
-namespace ch {
-class Node;
-}
-
-class NewPlaySkill : public ch::Behaviour {
+// The two introductions differ only in their skill: one type each, so the screen manager
+// opens each by its type.
+class NewPlaySkill : public PopUp {
   public:
     ch::Node* NewPlayPop = nullptr;
     ch::Node* NewPlayMask = nullptr;
@@ -18,14 +17,37 @@ class NewPlaySkill : public ch::Behaviour {
     ch::Node* OkButton = nullptr;
     bool readyClick = false;
 
-    void onEnable() override;
-    void start() override;
+    virtual bool isClock() const = 0;
     void NewSkill();
     void NewSkillOK();
     void NewSkillOnClick();
     void BoomSkillOnClick();
 
+  protected:
+    // It draws its own entry (the card grows, the icon flies to the skill's button); the
+    // clock it pauses is resumed by the skill it introduces.
+    Traits traits() const override {
+        return {.pausesClock = true, .openSound = {}, .animated = false};
+    }
+    void onOpen() override { NewSkill(); }
+    void bind() override;
+    static ch::Node* buildGuide(const ScreenContext& context, bool clock);
+
   private:
     void closePop();  // shrinks the card away, stopping its opening if it still runs
     ch::Node* flying_ = nullptr;
+};
+
+class ClockSkillGuide final : public NewPlaySkill {
+  public:
+    static constexpr const char* kName = "New_Skill_Clock";
+    bool isClock() const override { return true; }
+    static ch::Node* build(const ScreenContext& context) { return buildGuide(context, true); }
+};
+
+class KnifeSkillGuide final : public NewPlaySkill {
+  public:
+    static constexpr const char* kName = "New_Skill_Knife";
+    bool isClock() const override { return false; }
+    static ch::Node* build(const ScreenContext& context) { return buildGuide(context, false); }
 };

@@ -1,10 +1,11 @@
 #include "guide/NewUser.h"
 
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeManager.h"
 #include "engine/Node.h"
 #include "guide/NewPlay.h"
+#include "guide/NewPlaySkill.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
@@ -61,10 +62,7 @@ void NewUser::nextStep() {
     hiddenStep_ = -1;
     ++stepCount_;
     if (stepCount_ > kLastStep) {
-        if (celebration && !finished_)
-            celebration->setActive(true);  // it finishes the guide when it is done
-        else
-            finishNewUser();
+        finishNewUser();
         return;
     }
     const int shown = stepCount_;
@@ -73,7 +71,7 @@ void NewUser::nextStep() {
         ch::Node* s = step(shown);
         screens::setActive(s, true);
         if (shown == kLastStep && s) {
-            const bool pie = boardcfg::cashCubes(engine());
+            const bool pie = tuning::cashCubes(engine());
             screens::setActive(s->find("NewWord_6_cash"), pie);
             screens::setActive(s->find("NewWord_6"), !pie);
         }
@@ -81,36 +79,66 @@ void NewUser::nextStep() {
 }
 
 void NewUser::finishNewUser() {
+    // The closing celebration calls this when it is done: free play opens.
+    if (celebrating_) {
+        celebrating_ = false;
+        openFreePlay();
+        return;
+    }
     if (finished_ || screens::guideFinished(engine())) return;
     finished_ = true;
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+    if (CubeManager* board = CubeManager::instance(engine())) {
+        board->timePause();
+        board->guideClosing = true;
+    }
     for (ch::Node* s : stepObjList) screens::setActive(s, false);
     screens::setActive(celebration, false);
     screens::setActive(skipButton, false);
+    // Finished before anything is shown: a player who quits during the celebration or the
+    // title bar's slide never plays the guide again.
+    const bool apple = screens::cashHidden(engine());
+    screens::sendEvent(engine(), 1100);
+    if (!apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
+    screens::postAttribution(
+        engine(), EVENT_ID::stage_start,
+        {std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_allstart))});
+    screens::sendEvent(engine(), 1003);
+    if (apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
+    SaveDataManger::of(engine()).SetBool(Config::Sg_new_user, true);
+    // The last move earns the celebration; the skip button goes straight to free play.
+    if (stepCount_ > kLastStep && celebration) {
+        celebrating_ = true;
+        celebration->setActive(true);
+        return;
+    }
+    openFreePlay();
+}
+
+void NewUser::openFreePlay() {
     auto done = [this] {
-        const bool apple = screens::cashHidden(engine());
-        screens::sendEvent(engine(), 1100);
-        if (!apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
-        screens::postAttribution(
-            engine(), EVENT_ID::stage_start,
-            {std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_allstart))});
-        screens::sendEvent(engine(), 1003);
-        if (apple) screens::postAttribution(engine(), EVENT_ID::guide_step, {"2", "操作引导结束"});
+        if (CubeManager* board = CubeManager::instance(engine())) board->guideClosing = false;
         screens::setActive(pauseButton, true);
-        SaveDataManger::of(engine()).SetBool(Config::Sg_new_user, true);
         screens::setActive(upButton, true);
         if (upButton) upButton->localScale = {0.667f, 0.667f, 1};
-        if (!apple) {
+        if (!screens::cashHidden(engine())) {
             screens::setActive(cashButton, true);
             if (cashButton) cashButton->localScale = {0.667f, 0.667f, 1};
             // The daily bonus button comes with the tasks.
         }
-        if (CubeCreate::instance(engine())) CubeCreate::instance(engine())->addNewCubeItem();
-        if (UIManager::instance(engine())) UIManager::instance(engine())->showCashBubble();
+        if (auto* create = CubeCreate::instance(engine())) create->addNewCubeItem();
+        if (auto* ui = UIManager::instance(engine())) ui->showCashBubble();
         // The task pop-up comes with the daily tasks.
     };
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->TitleBarDown(titleBar, done);
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->TitleBarDown(titleBar, done);
     else
         done();
+}
+
+void NewUser::showKnifeSkillPanel() {
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<KnifeSkillGuide>();
+}
+
+void NewUser::showClockSkillPanel() {
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<ClockSkillGuide>();
 }

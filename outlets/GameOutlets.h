@@ -1,6 +1,6 @@
-// Calls out of the board and the economy to the parts of the game above them (screens and
-// pop-ups, daily tasks, sound, shared animations, attribution, the event log, ads, the guide,
-// the cash wallet). Each is a small interface; the game gives its engine one full set
+// Calls out of the lower layers to the parts of the game above them (the screens, the reward
+// screens, the guide, sound, shared animations, ads, and the board as the economy sees it),
+// and to the services. Each is a small interface; the game gives its engine one full set
 // (app/scene/StandInOutlets.h until the real classes exist) before it makes the board.
 #pragma once
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "backend/EventId.h"
 #include "engine/Math.h"
+#include "kinds/CashOrigin.h"
 #include "outlets/AudioClipName.h"
 
 namespace ch {
@@ -17,14 +18,9 @@ class Engine;
 class Node;
 }  // namespace ch
 
+// The screen manager: the game screen's bubbles and tip, and the end of a game.
 struct UIOutlet {
     virtual ~UIOutlet() = default;
-    virtual void showKnifeSkillPanel() = 0;
-    virtual void showClockSkillPanel() = 0;
-    virtual void ShowPuzzleRewardPanel(int count) = 0;
-    virtual void ShowCashRewardPanel(int origin, int count) = 0;  // origin: a CashOrigin
-    // The merge reward pop-up: a merged number and its gold (7 times that after a video).
-    virtual void ShowMergeRewardPanel(int number, int gold) = 0;
     virtual void PauseBubble() = 0;
     virtual void ResumeBubble() = 0;
     virtual void showTapToPlay2() = 0;
@@ -36,6 +32,16 @@ struct UIOutlet {
     virtual void TipEffect(const std::string& des) = 0;
     // Some child of the pop-up layer (WindowGroup) is active.
     virtual bool anyPopUpActive() const = 0;
+};
+
+// The reward screens: cash, puzzle pieces, the shop's puzzle reward and the merge reward.
+struct RewardOutlet {
+    virtual ~RewardOutlet() = default;
+    virtual void ShowCashRewardPanel(CashOrigin origin, int count) = 0;
+    virtual void ShowPuzzleRewardPanel(int count) = 0;
+    virtual void ShowRobloxPuzzleRewardPanel() = 0;
+    // The merge reward pop-up: a merged number and its gold (7 times that after a video).
+    virtual void ShowMergeRewardPanel(int number, int gold) = 0;
 };
 
 struct TaskOutlet {
@@ -95,6 +101,22 @@ struct GuideOutlet {
     virtual void finishNewUser() = 0;
     // A press the current step does not allow (another cube than the requested one).
     virtual void refuse() = 0;
+    // The skill introductions: the clock is paused while one is up.
+    virtual void showKnifeSkillPanel() = 0;
+    virtual void showClockSkillPanel() = 0;
+};
+
+// The board as the economy, below it, asks about it.
+struct BoardOutlet {
+    virtual ~BoardOutlet() = default;
+    // 25s made in this game (maxNumberCount).
+    virtual int madeHighest() const = 0;
+    // The clock skill's offer may open: a cube may be touched, none is held, the countdown
+    // is not paused and the board maximum is past 12.
+    virtual bool clockOfferFits() const = 0;
+    virtual void timePause() = 0;
+    // Writes the board snapshot.
+    virtual void saveGameData() = 0;
 };
 
 struct CashOutlet {
@@ -105,6 +127,7 @@ struct CashOutlet {
 // One full set: every pointer is set.
 struct GameOutlets {
     UIOutlet* ui = nullptr;
+    RewardOutlet* rewards = nullptr;
     TaskOutlet* task = nullptr;
     SoundOutlet* sound = nullptr;
     AnimationOutlet* animation = nullptr;
@@ -113,6 +136,7 @@ struct GameOutlets {
     AdOutlet* ads = nullptr;
     GuideOutlet* guide = nullptr;
     CashOutlet* cash = nullptr;
+    BoardOutlet* board = nullptr;
 
     // The set the game gave this engine (see give). The game gives one before it makes
     // anything that calls out.

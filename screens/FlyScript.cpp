@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "outlets/GameOutlets.h"
+#include "screens/BoomSkillPanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -12,10 +14,12 @@ void FlyScript::flyInit(const std::string& typeStr) {
     type = typeStr;
     if (!picture || !picture->image()) return;
     if (type == "cash") {
-        picture->image()->picture = "icon/cash";
+        picture->image()->picture = screens::paypalCountry(engine()) ? "icon/cash_us" : "icon/cash";
         node()->localScale = {0.8f, 0.8f, 0.3f};
     } else {
         picture->image()->picture = "icon/bomb";
+        // Both kinds share one bubble drawn for 0.8: smaller, the bomb bubble would be half
+        // a cell across, too small to notice and to tap.
         node()->localScale = {0.8f, 0.8f, 0.8f};
     }
 }
@@ -49,8 +53,9 @@ void FlyScript::start() {
     bob.setLoops(-1).setTarget(this);
     const ch::Vec3 base = node()->localScale;
     auto pulse = tw.sequence();
-    pulse.append(tw.scale(n, {base.x * 1.1f, base.y * 1.1f, base.z}, 0.5));
-    pulse.append(tw.scale(n, base, 0.5));
+    pulse.append(
+        tw.scale(n, {base.x * 1.1f, base.y * 1.1f, base.z}, 0.5).setEase(ch::Ease::Linear));
+    pulse.append(tw.scale(n, base, 0.5).setEase(ch::Ease::Linear));
     pulse.setLoops(-1).setTarget(this);
     tw.value([n] { return n->worldPosition().x; },
              [n](float v) {
@@ -58,25 +63,28 @@ void FlyScript::start() {
                  n->setWorldPosition({v, w.y, w.z});
              },
              -side * half, 10.0)
+        .setEase(ch::Ease::Linear)
         .setTarget(this)
         .onComplete([this] {
             engine().tweens().killTarget(this);
-            const bool boom = type == "boom";
             node()->destroy();
-            if (UIManager::instance(engine())) {
-                if (boom) UIManager::instance(engine())->nowBoomBubble = nullptr;
-                UIManager::instance(engine())->showCashBubble();
+            if (UIManager* ui = UIManager::instance(engine())) {
+                // Gone now, though destroyed only at the frame's end: the countdown that
+                // brings the next cash bubble must not find this one still on screen.
+                forget(*ui);
+                ui->showCashBubble();
             }
         });
 }
 
+void FlyScript::forget(UIManager& ui) const {
+    if (type == "cash" && ui.nowCashBubble == node()) ui.nowCashBubble = nullptr;
+    if (type == "boom" && ui.nowBoomBubble == node()) ui.nowBoomBubble = nullptr;
+}
+
 void FlyScript::onDestroy() {
     engine().tweens().killTarget(this);
-    if (!UIManager::instance(engine())) return;
-    if (type == "cash" && UIManager::instance(engine())->nowCashBubble == node())
-        UIManager::instance(engine())->nowCashBubble = nullptr;
-    if (type == "boom" && UIManager::instance(engine())->nowBoomBubble == node())
-        UIManager::instance(engine())->nowBoomBubble = nullptr;
+    if (UIManager* ui = UIManager::instance(engine())) forget(*ui);
 }
 
 void FlyScript::buttonAction() {
@@ -87,7 +95,7 @@ void FlyScript::buttonAction() {
     if (type == "boom" && !SaveDataManger::of(engine()).GetBool(Config::sg_isNoFirstBoom)) {
         screens::setActive(hand, false);
         SaveDataManger::of(engine()).SetBool(Config::sg_isNoFirstBoom, true);
-        if (UIManager::instance(engine())) UIManager::instance(engine())->hideBoomNewUserMask();
+        if (auto* ui = UIManager::instance(engine())) ui->hideBoomNewUserMask();
     }
     after(0.4, [this] {
         engine().tweens().killTarget(this);
@@ -95,13 +103,12 @@ void FlyScript::buttonAction() {
         node()->destroy();
         UIManager* ui = UIManager::instance(engine());
         if (!ui) return;
+        forget(*ui);
         if (kind == "cash") {
-            ui->nowCashBubble = nullptr;
             ui->showCashBubble();
-            ui->ShowRobloxPuzzleRewardPanel();
+            GameOutlets::of(engine()).rewards->ShowRobloxPuzzleRewardPanel();
         } else {
-            ui->nowBoomBubble = nullptr;
-            ui->showBoomSkillPanel();
+            ui->open<BoomSkillPanel>();
         }
     });
 }

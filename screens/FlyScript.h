@@ -8,6 +8,7 @@
 namespace ch {
 class Node;
 }
+class UIManager;
 
 class FlyScript : public ch::Behaviour {
   public:
@@ -25,5 +26,7 @@ class FlyScript : public ch::Behaviour {
     void flyResume();
 
   private:
+    // Clears the manager's record of this bubble.
+    void forget(UIManager& ui) const;
     bool tapped_ = false;
 };

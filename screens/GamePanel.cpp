@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "backend/ConfigRecords.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
+#include "screens/PausePanel.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
 #include "screens/SkillWindow.h"
@@ -29,8 +30,8 @@ ch::Node* parentOf(ch::Node* n) {
 
 void GamePanel::awake() {
     OneInstance::awake();
-    if (GameDataManager::instance(engine()))
-        listener_ = GameDataManager::instance(engine())->GameDataDelegate.add(
+    if (auto* data = GameDataManager::instance(engine()))
+        listener_ = data->GameDataDelegate.add(
             [this](DataType t, const std::string& v) { changeValue(t, v); });
 }
 
@@ -64,8 +65,8 @@ void GamePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     }
-    screens::setText(timeSkillText, boardcfg::init(engine()).clock_price);
-    screens::setText(knifeSkillText, boardcfg::init(engine()).saw_price);
+    screens::setText(timeSkillText, tuning::init(engine()).clock_price);
+    screens::setText(knifeSkillText, tuning::init(engine()).saw_price);
     screens::setText(
         CashButtonText,
         screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
@@ -82,12 +83,11 @@ void GamePanel::start() {
     if (!wired_) {
         wired_ = true;
         screens::onClick(UpButton, [this] {
-            if (canPress() && CubeCreate::instance(engine()))
-                CubeCreate::instance(engine())->addNewCubeItem();
+            if (auto* create = CubeCreate::instance(engine()); create && canPress())
+                create->addNewCubeItem();
         });
         screens::onClick(PauseButton, [this] {
-            if (canPress() && UIManager::instance(engine()))
-                UIManager::instance(engine())->showPausePanel();
+            if (auto* ui = UIManager::instance(engine()); ui && canPress()) ui->open<PausePanel>();
         });
         screens::onClick(timeSkillButton, [this] {
             if (canPress()) timeSkill();
@@ -96,20 +96,19 @@ void GamePanel::start() {
             if (canPress()) knifeSkill();
         });
         screens::onClick(storeButton, [this] {
-            if (GameDataManager::instance(engine()))
-                GameDataManager::instance(engine())->addGold(10);
+            if (auto* data = GameDataManager::instance(engine())) data->addGold(10);
         });
         screens::onClick(tapToPlay, [this] { startGame(); });
         screens::onClick(tapToPlay2, [this] {
             screens::setActive(tapToPlay2, false);
             screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
-            if (CubeManager::instance(engine())) CubeManager::instance(engine())->tapToPlay();
+            if (auto* cm = CubeManager::instance(engine())) cm->tapToPlay();
         });
         screens::onClick(skipButton, [this] {
             if (GameOutlets::of(engine()).guide) GameOutlets::of(engine()).guide->finishNewUser();
         });
     }
-    if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->checkPackage();
+    if (auto* data = GameDataManager::instance(engine())) data->checkPackage();
 }
 
 bool GamePanel::canPress() const {
@@ -124,7 +123,7 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
             skillChange();
             break;
         case DataType::SCORE: {
-            const int score = boardcfg::toInt(value);
+            const int score = tuning::toInt(value);
             if (lastScore_ >= 0 && score > lastScore_) pendingGain_ += score - lastScore_;
             lastScore_ = score;
             if (score > SaveDataManger::of(engine()).GetInt(Config::Sg_score))
@@ -137,7 +136,7 @@ void GamePanel::changeValue(DataType type, const std::string& value) {
         case DataType::TIME: {
             if (!FillImage || !FillImage->image()) break;
             float& fill = FillImage->image()->fillAmount;
-            const float to = std::clamp(static_cast<float>(boardcfg::toDecimal(value)), 0.0f, 1.0f);
+            const float to = std::clamp(static_cast<float>(tuning::toDecimal(value)), 0.0f, 1.0f);
             // A refill (a rise, the clock) flashes the bar so the player sees the new round.
             if (to > fill + 0.3f && isActiveAndEnabled()) {
                 auto& tw = engine().tweens();
@@ -184,7 +183,7 @@ void GamePanel::skillChange() {
     const int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold);
     auto refresh = [this, gold](ch::Node* freeBadge, ch::Node* priceText, ch::Node* adBadge,
                                 const std::string& priceStr, const std::string& freeKey) {
-        const int price = boardcfg::toInt(priceStr);
+        const int price = tuning::toInt(priceStr);
         const int free = SaveDataManger::of(engine()).GetInt(freeKey);
         const bool video = gold < price && free <= 0;
         const bool paid = free <= 0 && gold >= price;
@@ -195,9 +194,9 @@ void GamePanel::skillChange() {
         screens::setActive(parentOf(priceText), paid);
         screens::setActive(adBadge, video);
     };
-    refresh(timeFree, timeSkillText, timeAD, boardcfg::init(engine()).clock_price,
+    refresh(timeFree, timeSkillText, timeAD, tuning::init(engine()).clock_price,
             Config::Sg_clock_free);
-    refresh(knifeFree, knifeSkillText, knifeAD, boardcfg::init(engine()).saw_price,
+    refresh(knifeFree, knifeSkillText, knifeAD, tuning::init(engine()).saw_price,
             Config::Sg_knife_free);
 }
 
@@ -219,7 +218,7 @@ void applySkill(const SkillUse& use, bool paidByVideo) {
     auto finish = [use, paidByVideo] {
         ch::Engine& e = *use.engine;
         if (!paidByVideo) {
-            const int price = boardcfg::toInt(use.priceText);
+            const int price = tuning::toInt(use.priceText);
             const int gold = SaveDataManger::of(e).GetInt(Config::Sg_gold);
             if (!SaveDataManger::of(e).GetBool(use.flag)) {
                 SaveDataManger::of(e).SetBool(use.flag, true);
@@ -253,7 +252,7 @@ void applySkill(const SkillUse& use, bool paidByVideo) {
 }
 
 void pressSkill(const SkillUse& use) {
-    const int price = boardcfg::toInt(use.priceText);
+    const int price = tuning::toInt(use.priceText);
     if (SaveDataManger::of(*use.engine).GetInt(use.freeKey) <= 0 &&
         SaveDataManger::of(*use.engine).GetInt(Config::Sg_gold) < price &&
         SaveDataManger::of(*use.engine).GetBool(use.flag)) {
@@ -268,19 +267,19 @@ void pressSkill(const SkillUse& use) {
 
 void GamePanel::timeSkill() {
     pressSkill({&engine(), Config::Sg_clock, Config::Sg_clock_free,
-                boardcfg::init(engine()).clock_price, 1105, "clock技能消耗", "19", "clock",
+                tuning::init(engine()).clock_price, 1105, "clock技能消耗", "19", "clock",
                 SkillWindow::Kind::Clock});
 }
 
 void GamePanel::knifeSkill() {
     pressSkill({&engine(), Config::Sg_knife, Config::Sg_knife_free,
-                boardcfg::init(engine()).saw_price, 1106, "knife技能消耗", "19", "knife",
+                tuning::init(engine()).saw_price, 1106, "knife技能消耗", "19", "knife",
                 SkillWindow::Kind::Knife});
 }
 
 void GamePanel::boomSkill() {
     SkillWindow::play(engine(), SkillWindow::Kind::Boom, nullptr);
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->boomSkill();
+    if (auto* cm = CubeManager::instance(engine())) cm->boomSkill();
 }
 
 void GamePanel::openLight(std::function<void()> finish) {
@@ -325,7 +324,7 @@ void GamePanel::growIn(ch::Node* button) {
 void GamePanel::startGame() {
     screens::setActive(tapToPlay, false);
     screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->tapToPlay();
+    if (auto* cm = CubeManager::instance(engine())) cm->tapToPlay();
     screens::setActive(timeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_clock));
     screens::setActive(knifeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_knife));
     screens::setActive(UpButton, true);
@@ -336,8 +335,7 @@ void GamePanel::startGame() {
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_clock)) growIn(timeSkillButton);
     // The task pop-up that follows the title bar comes with the daily tasks.
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->TitleBarDown(TitleBar, nullptr);
+    if (auto* tac = TweenAniController::instance(engine())) tac->TitleBarDown(TitleBar, nullptr);
 }
 
 void GamePanel::hideButtons() {

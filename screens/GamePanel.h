@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "screens/ScreenContext.h"
 
-#include "economy/DataType.h"
+#include "economy/GameDataManagerDelegate.h"
 #include "engine/Behaviour.h"
 #include "engine/OneInstance.h"
 
@@ -16,6 +17,7 @@ class Node;
 
 class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
   public:
+    static ch::Node* build(const ScreenContext& context);
     // Controls and texts, set with the scene.
     ch::Node* UpButton = nullptr;
     ch::Node* PauseButton = nullptr;

@@ -13,12 +13,11 @@
 
 void HomePanel::awake() {
     OneInstance::awake();
-    if (GameDataManager::instance(engine()))
-        listener_ = GameDataManager::instance(engine())->GameDataDelegate.add(
-            [this](DataType t, const std::string& v) {
-                if (t == DataType::GOLD) screens::setText(GoldText, v);
-                if (t == DataType::PACKAGEPOINT) screens::setActive(packageRedPoint, v == "show");
-            });
+    if (auto* data = GameDataManager::instance(engine()))
+        listener_ = data->GameDataDelegate.add([this](DataType t, const std::string& v) {
+            if (t == DataType::GOLD) screens::setText(GoldText, v);
+            if (t == DataType::PACKAGEPOINT) screens::setActive(packageRedPoint, v == "show");
+        });
 }
 
 void HomePanel::onDestroy() {
@@ -63,14 +62,14 @@ void HomePanel::start() {
     if (!screens::guideFinished(engine())) {
         // The guide's first game: straight onto the board at level 1.
         node()->setActive(false);
-        if (UIManager::instance(engine())) UIManager::instance(engine())->showGamePanel(nullptr);
+        if (auto* ui = UIManager::instance(engine())) ui->showGamePanel(nullptr);
         if (CubeManager::instance(engine())) {
             CubeManager::instance(engine())->nowMax = 5;
             CubeManager::instance(engine())->init();
         }
-        if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->init();
+        if (auto* data = GameDataManager::instance(engine())) data->init();
     }
-    if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->checkPackage();
+    if (auto* data = GameDataManager::instance(engine())) data->checkPackage();
     if (screens::cashHidden(engine())) {
         screens::setActive(SpinButton, false);
         screens::setActive(cashObj, false);
@@ -88,15 +87,14 @@ void HomePanel::playAction() {
     ch::Node* self = node();
     auto resume = [this, self] {
         self->setActive(false);
-        if (CubeManager::instance(engine())) CubeManager::instance(engine())->init();
-        if (UIManager::instance(engine()))
-            UIManager::instance(engine())->showGamePanel([this] {
-                if (GameDataManager::instance(engine()))
-                    GameDataManager::instance(engine())->init();
+        if (auto* cm = CubeManager::instance(engine())) cm->init();
+        if (auto* ui = UIManager::instance(engine()))
+            ui->showGamePanel([this] {
+                if (auto* data = GameDataManager::instance(engine())) data->init();
             });
     };
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->FadeAnimation(self, 0, resume);
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->FadeAnimation(self, 0, resume);
     else
         resume();
 }

@@ -2,6 +2,7 @@
 // level choice opens). A first-time player never sees it: the guide's game starts at once.
 #pragma once
 #include <cstdint>
+#include "screens/ScreenContext.h"
 
 #include "engine/Behaviour.h"
 #include "engine/OneInstance.h"
@@ -12,6 +13,7 @@ class Node;
 
 class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
   public:
+    static ch::Node* build(const ScreenContext& context);
     ch::Node* ShopButton = nullptr;
     ch::Node* SpinButton = nullptr;
     ch::Node* DailyRewardButton = nullptr;

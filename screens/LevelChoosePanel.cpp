@@ -27,7 +27,8 @@ void LevelChoosePanel::onDestroy() {
 
 bool LevelChoosePanel::isOpen(int level) const {
     if (level == 5) return true;
-    if (GetSystemData::instance(engine()) && GetSystemData::instance(engine())->isTest) return true;
+    if (const auto* system = GetSystemData::instance(engine()); system && system->isTest)
+        return true;
     return SaveDataManger::of(engine()).GetInt(Config::Sg_max_number) > level;
 }
 
@@ -103,7 +104,7 @@ void LevelChoosePanel::clickLevel(int type) {
     screens::setActive(Text, !video);
     screens::setActive(adText, video);
     screens::setActive(startVideoIcon, video);
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->nowMax = type;
+    if (auto* cm = CubeManager::instance(engine())) cm->nowMax = type;
     select_type = type;
     screens::setActive(select_light, false);
     select_light = light_brand[indexOf(type)];
@@ -146,13 +147,12 @@ void LevelChoosePanel::startGame() {
         ch::Node* home = ui ? ui->homePanel : nullptr;
         auto begin = [this, home, level] {
             screens::setActive(home, false);
-            if (UIManager::instance(engine()))
-                UIManager::instance(engine())->showGamePanel(nullptr);
+            if (auto* ui = UIManager::instance(engine())) ui->showGamePanel(nullptr);
             if (CubeManager::instance(engine())) {
                 CubeManager::instance(engine())->nowMax = level;
                 CubeManager::instance(engine())->init();
             }
-            if (GameDataManager::instance(engine())) GameDataManager::instance(engine())->init();
+            if (auto* data = GameDataManager::instance(engine())) data->init();
         };
         if (TweenAniController::instance(engine()) && home && home->activeSelf())
             TweenAniController::instance(engine())->FadeAnimation(home, 0, begin);

@@ -2,6 +2,7 @@
 // best number ever reached passes them, and starting from them asks for a rewarded video.
 #pragma once
 #include <array>
+#include "screens/ScreenContext.h"
 
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -13,6 +14,7 @@ class Node;
 
 class LevelChoosePanel : public ch::OneInstance<LevelChoosePanel, "LevelChoosePanel"> {
   public:
+    static ch::Node* build(const ScreenContext& context);
     std::array<ch::Node*, 3> brand{};        // brand_5, brand_10, brand_15
     std::array<ch::Node*, 3> light_brand{};  // their highlights
     std::array<ch::Node*, 3> level_text{};

@@ -2,6 +2,7 @@
 // is applied, then completes, hides itself and reports the opening once.
 #pragma once
 #include "engine/Behaviour.h"
+#include "screens/ScreenContext.h"
 
 namespace ch {
 class Node;
@@ -9,6 +10,7 @@ class Node;
 
 class LoadingPanel : public ch::Behaviour {
   public:
+    static ch::Node* build(const ScreenContext& context);
     ch::Node* sliderImage = nullptr;
     ch::Node* loadingNumberText = nullptr;
     void update(float dt) override;

@@ -1,47 +1,30 @@
-// The revive offer at the end of a game (gold or a rewarded video), and the bomb offer of
-// the bomb bubble (free the very first time, later by video, closing by itself after 7 s).
+// The revive offer at the end of a game: gold or a rewarded video, or on to game over.
 #pragma once
-#include <functional>
+#include "screens/PopUp.h"
+#include "screens/ScreenContext.h"
 
-#include "engine/Behaviour.h"
-
-namespace ch {
-class Node;
-}
-
-class RevivePanel : public ch::Behaviour {
+class RevivePanel : public PopUp {
   public:
-    ch::Node* Window = nullptr;
+    // Its node's name: `show RevivePanel`, and the first part of its node paths.
+    static constexpr const char* kName = "RevivePanel";
     ch::Node* VideoButton = nullptr;
     ch::Node* GoldButton = nullptr;
     ch::Node* GoldLabel = nullptr;
-    ch::Node* CloseButton = nullptr;
     ch::Node* countText = nullptr;
     ch::Node* priceText = nullptr;
     bool canNormal = false;
 
-    void onEnable() override;
-    void start() override;
+    static ch::Node* build(const ScreenContext& context);
+
+  protected:
+    // The board has stopped already: there is no clock to pause.
+    Traits traits() const override {
+        return {.pausesClock = false, .openSound = AudioClipName::Puzzle_PopUP};
+    }
+    void onOpen() override;
+    void bind() override;
+    void onCloseButton() override;
 
   private:
-    void closeWindow(std::function<void()> then);
-    bool closing_ = false;
-};
-
-class BoomSkillPanel : public ch::Behaviour {
-  public:
-    ch::Node* Window = nullptr;
-    ch::Node* FreeButton = nullptr;
-    ch::Node* VideoButton = nullptr;
-    ch::Node* timeText = nullptr;
-
-    void onEnable() override;
-    void onDisable() override;
-    void start() override;
-
-  private:
-    void accept();
-    void closeAndResume();
-    int count_ = 7;
-    bool closing_ = false;
+    void showCount();
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "backend/NetInfoMgr.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "outlets/GameOutlets.h"
@@ -30,6 +30,12 @@ void setActive(ch::Node* n, bool on) {
     if (n) n->setActive(on);
 }
 
+void press(ch::Node* button) {
+    if (!button || !button->button() || !button->button()->interactable) return;
+    auto handlers = button->button()->onClick;
+    for (auto& h : handlers) h();
+}
+
 bool active(ch::Node* n) {
     return n && n->activeSelf();
 }
@@ -39,15 +45,18 @@ bool guideFinished(const ch::Engine& engine) {
 }
 
 bool cashHidden(const ch::Engine& engine) {
-    return boardcfg::cashHidden(engine);
+    return tuning::cashHidden(engine);
+}
+
+bool paypalCountry(ch::Engine& engine) {
+    const std::string country = SaveDataManger::of(engine).GetString(Config::sg_country);
+    const NetInfoMgr* net = NetInfoMgr::instance(engine);
+    return net && std::find(net->paypal_country.begin(), net->paypal_country.end(), country) !=
+                      net->paypal_country.end();
 }
 
 std::string cashText(ch::Engine& engine, int cash) {
-    const std::string country = SaveDataManger::of(engine).GetString(Config::sg_country);
-    const NetInfoMgr* net = NetInfoMgr::instance(engine);
-    const bool paypal = net && std::find(net->paypal_country.begin(), net->paypal_country.end(),
-                                         country) != net->paypal_country.end();
-    if (!paypal) return std::to_string(cash);
+    if (!paypalCountry(engine)) return std::to_string(cash);
     return fmt::format("{:.2f}", cash / 100.0);
 }
 

@@ -21,10 +21,14 @@ std::string textOf(ch::Node* n);
 // Adds a click handler to the node's button (nothing when the node has none).
 void onClick(ch::Node* n, std::function<void()> fn);
 void setActive(ch::Node* n, bool active);
+// Runs the button's click handlers as a tap would (nothing when it is not interactable).
+void press(ch::Node* button);
 bool active(ch::Node* n);
 
 bool guideFinished(const ch::Engine& engine);  // stored "new_user"
 bool cashHidden(const ch::Engine& engine);     // the apple_pie switch is "apple"
+// The player's stored country is one where cash is paid out in dollars (by PayPal).
+bool paypalCountry(ch::Engine& engine);
 // The stored cash as the player sees it: divided by 100 with decimals in the PayPal
 // countries, the whole number elsewhere.
 std::string cashText(ch::Engine& engine, int cash);

@@ -1,5 +1,7 @@
 #include "screens/SkillWindow.h"
 
+#include <algorithm>
+
 #include "board/CubeManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -23,12 +25,16 @@ void SkillWindow::play(ch::Engine& engine, Kind kind, std::function<void()> fini
 void SkillWindow::start() {
     screens::playUISound(engine(), AudioClipName::Puzzle_SkillOnClick);
     if (icon && icon->image()) icon->image()->floatParams["_Clip"] = -0.3f;
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+    if (auto* cm = CubeManager::instance(engine())) cm->timePause();
     auto& tw = engine().tweens();
     const bool knife = kind == Kind::Knife;
     screens::setActive(mask, kind != Kind::Boom);
     if (rays) {
-        tw.rotate(rays, rays->localRotation - 360, 6).setDelay(0.3).setLoops(-1).setTarget(this);
+        tw.rotate(rays, rays->localRotation - 360, 6)
+            .setEase(ch::Ease::Linear)
+            .setDelay(0.3)
+            .setLoops(-1)
+            .setTarget(this);
     }
     if (!content) {
         remove();
@@ -49,8 +55,13 @@ void SkillWindow::start() {
     seq.append(tw.scale(content, {0.8f, 0.8f, 1}, 0.2));
     seq.append(tw.scale(content, {0.6f, 0.6f, 1}, 0.1));
     seq.appendCallback([this, &tw, knife, iconNode, maskNode] {
-        auto clip = [iconNode](float v) {
+        // The disc behind the emblem goes with it, so what stays is the words, not an empty
+        // white disc.
+        ch::Node* disc = content ? content->find("Back") : nullptr;
+        auto clip = [iconNode, disc](float v) {
             if (iconNode && iconNode->image()) iconNode->image()->floatParams["_Clip"] = v;
+            if (disc && disc->image())
+                disc->image()->color.a = 0.95f * std::clamp(1 - (v + 0.3f) / 1.6f, 0.0f, 1.0f);
         };
         auto dissolve = tw.valueFromTo(-0.3f, 1.3f, clip, 2.0);
         if (knife) {
@@ -64,8 +75,8 @@ void SkillWindow::start() {
             });
         } else if (kind == Kind::Clock && maskNode) {
             tw.fade(maskNode, 0, 2.0).onComplete([this] {
-                if (GamePanel::instance(engine()))
-                    GamePanel::instance(engine())->openLight([this] { remove(); });
+                if (auto* gp = GamePanel::instance(engine()))
+                    gp->openLight([this] { remove(); });
                 else
                     remove();
             });
@@ -81,5 +92,5 @@ void SkillWindow::remove() {
     auto done = std::move(finish);
     node()->destroy();
     if (done) done();
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timeResume();
+    if (auto* cm = CubeManager::instance(engine())) cm->timeResume();
 }

@@ -28,6 +28,9 @@ void TweenAniController::CutToGame(ch::Node* titleBar, Done finished) {
     if (finished) finished();
 }
 
+// The view is 10 units (1280 canvas units) high on every screen shape; a taller screen
+// only narrows it. So the title bar keeps its drawn size and its positions on every screen:
+// nothing is stretched or moved for tall screens, here or in CutToMain.
 void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
     if (!titleBar) {
         if (finished) finished();
@@ -35,7 +38,7 @@ void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
     }
     titleBar->localPosition.y = titleBarMoveUp_y;
     after(1.0, [this] {
-        if (GamePanel::instance(engine())) GamePanel::instance(engine())->showPauseButton();
+        if (auto* gp = GamePanel::instance(engine())) gp->showPauseButton();
     });
     auto& tw = engine().tweens();
     tw.anchorMove(titleBar, {titleBar->localPosition.x, titleBarMoveDown_y}, titleBarMoveDown_t)
@@ -47,7 +50,7 @@ void TweenAniController::TitleBarDown(ch::Node* titleBar, Done finished) {
 
 void TweenAniController::CutToMain(ch::Node* titleBar, Done finished) {
     screens::playUISound(engine(), AudioClipName::Puzzle_UP);
-    if (GamePanel::instance(engine())) GamePanel::instance(engine())->hidePauseButton();
+    if (auto* gp = GamePanel::instance(engine())) gp->hidePauseButton();
     if (!titleBar) {
         screens::setActive(homeBG, true);
         if (finished) finished();
@@ -163,8 +166,7 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 star
     if (goldNum <= 0) return;
     for (int i = 0; i < goldNum; ++i)
         flyCoin(start_point, start_scale, end, finished ? finished : Done([this] {
-                    if (GameDataManager::instance(engine()))
-                        GameDataManager::instance(engine())->addGold(1);
+                    if (auto* data = GameDataManager::instance(engine())) data->addGold(1);
                 }));
 }
 

@@ -1,35 +1,24 @@
 #include "screens/UIManager.h"
 
+#include <algorithm>
+
 #include "backend/ConfigRecords.h"
-#include "board/BoardConfig.h"
+#include "backend/Tuning.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "screens/FlyScript.h"
+#include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
-#include "screens/MergeRewardPanel.h"
-#include "screens/NewUserWindowPanel.h"
-#include "screens/PausePanel.h"
+#include "screens/LevelChoosePanel.h"
+#include "screens/PopUp.h"
+#include "screens/RevivePanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
-
-namespace {
-// Where a pop-up keeps its close button.
-ch::Node* closeButtonOf(ch::Node* popUp) {
-    for (const char* path : {"Window/CloseButton", "content/CloseButton", "CloseButton"})
-        if (ch::Node* b = popUp->find(path); b && b->activeInHierarchy() && b->button()) return b;
-    return nullptr;
-}
-void press(ch::Node* button) {
-    if (!button || !button->button() || !button->button()->interactable) return;
-    auto handlers = button->button()->onClick;
-    for (auto& h : handlers) h();
-}
-}  // namespace
 
 void UIManager::awake() {
     OneInstance::awake();
@@ -51,98 +40,70 @@ void UIManager::onDisable() {
 void UIManager::showGamePanel(Done finish) {
     screens::setActive(gamePanel, true);
     if (screens::guideFinished(engine())) showTapToPlay();
-    ch::Node* titleBar =
-        GamePanel::instance(engine()) ? GamePanel::instance(engine())->TitleBar : nullptr;
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->CutToGame(titleBar, std::move(finish));
+    GamePanel* gp = GamePanel::instance(engine());
+    ch::Node* titleBar = gp ? gp->TitleBar : nullptr;
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->CutToGame(titleBar, std::move(finish));
     else if (finish)
         finish();
 }
 
 void UIManager::hideGamePanel(Done finish) {
-    if (GamePanel::instance(engine())) GamePanel::instance(engine())->hideButtons();
+    GamePanel* gp = GamePanel::instance(engine());
+    if (gp) gp->hideButtons();
     removeBubble();
     ch::Node* panel = gamePanel;
     auto done = [panel, finish] {
         screens::setActive(panel, false);
         if (finish) finish();
     };
-    ch::Node* titleBar =
-        GamePanel::instance(engine()) ? GamePanel::instance(engine())->TitleBar : nullptr;
-    if (TweenAniController::instance(engine()))
-        TweenAniController::instance(engine())->CutToMain(titleBar, done);
+    ch::Node* titleBar = gp ? gp->TitleBar : nullptr;
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->CutToMain(titleBar, done);
     else
         done();
 }
 
+void UIManager::leaveGameForLevelChoice(Done then) {
+    hideGamePanel([this, then = std::move(then)] {
+        // The level choice stands on the home screen's background.
+        screens::setActive(homePanel, true);
+        if (homePanel && homePanel->canvasGroup()) homePanel->canvasGroup()->alpha = 1;
+        screens::setActive(levelChoosePanel, true);
+        if (then) then();
+    });
+}
+
 void UIManager::showTapToPlay() {
-    if (GamePanel::instance(engine()))
-        screens::setActive(GamePanel::instance(engine())->tapToPlay, true);
+    if (auto* gp = GamePanel::instance(engine())) screens::setActive(gp->tapToPlay, true);
 }
 
 void UIManager::showTapToPlay2() {
-    if (GamePanel::instance(engine()))
-        screens::setActive(GamePanel::instance(engine())->tapToPlay2, true);
-}
-
-void UIManager::showPausePanel() {
-    screens::playUISound(engine(), AudioClipName::Puzzle_PopUP);
-    screens::setActive(pausePanel, true);
+    if (auto* gp = GamePanel::instance(engine())) screens::setActive(gp->tapToPlay2, true);
 }
 
 void UIManager::showGameOverPanel() {
-    screens::playUISound(engine(), AudioClipName::Puzzle_PopUP);
-    screens::setActive(gameOverPanel, true);
-    if (gameOverPanel)
-        if (auto* g = gameOverPanel->getBehaviour<GameOverPanel>())
-            g->onShow(GameDataManager::instance(engine())
-                          ? GameDataManager::instance(engine())->score
-                          : 0);
+    const GameDataManager* data = GameDataManager::instance(engine());
+    open<GameOverPanel>(data ? data->score : 0);
 }
 
 void UIManager::showRevivePanel() {
-    screens::playUISound(engine(), AudioClipName::Puzzle_PopUP);
-    screens::setActive(revivePanel, true);
+    open<RevivePanel>();
 }
 
-void UIManager::showClockSkillPanel() {
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
-    screens::setActive(ClockSkillPanel, true);
+void UIManager::registerPopUp(PopUp* popUp) {
+    if (std::find(popUps_.begin(), popUps_.end(), popUp) == popUps_.end()) popUps_.push_back(popUp);
 }
 
-void UIManager::showKnifeSkillPanel() {
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
-    screens::setActive(KnifeSkillPanel, true);
+void UIManager::unregisterPopUp(PopUp* popUp) {
+    std::erase(popUps_, popUp);
 }
 
-void UIManager::showRatePanel() {
-    screens::setActive(RatePanel, true);
+PopUp* UIManager::popUpNamed(const std::string& name) const {
+    for (PopUp* p : popUps_)
+        if (p->node()->name() == name) return p;
+    return nullptr;
 }
-
-void UIManager::showBoomSkillPanel() {
-    screens::setActive(boomSkillPanel, true);
-}
-
-void UIManager::showNewUserWindowPanel(Done finish) {
-    if (!newUserWindow) return;
-    if (auto* w = newUserWindow->getBehaviour<NewUserWindowPanel>()) w->finish = std::move(finish);
-    newUserWindow->setActive(true);
-    if (ch::Node* window = newUserWindow->find("Window"))
-        if (auto* tac = TweenAniController::instance(engine())) tac->PopUpShow(window, nullptr);
-}
-
-// The puzzle, cash reward and item shop screens come with their own work; until then the
-// game goes on as if they had been closed at once.
-void UIManager::ShowPuzzleRewardPanel(int) {}
-void UIManager::ShowCashRewardPanel(int, int) {}
-
-void UIManager::ShowMergeRewardPanel(int number, int gold_num) {
-    if (!mergeRewardPanel) return;
-    screens::setActive(mergeRewardPanel, true);
-    if (auto* panel = mergeRewardPanel->getBehaviour<MergeRewardPanel>())
-        panel->onShow(number, gold_num);
-}
-void UIManager::ShowRobloxPuzzleRewardPanel() {}
 
 bool UIManager::anyPopUpActive() const {
     if (!WindowGroup) return false;
@@ -151,33 +112,39 @@ bool UIManager::anyPopUpActive() const {
     return false;
 }
 
-ch::Node* UIManager::topPopUp() const {
-    if (!WindowGroup) return nullptr;
-    ch::Node* top = nullptr;
-    for (ch::Node* c : WindowGroup->children())
-        if (c->activeSelf() && !c->destroyed()) top = c;
+PopUp* UIManager::topPopUp() const {
+    // The layer draws its children in order: the last open one is on top.
+    PopUp* top = nullptr;
+    size_t topIndex = 0;
+    for (PopUp* p : popUps_) {
+        ch::Node* n = p->node();
+        if (!n->activeSelf() || n->destroyed()) continue;
+        const auto& siblings = n->parent() ? n->parent()->children() : std::vector<ch::Node*>{};
+        const size_t index =
+            static_cast<size_t>(std::find(siblings.begin(), siblings.end(), n) - siblings.begin());
+        if (!top || index >= topIndex) {
+            top = p;
+            topIndex = index;
+        }
+    }
     return top;
 }
 
 bool UIManager::escape() {
-    if (ch::Node* top = topPopUp()) {
-        if (ch::Node* close = closeButtonOf(top)) {
-            press(close);
-            return true;
-        }
-        return false;
+    if (PopUp* top = topPopUp()) {
+        top->escape();
+        return true;
     }
     if (screens::active(levelChoosePanel)) {
-        if (ch::Node* close = levelChoosePanel->find("CloseButton")) {
-            press(close);
-            return true;
-        }
+        if (auto* lc = levelChoosePanel->getBehaviour<LevelChoosePanel>(); lc && lc->closeButton)
+            screens::press(lc->closeButton);
+        return true;
     }
     if (GamePanel::instance(engine()) && screens::active(gamePanel)) {
         // In a game Escape only ever pauses (during the guide or before tap-to-play it does
         // nothing): it never leaves a game.
         ch::Node* pause = GamePanel::instance(engine())->PauseButton;
-        if (pause && pause->activeInHierarchy()) press(pause);
+        if (pause && pause->activeInHierarchy()) screens::press(pause);
         return true;
     }
     return false;
@@ -209,7 +176,7 @@ void UIManager::startCashCountdown() {
             return;
         }
         ++cashBubbleTime;
-        if (cashBubbleTime < boardcfg::toInt(boardcfg::init(engine()).cash_bubble_time, 90)) return;
+        if (cashBubbleTime < tuning::intOf(engine(), &Init::cash_bubble_time, 90)) return;
         stopTimer(*id);
         std::erase(countdowns_, *id);
         if (!nowCashBubble && screens::active(gamePanel)) nowCashBubble = makeBubble("cash");
@@ -245,14 +212,14 @@ void UIManager::removeBubble() {
 
 void UIManager::showBoomBubble() {
     if (nowBoomBubble) return;
-    if (CubeManager::instance(engine())) CubeManager::instance(engine())->initBoomNoFlyTime();
+    if (auto* cm = CubeManager::instance(engine())) cm->initBoomNoFlyTime();
     nowBoomBubble = makeBubble("boom");
     if (!nowBoomBubble || SaveDataManger::of(engine()).GetBool(Config::sg_isNoFirstBoom)) return;
     ch::Node* bubble = nowBoomBubble;
     after(5.0, [this, bubble] {
         if (nowBoomBubble != bubble) return;
         screens::setActive(boomNewUserMask, true);
-        if (CubeManager::instance(engine())) CubeManager::instance(engine())->timePause();
+        if (auto* cm = CubeManager::instance(engine())) cm->timePause();
         if (auto* fly = bubble->getBehaviour<FlyScript>()) screens::setActive(fly->hand, true);
     });
 }

@@ -14,35 +14,18 @@
 namespace ch {
 class Node;
 }
-class GamePanel;
-class HomePanel;
-class LevelChoosePanel;
-class PausePanel;
-class GameOverPanel;
-class RevivePanel;
-class RatePanel;
-class BoomSkillPanel;
-class NewPlaySkill;
+class PopUp;
 
 class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutlet {
   public:
     using Done = std::function<void()>;
 
-    // Screens and pop-ups, set with the scene.
+    // Screens, set with the scene; pop-ups register themselves (see open).
     ch::Node* homePanel = nullptr;
     ch::Node* levelChoosePanel = nullptr;
     ch::Node* gamePanel = nullptr;
-    ch::Node* pausePanel = nullptr;
-    ch::Node* revivePanel = nullptr;
-    ch::Node* mergeRewardPanel = nullptr;
-    ch::Node* gameOverPanel = nullptr;
-    ch::Node* ClockSkillPanel = nullptr;
-    ch::Node* KnifeSkillPanel = nullptr;
-    ch::Node* boomSkillPanel = nullptr;
-    ch::Node* RatePanel = nullptr;
-    ch::Node* newUserWindow = nullptr;
-    ch::Node* WindowGroup = nullptr;
-    ch::Node* gold = nullptr;  // the game screen's gold counter (coins fly there)
+    ch::Node* WindowGroup = nullptr;  // the pop-up layer
+    ch::Node* gold = nullptr;         // the game screen's gold counter (coins fly there)
     ch::Node* boomNewUserMask = nullptr;
     ch::Node* TipText = nullptr;
     // Builds a bubble (picture, burst and hand inside) under the given parent.
@@ -61,27 +44,42 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
 
     void showGamePanel(Done finish);
     void hideGamePanel(Done finish);
-    void showPausePanel();
-    void showRatePanel();
-    void showBoomSkillPanel();
-    void showNewUserWindowPanel(Done finish);
-    void ShowRobloxPuzzleRewardPanel();
+    // Leaves the game for the level choice over home's background; `then` once it shows.
+    void leaveGameForLevelChoice(Done then);
     void removeBubble();
     void hideBoomNewUserMask();
     void TipEffect(const std::string& des) override;
 
-    // Escape: pause during play, otherwise close the top pop-up. Answers false when there is
-    // nothing to close outside a game (the window then quits).
+    // The pop-ups of the game, in the order they were made: each registers itself when it
+    // is created and leaves when it is destroyed.
+    void registerPopUp(PopUp* popUp);
+    void unregisterPopUp(PopUp* popUp);
+    const std::vector<PopUp*>& popUps() const { return popUps_; }
+    // The pop-up of type T (the first made), or nullptr.
+    template <class T>
+    T* popUp() const {
+        for (PopUp* p : popUps_)
+            if (auto* t = dynamic_cast<T*>(p)) return t;
+        return nullptr;
+    }
+    // Opens the pop-up of type T with what its open takes: open<MergeRewardPanel>(25, 50).
+    template <class T, class... Args>
+    T* open(Args&&... args) {
+        T* p = popUp<T>();
+        if (p) p->open(std::forward<Args>(args)...);
+        return p;
+    }
+    // The pop-up whose node has this name (the script runner's `show`), or nullptr.
+    PopUp* popUpNamed(const std::string& name) const;
+    // The open pop-up drawn on top, or nullptr.
+    PopUp* topPopUp() const;
+
+    // Escape: the top pop-up takes it (pressing its close button if it has one), during play
+    // it pauses, on the level choice it closes it. Answers false only when nothing is open
+    // outside a game (the window then asks to quit).
     bool escape();
-    // The pop-up on top, or nullptr.
-    ch::Node* topPopUp() const;
 
     // UIOutlet.
-    void showKnifeSkillPanel() override;
-    void showClockSkillPanel() override;
-    void ShowPuzzleRewardPanel(int count) override;
-    void ShowCashRewardPanel(int origin, int count) override;
-    void ShowMergeRewardPanel(int number, int gold_num) override;
     void PauseBubble() override;
     void ResumeBubble() override;
     void showTapToPlay2() override;
@@ -93,6 +91,7 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void showTapToPlay();
 
   private:
+    std::vector<PopUp*> popUps_;
     void startCashCountdown();
     ch::Node* makeBubble(const std::string& type);
     std::vector<ch::TimerId> countdowns_;

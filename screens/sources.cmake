@@ -1,16 +1,24 @@
 # Sources of screens/, paths from the project root.
 set(SCREENS_SOURCES
+  screens/BoomSkillPanel.cpp
   screens/FlyScript.cpp
+  screens/GameOverPanel.cpp
   screens/GamePanel.cpp
+  screens/GamePanelScene.cpp
   screens/HomePanel.cpp
+  screens/HomePanelScene.cpp
   screens/LevelChoosePanel.cpp
+  screens/LevelChoosePanelScene.cpp
   screens/LoadingPanel.cpp
+  screens/LoadingPanelScene.cpp
   screens/NewUserWindowPanel.cpp
   screens/PausePanel.cpp
-  screens/MergeRewardPanel.cpp
+  screens/PopUp.cpp
+  screens/RatePanel.cpp
   screens/RevivePanel.cpp
   screens/RewardVideo.cpp
   screens/ScreenKit.cpp
+  screens/ScrollList.cpp
   screens/SkillWindow.cpp
   screens/SoundBank.cpp
   screens/SoundManager.cpp
@@ -18,4 +26,5 @@ set(SCREENS_SOURCES
   screens/TweenAniController.cpp
   screens/UIDOMove.cpp
   screens/UIManager.cpp
+  screens/UiKit.cpp
 )

@@ -9,6 +9,7 @@
 
 #include <microhttpd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 struct Connection {
     int fd = -1;
     std::string peer;
-    bool waiting = true;  // no whole request since it opened or since the last answer
+    bool waiting = true;     // no whole request since it opened or since the last answer
+    bool inRequest = false;  // a request line has come and its answer not yet gone
     bool closing = false;
     Clock::time_point deadline;
 };
@@ -40,6 +42,7 @@ struct Connection {
 // One per request, from its request line to its answer.
 struct Request {
     std::string target;  // raw, with the query
+    Arrival arrival;     // stamped at the request line
     std::string body;
     bool started = false;
     bool tooLarge = false;
@@ -65,7 +68,7 @@ void logLibraryMessage(void*, const char* format, va_list args) {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
     // Messages may quote what a client sent: keep them on one line.
-    std::string line = "http: ";
+    std::string line = "cubeharbor-server: http: ";
     for (const char* c = text; *c; ++c) {
         auto byte = static_cast<unsigned char>(*c);
         if (byte == '\n' && c[1] == '\0') break;
@@ -95,7 +98,11 @@ struct HttpService::Impl {
     std::multimap<Clock::time_point, std::pair<MHD_Connection*, Request*>> due;
     std::thread delayer;
 
-    bool stopping = false;  // under both mutexes
+    bool stopping = false;  // under both mutexes: delays end, the watchdog ends
+    bool draining = false;  // under both mutexes: idle connections close, no more delays
+    std::atomic<bool> closeAfterAnswer = false;
+    std::atomic<unsigned> open = 0;
+    std::atomic<int64_t> lastRefusalLog = 0;
 
     std::chrono::seconds timeout() const {
         return std::chrono::seconds(options.requestTimeoutSeconds);
@@ -115,7 +122,33 @@ struct HttpService::Impl {
         conn->deadline = Clock::now() + timeout();
         std::lock_guard<std::mutex> guard(watchMutex);
         connections.insert(conn.get());
+        ++open;
         *socketContext = conn.release();
+    }
+
+    // Over --max-connections a new connection is closed at once: left in the queue it would
+    // wait for an idle one to time out.
+    bool admit(const sockaddr* addr) {
+        const unsigned now = open.load();
+        if (now < options.maxConnections) return true;
+        const int64_t second =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch())
+                .count();
+        int64_t last = lastRefusalLog.load();
+        if (second != last && lastRefusalLog.compare_exchange_strong(last, second)) {
+            fmt::print(stderr,
+                       "cubeharbor-server: refused a connection from {}: {} open, the most "
+                       "--max-connections allows\n",
+                       peerText(addr), now);
+        }
+        return false;
+    }
+
+    void requestBegins(MHD_Connection* mhd) {
+        Connection* conn = connectionOf(mhd);
+        if (!conn) return;
+        std::lock_guard<std::mutex> guard(watchMutex);
+        conn->inRequest = true;
     }
 
     void closed(void** socketContext) {
@@ -126,7 +159,9 @@ struct HttpService::Impl {
             // down a number that a new connection may already reuse.
             std::lock_guard<std::mutex> guard(watchMutex);
             connections.erase(conn);
+            --open;
         }
+        watchWake.notify_all();
         delete conn;
         *socketContext = nullptr;
     }
@@ -142,18 +177,26 @@ struct HttpService::Impl {
         if (!conn) return;
         std::lock_guard<std::mutex> guard(watchMutex);
         conn->waiting = waiting;
-        if (waiting) conn->deadline = Clock::now() + timeout();
+        if (waiting) {
+            conn->inRequest = false;
+            // While draining the connection closes after its answer: no new wait begins.
+            if (!draining) conn->deadline = Clock::now() + timeout();
+        }
     }
 
-    // Closes connections whose request did not arrive in time. A shut-down socket reads
-    // as closed, so the library ends the connection on its own thread.
+    // Closes connections whose request did not arrive in time, and while draining those
+    // with no request under way. A shut-down socket reads as closed, so the library ends
+    // the connection on its own thread.
     void watch() {
         std::unique_lock<std::mutex> lock(watchMutex);
         while (!stopping) {
-            watchWake.wait_for(lock, std::chrono::milliseconds(200));
+            watchWake.wait_for(lock, std::chrono::milliseconds(draining ? 20 : 200));
             auto now = Clock::now();
             for (Connection* conn : connections) {
-                if (conn->waiting && !conn->closing && now >= conn->deadline && conn->fd >= 0) {
+                if (conn->closing || conn->fd < 0) continue;
+                const bool late = conn->waiting && now >= conn->deadline;
+                const bool idle = draining && conn->waiting && !conn->inRequest;
+                if (late || idle) {
                     conn->closing = true;
                     shutdown(conn->fd, SHUT_RDWR);
                 }
@@ -171,7 +214,7 @@ struct HttpService::Impl {
                 continue;
             }
             auto first = due.begin();
-            if (!stopping && Clock::now() < first->first) {
+            if (!stopping && !draining && Clock::now() < first->first) {
                 delayWake.wait_until(lock, first->first);
                 continue;
             }
@@ -210,7 +253,8 @@ struct HttpService::Impl {
             reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
-        if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        if (close || closeAfterAnswer)
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         addCorsHeaders(mhd, response, request->preflight);
         MHD_Result queued = MHD_queue_response(mhd, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);
@@ -271,12 +315,12 @@ struct HttpService::Impl {
                 std::string_view asked = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0
                                              ? std::string_view(MHD_HTTP_METHOD_GET)
                                              : std::string_view(method);
-                request->reply =
-                    core->handle(asked, url, request->target, request->body, type ? type : "");
+                request->reply = core->handle(asked, url, request->target, request->body,
+                                              type ? type : "", &request->arrival);
             }
             if (options.delayMs > 0) {
                 std::lock_guard<std::mutex> guard(delayMutex);
-                if (!stopping) {
+                if (!stopping && !draining) {
                     delayAnswerLocked(mhd, request);
                     return MHD_YES;
                 }
@@ -310,11 +354,19 @@ MHD_Result onRequest(void* cls, MHD_Connection* mhd, const char* url, const char
 }
 
 // Called with the raw request target as soon as the request line is read; its result
-// becomes the request's context.
-void* onRequestLine(void*, const char* uri, MHD_Connection*) {
+// becomes the request's context. The arrival is stamped here, not when the whole request
+// is in: a request begun first is ordered first however long its body takes.
+void* onRequestLine(void* cls, const char* uri, MHD_Connection* mhd) {
+    auto* impl = static_cast<HttpService::Impl*>(cls);
     auto* request = new Request;
     request->target = uri ? uri : "";
+    request->arrival = impl->core->arrive();
+    impl->requestBegins(mhd);
     return request;
+}
+
+MHD_Result onAccept(void* cls, const sockaddr* addr, socklen_t) {
+    return static_cast<HttpService::Impl*>(cls)->admit(addr) ? MHD_YES : MHD_NO;
 }
 
 void onCompleted(void* cls, MHD_Connection* mhd, void** requestContext,
@@ -374,6 +426,44 @@ int listenOn(const std::string& host, int port, bool* ipv6, std::string* error) 
 
 }  // namespace
 
+ListenSocket::~ListenSocket() {
+    if (fd_ >= 0) close(fd_);
+}
+
+ListenSocket::ListenSocket(ListenSocket&& other) noexcept
+    : fd_(other.fd_), port_(other.port_), ipv6_(other.ipv6_) {
+    other.fd_ = -1;
+}
+
+ListenSocket& ListenSocket::operator=(ListenSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.fd_;
+        port_ = other.port_;
+        ipv6_ = other.ipv6_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ListenSocket::open(const std::string& host, int port, std::string* error) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = listenOn(host, port, &ipv6_, error);
+    if (fd_ < 0) return false;
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return true;
+}
+
+int ListenSocket::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 HttpService::HttpService(ServerCore* core, HttpOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->core = core;
     impl_->options = options;
@@ -386,40 +476,62 @@ HttpService::~HttpService() {
 }
 
 int HttpService::start(const std::string& host, int port, std::string* error) {
-    bool ipv6 = false;
-    std::string reason;
-    int fd = listenOn(host, port, &ipv6, &reason);
-    if (fd < 0) {
-        *error = reason;
-        return -1;
-    }
-    sockaddr_storage bound{};
-    socklen_t boundLength = sizeof bound;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    int boundPort =
-        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                          : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    ListenSocket socket;
+    if (!socket.open(host, port, error)) return -1;
+    const int bound = socket.port();
+    return start(std::move(socket), error) ? bound : -1;
+}
 
+bool HttpService::start(ListenSocket socket, std::string* error) {
     Impl* impl = impl_.get();
     const HttpOptions& o = impl->options;
+    // The library's own limit is only a backstop above ours (see admit): at its limit it
+    // stops accepting and new connections would wait in the queue. A few threads may each
+    // admit one at the same moment.
+    const unsigned backstop = o.maxConnections + 2 * o.threads + 16;
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
+                     MHD_USE_ERROR_LOG | (socket.ipv6() ? MHD_USE_IPv6 : 0);
+    const int fd = socket.release();
     impl->daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onRequest, impl, MHD_OPTION_EXTERNAL_LOGGER,
-        &logLibraryMessage, nullptr, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE,
-        o.threads, MHD_OPTION_CONNECTION_LIMIT, o.maxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, o.maxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-        o.requestTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK, &onRequestLine, impl,
-        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, impl, MHD_OPTION_NOTIFY_CONNECTION,
-        &onConnection, impl, MHD_OPTION_END);
+        flags, 0, &onAccept, impl, &onRequest, impl, MHD_OPTION_EXTERNAL_LOGGER, &logLibraryMessage,
+        nullptr, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, o.threads,
+        MHD_OPTION_CONNECTION_LIMIT, backstop, MHD_OPTION_PER_IP_CONNECTION_LIMIT, o.maxPerAddress,
+        MHD_OPTION_CONNECTION_TIMEOUT, o.requestTimeoutSeconds, MHD_OPTION_URI_LOG_CALLBACK,
+        &onRequestLine, impl, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, impl,
+        MHD_OPTION_NOTIFY_CONNECTION, &onConnection, impl, MHD_OPTION_END);
     if (!impl->daemon) {
         close(fd);
         *error = "the HTTP library could not start (see above)";
-        return -1;
+        return false;
     }
     impl->watchdog = std::thread([impl] { impl->watch(); });
     impl->delayer = std::thread([impl] { impl->runDelays(); });
-    return boundPort;
+    return true;
+}
+
+void HttpService::drain() {
+    Impl* impl = impl_.get();
+    if (!impl->daemon) return;
+    // No new connections: the listening socket closes, so the system refuses them.
+    MHD_socket listening = MHD_quiesce_daemon(impl->daemon);
+    if (listening != MHD_INVALID_SOCKET) close(listening);
+    impl->closeAfterAnswer = true;
+    Clock::time_point until = Clock::now() + impl->timeout();
+    {
+        std::scoped_lock guard(impl->watchMutex, impl->delayMutex);
+        impl->draining = true;
+        // A request under way gets the whole time-out from now to arrive.
+        for (Connection* conn : impl->connections)
+            if (conn->inRequest && conn->waiting) conn->deadline = until;
+    }
+    impl->delayWake.notify_all();  // delayed answers go out now (see runDelays)
+    impl->watchWake.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(impl->watchMutex);
+        impl->watchWake.wait_until(lock, until + std::chrono::milliseconds(300),
+                                   [impl] { return impl->connections.empty(); });
+    }
+    stop();
 }
 
 void HttpService::stop() {

@@ -2,12 +2,15 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace ch::server {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: events and progress reports keep their order of arrival; served configurations.
+constexpr int kSchemaVersion = 2;
 
 // Type ids of the parameters we send.
 constexpr Oid kBytea = 17;
@@ -17,6 +20,9 @@ constexpr Oid kInt4 = 23;
 constexpr Oid kText = 25;
 constexpr Oid kByteaArray = 1001;
 
+// Made (or brought up from schema 1) only when the schema is missing or older, so a server's
+// start says nothing; the "already exists" notices of two servers making it at once are
+// dropped with every other notice (see dropNotices).
 // Client text may be any bytes (bad UTF-8, NUL): names, values and keys are kept as bytea so
 // that nothing is refused or changed, and bytea sorts by byte as SQLite's text does. Two
 // servers making the schema at once take turns on the advisory lock.
@@ -48,6 +54,7 @@ CREATE TABLE IF NOT EXISTS events (
     operate_id BIGINT NOT NULL,
     user_id BYTEA NOT NULL
 );
+ALTER TABLE events ADD COLUMN IF NOT EXISTS arrival BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS events_by_operate_id ON events(operate_id);
 CREATE TABLE IF NOT EXISTS event_fields (
     event_id BIGINT NOT NULL REFERENCES events(id),
@@ -61,6 +68,7 @@ CREATE TABLE IF NOT EXISTS progress_reports (
     received_at TEXT NOT NULL,
     user_id BYTEA NOT NULL
 );
+ALTER TABLE progress_reports ADD COLUMN IF NOT EXISTS arrival BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS progress_by_user ON progress_reports(user_id);
 CREATE TABLE IF NOT EXISTS progress_fields (
     report_id BIGINT NOT NULL REFERENCES progress_reports(id),
@@ -69,9 +77,15 @@ CREATE TABLE IF NOT EXISTS progress_fields (
     value BYTEA NOT NULL,
     PRIMARY KEY (report_id, position)
 );
+CREATE TABLE IF NOT EXISTS served_configs (
+    id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    served_since TEXT NOT NULL,
+    document BYTEA NOT NULL
+);
 CREATE TABLE IF NOT EXISTS server_schema (version INTEGER NOT NULL);
 INSERT INTO server_schema (version)
-    SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM server_schema);
+    SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM server_schema);
+UPDATE server_schema SET version = 2 WHERE version < 2;
 COMMIT;
 )sql";
 
@@ -108,7 +122,8 @@ constexpr const char* kLoginLock =
 
 constexpr const char* kEvent = R"sql(
 WITH event AS (
-    INSERT INTO events (received_at, operate_id, user_id) VALUES ($1, $2, $3) RETURNING id
+    INSERT INTO events (received_at, operate_id, user_id, arrival) VALUES ($1, $2, $3, $6)
+    RETURNING id
 )
 INSERT INTO event_fields (event_id, position, name, value)
     SELECT event.id, f.position, f.name, f.value
@@ -117,17 +132,41 @@ INSERT INTO event_fields (event_id, position, name, value)
 
 constexpr const char* kProgress = R"sql(
 WITH report AS (
-    INSERT INTO progress_reports (received_at, user_id) VALUES ($1, $2) RETURNING id
+    INSERT INTO progress_reports (received_at, user_id, arrival) VALUES ($1, $2, $5)
+    RETURNING id
 )
 INSERT INTO progress_fields (report_id, position, name, value)
     SELECT report.id, f.position, f.name, f.value
     FROM report, unnest($3::bytea[], $4::bytea[]) WITH ORDINALITY AS f(name, value, position)
 )sql";
 
+constexpr const char* kServedConfig = R"sql(
+INSERT INTO served_configs (served_since, document)
+    SELECT $1, $2 WHERE $2 IS DISTINCT FROM
+        (SELECT document FROM served_configs ORDER BY id DESC LIMIT 1)
+)sql";
+
+// The schema's version, 0 when there are no tables of ours.
+constexpr const char* kSchemaFound = R"sql(
+SELECT CASE WHEN to_regclass('server_schema') IS NULL THEN 0 ELSE 1 END
+)sql";
+
 std::string connError(PGconn* conn) {
     std::string text = PQerrorMessage(conn);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// Notices (a table that already exists, say) are the database talking to itself; warnings
+// go to stderr on one line with the program's name.
+void dropNotices(void*, const PGresult* result) {
+    const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (!severity || std::strcmp(severity, "WARNING") != 0) return;
+    std::string text = PQresultErrorMessage(result);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    fmt::print(stderr, "cubeharbor-server: database: {}\n", text);
 }
 
 void putInt32(std::string& out, uint32_t value) {
@@ -241,31 +280,57 @@ class PgSession : public ReadSession {
 
 }  // namespace
 
+namespace {
+
+// The version of our tables, 0 when there are none, -1 (and error) when it cannot be read.
+int schemaVersion(PGconn* conn, std::string* error) {
+    Result found(PQexec(conn, kSchemaFound));
+    if (!found.ok()) {
+        *error = connError(conn);
+        return -1;
+    }
+    if (std::strcmp(PQgetvalue(found.res, 0, 0), "0") == 0) return 0;
+    Result version(PQexec(conn, "SELECT MAX(version) FROM server_schema"));
+    if (!version.ok()) {
+        *error = connError(conn);
+        return -1;
+    }
+    return PQgetisnull(version.res, 0, 0) ? 0 : std::atoi(PQgetvalue(version.res, 0, 0));
+}
+
+}  // namespace
+
 std::unique_ptr<PostgresServerDatabase> PostgresServerDatabase::open(const std::string& url,
                                                                      bool create, int poolSize,
                                                                      std::string* error) {
     std::unique_ptr<PostgresServerDatabase> db(
         new PostgresServerDatabase(url, poolSize < 1 ? 1 : poolSize));
     std::string reason;
-    if (create) {
-        if (!db->makeSchema(&reason)) {
-            if (error) *error = fmt::format("database {}: {}", printableTarget(url), reason);
-            return nullptr;
-        }
-        return db;
-    }
     PGconn* conn = db->acquire(&reason);
     if (!conn) {
         if (error)
             *error = fmt::format("cannot open database {}: {}", printableTarget(url), reason);
         return nullptr;
     }
-    Result version(PQexec(conn, "SELECT version FROM server_schema"));
-    bool ok = version.ok() && PQntuples(version.res) == 1;
+    int version = schemaVersion(conn, &reason);
+    // A report brings older tables up to date too: the change only adds.
+    if (version >= 0 && version < kSchemaVersion && (create || version > 0)) {
+        version = db->makeSchema(conn, &reason) ? schemaVersion(conn, &reason) : -1;
+    }
     db->release(conn);
-    if (!ok) {
+    if (version < 0) {
+        if (error) *error = fmt::format("database {}: {}", printableTarget(url), reason);
+        return nullptr;
+    }
+    if (version == 0) {
         if (error)
             *error = fmt::format("no Cube Harbor tables in database {}", printableTarget(url));
+        return nullptr;
+    }
+    if (version > kSchemaVersion) {
+        if (error)
+            *error = fmt::format("database {}: made by a newer server (schema {})",
+                                 printableTarget(url), version);
         return nullptr;
     }
     return db;
@@ -275,29 +340,12 @@ PostgresServerDatabase::~PostgresServerDatabase() {
     for (PGconn* conn : idle_) PQfinish(conn);
 }
 
-bool PostgresServerDatabase::makeSchema(std::string* error) {
-    PGconn* conn = acquire(error);
-    if (!conn) return false;
-    bool ok = false;
-    {
-        Result made(PQexec(conn, kSchema));
-        if (made.ok()) {
-            Result version(PQexec(conn, "SELECT MAX(version) FROM server_schema"));
-            if (!version.ok()) {
-                *error = connError(conn);
-            } else if (std::atoi(PQgetvalue(version.res, 0, 0)) > kSchemaVersion) {
-                *error = fmt::format("made by a newer server (schema {})",
-                                     PQgetvalue(version.res, 0, 0));
-            } else {
-                ok = true;
-            }
-        } else {
-            *error = connError(conn);
-            Result(PQexec(conn, "ROLLBACK"));
-        }
-    }
-    release(conn);
-    return ok;
+bool PostgresServerDatabase::makeSchema(PGconn* conn, std::string* error) {
+    Result made(PQexec(conn, kSchema));
+    if (made.ok()) return true;
+    *error = connError(conn);
+    Result(PQexec(conn, "ROLLBACK"));
+    return false;
 }
 
 PGconn* PostgresServerDatabase::acquire(std::string* error) {
@@ -318,7 +366,10 @@ PGconn* PostgresServerDatabase::acquire(std::string* error) {
                           "application_name", "dbname",          nullptr};
     const char* values[] = {"5", "30", "15000", "cubeharbor-server", url_.c_str(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 1);
-    if (PQstatus(conn) == CONNECTION_OK) return conn;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PQsetNoticeReceiver(conn, dropNotices, nullptr);
+        return conn;
+    }
     if (error) *error = connError(conn);
     PQfinish(conn);
     {
@@ -403,25 +454,35 @@ std::optional<int64_t> PostgresServerDatabase::recordLogin(const std::string& ra
 }
 
 bool PostgresServerDatabase::recordEvent(int64_t operateId, const std::string& userId,
-                                         const FieldList& fields, const std::string& receivedAt,
+                                         const FieldList& fields, const Arrival& arrival,
                                          std::string* error) {
     Params params;
-    params.bytes(receivedAt, kText);
+    params.bytes(arrival.receivedAt, kText);
     params.integer(operateId);
     params.bytes(userId);
     params.byteArray(fields, true);
     params.byteArray(fields, false);
+    params.integer(arrival.order);
     return run([&](PGconn* conn) { return execute(conn, params, kEvent); }, error);
 }
 
 bool PostgresServerDatabase::recordProgress(const std::string& userId, const FieldList& fields,
-                                            const std::string& receivedAt, std::string* error) {
+                                            const Arrival& arrival, std::string* error) {
     Params params;
-    params.bytes(receivedAt, kText);
+    params.bytes(arrival.receivedAt, kText);
     params.bytes(userId);
     params.byteArray(fields, true);
     params.byteArray(fields, false);
+    params.integer(arrival.order);
     return run([&](PGconn* conn) { return execute(conn, params, kProgress); }, error);
+}
+
+bool PostgresServerDatabase::recordServedConfig(const std::string& document,
+                                                const std::string& since, std::string* error) {
+    Params params;
+    params.bytes(since, kText);
+    params.bytes(document);
+    return run([&](PGconn* conn) { return execute(conn, params, kServedConfig); }, error);
 }
 
 bool PostgresServerDatabase::ping(std::string* error) {

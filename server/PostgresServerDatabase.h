@@ -25,15 +25,18 @@ class PostgresServerDatabase : public ServerDatabase {
     std::optional<int64_t> recordLogin(const std::string& randomKey, const FieldList& fields,
                                        const std::string& receivedAt, std::string* error) override;
     bool recordEvent(int64_t operateId, const std::string& userId, const FieldList& fields,
-                     const std::string& receivedAt, std::string* error) override;
-    bool recordProgress(const std::string& userId, const FieldList& fields,
-                        const std::string& receivedAt, std::string* error) override;
+                     const Arrival& arrival, std::string* error) override;
+    bool recordProgress(const std::string& userId, const FieldList& fields, const Arrival& arrival,
+                        std::string* error) override;
+    bool recordServedConfig(const std::string& document, const std::string& since,
+                            std::string* error) override;
     bool ping(std::string* error) override;
     bool read(const std::function<bool(ReadSession&)>& body, std::string* error) override;
 
   private:
     PostgresServerDatabase(std::string url, int poolSize) : url_(std::move(url)), max_(poolSize) {}
-    bool makeSchema(std::string* error);
+    // Makes the tables, or brings them up to this version, on one connection.
+    bool makeSchema(pg_conn* conn, std::string* error);
 
     // A connection from the pool (made when none is free), or nullptr with error set.
     pg_conn* acquire(std::string* error);

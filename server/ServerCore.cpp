@@ -1,5 +1,6 @@
 #include "server/ServerCore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -50,7 +51,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 Reply storeFailed(std::string_view what, const std::string& dbError) {
-    fmt::print(stderr, "could not store {}: {}\n", what, dbError);
+    fmt::print(stderr, "cubeharbor-server: could not store {}: {}\n", what, dbError);
     return errorReply(500, fmt::format("could not store {}", what));
 }
 
@@ -118,8 +119,21 @@ bool ServerCore::checkForm(std::string_view body, std::string_view contentType,
     return true;
 }
 
+Arrival ServerCore::arrive() {
+    using namespace std::chrono;
+    const int64_t now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    // Strictly rising even when the wall clock steps back or two requests share a tick.
+    int64_t last = lastOrder_.load();
+    int64_t next = 0;
+    do {
+        next = std::max(now, last + 1);
+    } while (!lastOrder_.compare_exchange_weak(last, next));
+    return Arrival{clock(), next};
+}
+
 Reply ServerCore::handle(std::string_view method, std::string_view path, std::string_view target,
-                         std::string_view body, std::string_view contentType) {
+                         std::string_view body, std::string_view contentType,
+                         const Arrival* arrival) {
     struct Route {
         std::string_view path;
         std::string_view method;
@@ -141,9 +155,9 @@ Reply ServerCore::handle(std::string_view method, std::string_view path, std::st
             case 1:
                 return config(queryOf(target));
             case 2:
-                return log(body, contentType);
+                return log(body, contentType, arrival ? *arrival : arrive());
             case 3:
-                return progress(body, contentType);
+                return progress(body, contentType, arrival ? *arrival : arrive());
             default:
                 return health();
         }
@@ -178,7 +192,8 @@ Reply ServerCore::login(std::string_view query) {
 Reply ServerCore::health() {
     std::string dbError;
     if (!db_->ping(&dbError)) {
-        fmt::print(stderr, "health check: the database does not answer: {}\n", dbError);
+        fmt::print(stderr, "cubeharbor-server: health check: the database does not answer: {}\n",
+                   dbError);
         return errorReply(503, "the database does not answer");
     }
     return Reply{200, envelope(0, "ok"), "application/json"};
@@ -191,7 +206,7 @@ Reply ServerCore::config(std::string_view query) {
     return Reply{200, config_.configDocument, "application/json"};
 }
 
-Reply ServerCore::log(std::string_view body, std::string_view contentType) {
+Reply ServerCore::log(std::string_view body, std::string_view contentType, const Arrival& arrival) {
     Reply error;
     if (!checkForm(body, contentType, &error)) return error;
     FieldList fields = parseUrlEncoded(body);
@@ -201,20 +216,21 @@ Reply ServerCore::log(std::string_view body, std::string_view contentType) {
         return errorReply(400, "field \"operateId\" is not a decimal event code");
     }
     std::string dbError;
-    if (!db_->recordEvent(std::stoll(operateId), *findField(fields, "userId"), fields, clock(),
+    if (!db_->recordEvent(std::stoll(operateId), *findField(fields, "userId"), fields, arrival,
                           &dbError)) {
         return storeFailed("the event", dbError);
     }
     return Reply{200, envelope(0, "ok"), "application/json"};
 }
 
-Reply ServerCore::progress(std::string_view body, std::string_view contentType) {
+Reply ServerCore::progress(std::string_view body, std::string_view contentType,
+                           const Arrival& arrival) {
     Reply error;
     if (!checkForm(body, contentType, &error)) return error;
     FieldList fields = parseUrlEncoded(body);
     if (!checkFields(fields, kProgressFields, &error)) return error;
     std::string dbError;
-    if (!db_->recordProgress(*findField(fields, "userId"), fields, clock(), &dbError)) {
+    if (!db_->recordProgress(*findField(fields, "userId"), fields, arrival, &dbError)) {
         return storeFailed("the progress report", dbError);
     }
     return Reply{200, envelope(0, "ok"), "application/json"};

@@ -2,6 +2,7 @@
 // to a reply, so that the HTTP front and in-process tests share one implementation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,14 +29,26 @@ class ServerCore {
   public:
     ServerCore(ServerCoreConfig config, ServerDatabase* db);
 
-    // Routes one request. target is the raw request target ("/path?query").
+    // Routes one request. target is the raw request target ("/path?query"). arrival is when
+    // the request began to arrive (see arrive()); without one it is stamped now.
     Reply handle(std::string_view method, std::string_view path, std::string_view target,
-                 std::string_view body, std::string_view contentType);
+                 std::string_view body, std::string_view contentType,
+                 const Arrival* arrival = nullptr);
+
+    // Stamps a request as it begins to arrive: the receive time and an order that rises
+    // strictly with each call, safe from any thread.
+    Arrival arrive();
 
     Reply login(std::string_view query);
     Reply config(std::string_view query);
-    Reply log(std::string_view body, std::string_view contentType);
-    Reply progress(std::string_view body, std::string_view contentType);
+    Reply log(std::string_view body, std::string_view contentType, const Arrival& arrival);
+    Reply log(std::string_view body, std::string_view contentType) {
+        return log(body, contentType, arrive());
+    }
+    Reply progress(std::string_view body, std::string_view contentType, const Arrival& arrival);
+    Reply progress(std::string_view body, std::string_view contentType) {
+        return progress(body, contentType, arrive());
+    }
     // 200 when the database answers a query, else 503.
     Reply health();
 
@@ -51,6 +64,7 @@ class ServerCore {
 
     ServerCoreConfig config_;
     ServerDatabase* db_;
+    std::atomic<int64_t> lastOrder_{0};
 };
 
 // The reply envelope used for every answer but the configuration document.

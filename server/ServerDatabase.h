@@ -14,6 +14,15 @@
 
 namespace ch::server {
 
+// When a request reached the server: its receive time (UTC text, for people) and its place in
+// the order of arrival (microseconds since 1970 at its request line, strictly rising within
+// one process), which the report sorts by. Requests of one connection arrive as the client
+// sent them; requests from many connections in the order the server first saw them.
+struct Arrival {
+    std::string receivedAt;
+    int64_t order = 0;
+};
+
 // One row of a read query; columns count from 0.
 class ResultRow {
   public:
@@ -42,9 +51,13 @@ class ServerDatabase {
                                                const std::string& receivedAt,
                                                std::string* error) = 0;
     virtual bool recordEvent(int64_t operateId, const std::string& userId, const FieldList& fields,
-                             const std::string& receivedAt, std::string* error) = 0;
+                             const Arrival& arrival, std::string* error) = 0;
     virtual bool recordProgress(const std::string& userId, const FieldList& fields,
-                                const std::string& receivedAt, std::string* error) = 0;
+                                const Arrival& arrival, std::string* error) = 0;
+    // The configuration document a starting server answers with, kept when it differs from
+    // the last one kept, so that the report can show what players are being sent.
+    virtual bool recordServedConfig(const std::string& document, const std::string& since,
+                                    std::string* error) = 0;
 
     // True when the database answers a query now.
     virtual bool ping(std::string* error) = 0;

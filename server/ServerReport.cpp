@@ -106,13 +106,13 @@ std::optional<nlohmann::ordered_json> buildReport(ServerDatabase& db, bool withR
                 done = addRecords(session,
                                   "SELECT e.id, e.received_at, f.name, f.value FROM events e "
                                   "JOIN event_fields f ON f.event_id = e.id "
-                                  "ORDER BY e.id, f.position",
+                                  "ORDER BY e.arrival, e.id, f.position",
                                   report["events"], error) &&
                        addRecords(session,
                                   "SELECT r.id, r.received_at, f.name, f.value "
                                   "FROM progress_reports r "
                                   "JOIN progress_fields f ON f.report_id = r.id "
-                                  "ORDER BY r.id, f.position",
+                                  "ORDER BY r.arrival, r.id, f.position",
                                   report["progress"], error);
             }
             return done;

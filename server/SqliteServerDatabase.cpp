@@ -5,7 +5,8 @@
 namespace ch::server {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: events and progress reports keep their order of arrival; served configurations.
+constexpr int kSchemaVersion = 2;
 
 // Player ids are handed out from 100001 upwards.
 constexpr const char* kSchema = R"sql(
@@ -31,7 +32,8 @@ CREATE TABLE IF NOT EXISTS events (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     received_at TEXT NOT NULL,
     operate_id INTEGER NOT NULL,
-    user_id TEXT NOT NULL
+    user_id TEXT NOT NULL,
+    arrival INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS events_by_operate_id ON events(operate_id);
 CREATE TABLE IF NOT EXISTS event_fields (
@@ -44,7 +46,8 @@ CREATE TABLE IF NOT EXISTS event_fields (
 CREATE TABLE IF NOT EXISTS progress_reports (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     received_at TEXT NOT NULL,
-    user_id TEXT NOT NULL
+    user_id TEXT NOT NULL,
+    arrival INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS progress_by_user ON progress_reports(user_id);
 CREATE TABLE IF NOT EXISTS progress_fields (
@@ -54,9 +57,25 @@ CREATE TABLE IF NOT EXISTS progress_fields (
     value TEXT NOT NULL,
     PRIMARY KEY (report_id, position)
 );
+CREATE TABLE IF NOT EXISTS served_configs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    served_since TEXT NOT NULL,
+    document TEXT NOT NULL
+);
 INSERT INTO sqlite_sequence (name, seq)
     SELECT 'players', 100000
     WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'players');
+)sql";
+
+// From the first schema: rows stored before have arrival 0 and keep their id order.
+constexpr const char* kUpgradeFrom1 = R"sql(
+ALTER TABLE events ADD COLUMN arrival INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE progress_reports ADD COLUMN arrival INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE served_configs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    served_since TEXT NOT NULL,
+    document TEXT NOT NULL
+);
 )sql";
 
 // Durability and size of the WAL: a commit waits for no fsync (synchronous=NORMAL keeps an
@@ -124,6 +143,7 @@ class SqliteSession : public ReadSession {
 struct SqliteServerDatabase::Statements {
     SqliteStatement findPlayer, touchPlayer, insertPlayer, insertLogin, insertLoginField;
     SqliteStatement insertEvent, insertEventField, insertReport, insertReportField;
+    SqliteStatement insertConfig;
 };
 
 SqliteServerDatabase::SqliteServerDatabase(std::unique_ptr<SqliteDatabase> db)
@@ -158,9 +178,13 @@ bool SqliteServerDatabase::makeSchema(bool create, std::string* error) {
         if (error) *error = fmt::format("made by a newer server (schema {})", found);
         return false;
     }
-    if (!create && found == kSchemaVersion) return true;
+    if (found == kSchemaVersion) return true;
+    if (!create && found == 0) {
+        if (error) *error = "no Cube Harbor tables in it";
+        return false;
+    }
     Transaction tx(*db_);
-    if (!tx.ok() || !db_->exec(kSchema)) return fail(error);
+    if (!tx.ok() || !db_->exec(found == 1 ? kUpgradeFrom1 : kSchema)) return fail(error);
     if (!db_->exec(fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str())) {
         return fail(error);
     }
@@ -177,17 +201,23 @@ bool SqliteServerDatabase::prepareStatements(std::string* error) {
         db.prepare("INSERT INTO logins (player_id, received_at) VALUES (?1, ?2)"),
         db.prepare("INSERT INTO login_fields (login_id, position, name, value) "
                    "VALUES (?1, ?2, ?3, ?4)"),
-        db.prepare("INSERT INTO events (received_at, operate_id, user_id) VALUES (?1, ?2, ?3)"),
+        db.prepare("INSERT INTO events (received_at, operate_id, user_id, arrival) "
+                   "VALUES (?1, ?2, ?3, ?4)"),
         db.prepare("INSERT INTO event_fields (event_id, position, name, value) "
                    "VALUES (?1, ?2, ?3, ?4)"),
-        db.prepare("INSERT INTO progress_reports (received_at, user_id) VALUES (?1, ?2)"),
+        db.prepare("INSERT INTO progress_reports (received_at, user_id, arrival) "
+                   "VALUES (?1, ?2, ?3)"),
         db.prepare("INSERT INTO progress_fields (report_id, position, name, value) "
                    "VALUES (?1, ?2, ?3, ?4)"),
+        db.prepare("INSERT INTO served_configs (served_since, document) SELECT ?1, ?2 "
+                   "WHERE ?2 IS NOT (SELECT document FROM served_configs "
+                   "ORDER BY id DESC LIMIT 1)"),
     });
     const Statements& s = *statements_;
     for (const SqliteStatement* stmt :
          {&s.findPlayer, &s.touchPlayer, &s.insertPlayer, &s.insertLogin, &s.insertLoginField,
-          &s.insertEvent, &s.insertEventField, &s.insertReport, &s.insertReportField}) {
+          &s.insertEvent, &s.insertEventField, &s.insertReport, &s.insertReportField,
+          &s.insertConfig}) {
         if (!stmt->valid()) return fail(error);
     }
     return true;
@@ -284,25 +314,40 @@ bool SqliteServerDatabase::insertRecord(SqliteStatement& record, SqliteStatement
 }
 
 bool SqliteServerDatabase::recordEvent(int64_t operateId, const std::string& userId,
-                                       const FieldList& fields, const std::string& receivedAt,
+                                       const FieldList& fields, const Arrival& arrival,
                                        std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
     Statements& s = *statements_;
     s.insertEvent.reset();
-    s.insertEvent.bind(1, receivedAt);
+    s.insertEvent.bind(1, arrival.receivedAt);
     s.insertEvent.bind(2, operateId);
     s.insertEvent.bind(3, userId);
+    s.insertEvent.bind(4, arrival.order);
     return insertRecord(s.insertEvent, s.insertEventField, fields, error);
 }
 
 bool SqliteServerDatabase::recordProgress(const std::string& userId, const FieldList& fields,
-                                          const std::string& receivedAt, std::string* error) {
+                                          const Arrival& arrival, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
     Statements& s = *statements_;
     s.insertReport.reset();
-    s.insertReport.bind(1, receivedAt);
+    s.insertReport.bind(1, arrival.receivedAt);
     s.insertReport.bind(2, userId);
+    s.insertReport.bind(3, arrival.order);
     return insertRecord(s.insertReport, s.insertReportField, fields, error);
+}
+
+bool SqliteServerDatabase::recordServedConfig(const std::string& document, const std::string& since,
+                                              std::string* error) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    SqliteStatement& insert = statements_->insertConfig;
+    insert.reset();
+    insert.bind(1, since);
+    insert.bind(2, document);
+    insert.step();
+    const bool ok = !insert.failed();
+    insert.reset();
+    return ok || fail(error);
 }
 
 bool SqliteServerDatabase::ping(std::string* error) {

@@ -20,9 +20,11 @@ class SqliteServerDatabase : public ServerDatabase {
     std::optional<int64_t> recordLogin(const std::string& randomKey, const FieldList& fields,
                                        const std::string& receivedAt, std::string* error) override;
     bool recordEvent(int64_t operateId, const std::string& userId, const FieldList& fields,
-                     const std::string& receivedAt, std::string* error) override;
-    bool recordProgress(const std::string& userId, const FieldList& fields,
-                        const std::string& receivedAt, std::string* error) override;
+                     const Arrival& arrival, std::string* error) override;
+    bool recordProgress(const std::string& userId, const FieldList& fields, const Arrival& arrival,
+                        std::string* error) override;
+    bool recordServedConfig(const std::string& document, const std::string& since,
+                            std::string* error) override;
     bool ping(std::string* error) override;
     bool read(const std::function<bool(ReadSession&)>& body, std::string* error) override;
 

@@ -5,7 +5,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -17,14 +20,57 @@
 #include "server/ServerCore.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerReport.h"
+#include "server/ServerReportPage.h"
 #include "storage/DataFolder.h"
-#include "storage/ProgramSetup.h"
 #include "storage/Settings.h"
 #include "storage/TextFile.h"
 
 namespace {
 
 using namespace ch::server;
+
+constexpr const char* kProgram = "cubeharbor-server";
+
+// Every message names the program, as its neighbours' do: "cubeharbor-server: ...".
+template <typename... Args>
+void say(fmt::format_string<Args...> format, Args&&... args) {
+    fmt::print(stderr, "{}: {}\n", kProgram, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Settings an operator may also give in the environment (a service unit, a container);
+// a flag on the command line wins over its variable.
+constexpr const char* kEnvListen = "CUBEHARBOR_LISTEN";
+constexpr const char* kEnvDb = "CUBEHARBOR_DB";
+constexpr const char* kEnvCorsOrigins = "CUBEHARBOR_CORS_ORIGINS";
+
+// Where a value came from, for messages: the flag or the variable.
+struct Source {
+    std::string value;
+    std::string name;
+};
+
+// The flag's value when given, else the variable's when set and not empty, else fallback.
+Source fromFlagOrEnv(const CLI::Option* flag, const std::string& value, const char* variable,
+                     const std::string& fallback) {
+    if (flag->count() > 0) return {value, flag->get_name()};
+    if (const char* env = std::getenv(variable); env && *env) return {env, variable};
+    return {fallback, flag->get_name()};
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(start, comma - start);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+        if (!item.empty()) items.push_back(item);
+        start = comma + 1;
+    }
+    return items;
+}
 
 constexpr size_t kMaxBodyBytes = 64 * 1024;
 
@@ -61,16 +107,44 @@ bool databasePath(const std::string& db, const std::string& dataFolder, std::str
     std::string error;
     auto folder = DataFolder::resolve(dataFolder, error);
     if (!folder) {
-        fmt::print(stderr, "{}\n", error);
+        say("{}", error);
         return false;
     }
     *path = (std::filesystem::path(*folder) / "cubeharbor-server.db").string();
     return true;
 }
 
+// The --settings file, else settings.json in the data folder when there is one, else the
+// defaults. The data folder is made only when the database file lives in it (makeFolder);
+// with a --db of its own the server needs no folder at all, not even a home.
+std::optional<Settings> serverSettings(const std::string& dataDir, const std::string& settingsFile,
+                                       bool makeFolder, std::string* folderOut) {
+    std::string error;
+    std::optional<std::string> folder =
+        makeFolder ? DataFolder::prepare(dataDir, error) : DataFolder::resolve(dataDir, error);
+    if (makeFolder && !folder) {
+        say("{}", error);
+        return std::nullopt;
+    }
+    if (folder) *folderOut = *folder;
+    std::string path = settingsFile;
+    if (path.empty() && folder) {
+        std::error_code ec;
+        auto inFolder = std::filesystem::path(*folder) / DataFolder::kSettingsFile;
+        if (std::filesystem::exists(inFolder, ec)) path = inFolder.string();
+    }
+    if (path.empty()) return Settings{};
+    auto settings = Settings::load(path, error);
+    if (!settings) say("{}", error);
+    return settings;
+}
+
 struct ServeOptions {
     std::string listen = "127.0.0.1:8080";
+    std::string listenFrom = "--listen";
     std::string db;
+    std::vector<std::string> corsOrigins;
+    std::string corsFrom;  // empty: the settings' cors_origins
     std::string configDoc = ch::packagedResourceDir() + "/LocationData.json";
     HttpOptions http;
     std::vector<std::string> gameCodes;
@@ -83,54 +157,65 @@ struct ServeOptions {
 void raiseOpenFileLimit(unsigned connections) {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+    // Room for the few refused at the limit, the database and the log.
+    rlim_t wanted = static_cast<rlim_t>(connections) + 128;
     if (limit.rlim_cur >= wanted) return;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
     setrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < wanted) {
-        fmt::print(stderr, "warning: open-file limit {} is below --max-connections {}\n",
-                   limit.rlim_cur, connections);
+        say("warning: open-file limit {} is below --max-connections {}", limit.rlim_cur,
+            connections);
     }
 }
 
 int serve(const ServeOptions& options) {
     Listen listen;
     if (!parseListen(options.listen, &listen)) {
-        fmt::print(stderr, "--listen expects HOST:PORT, got \"{}\"\n", options.listen);
+        say("{} expects HOST:PORT, got \"{}\"", options.listenFrom, options.listen);
         return 1;
     }
-    std::string error;
-    auto setup = setUpProgram(options.dataDir, options.settings, error);
-    if (!setup) {
-        fmt::print(stderr, "{}\n", error);
-        return 1;
-    }
+    std::string dataFolder;
+    const auto settings =
+        serverSettings(options.dataDir, options.settings, options.db.empty(), &dataFolder);
+    if (!settings) return 1;
     ServerCoreConfig config;
     config.maxBodyBytes = kMaxBodyBytes;
     config.gameCodes = options.gameCodes;
-    if (config.gameCodes.empty()) config.gameCodes.push_back(setup->settings.game_code);
+    if (config.gameCodes.empty()) config.gameCodes.push_back(settings->game_code);
     for (const auto& code : config.gameCodes) {
         if (code.empty()) {
-            fmt::print(stderr, "--game-code: empty game code\n");
+            say("--game-code: empty game code");
             return 1;
         }
     }
     const std::optional<std::string> document = readTextFile(options.configDoc);
     if (!document) {
-        fmt::print(stderr, "cannot read configuration document {}\n", options.configDoc);
+        say("cannot read configuration document {}", options.configDoc);
         return 1;
     }
     config.configDocument = *document;
     if (!nlohmann::json::accept(config.configDocument)) {
-        fmt::print(stderr, "configuration document {} is not valid JSON\n", options.configDoc);
+        say("configuration document {} is not valid JSON", options.configDoc);
+        return 1;
+    }
+
+    // The port first: a server refused its port must leave no database behind.
+    std::string error;
+    ListenSocket socket;
+    if (!socket.open(listen.host, listen.port, &error)) {
+        say("cannot listen on {}: {}", options.listen, error);
         return 1;
     }
     std::string dbPath;
-    if (!databasePath(options.db, setup->dataFolder, &dbPath)) return 1;
+    if (!databasePath(options.db, dataFolder, &dbPath)) return 1;
     // One database connection per polling thread at most: a request never waits for one.
     auto db = openServerDatabase(dbPath, true, static_cast<int>(options.http.threads), &error);
     if (!db) {
-        fmt::print(stderr, "{}\n", error);
+        say("{}", error);
+        return 1;
+    }
+    if (!db->recordServedConfig(config.configDocument, utcNow(), &error)) {
+        say("cannot write to database {}: {}", printableTarget(dbPath), error);
         return 1;
     }
 
@@ -147,11 +232,11 @@ int serve(const ServeOptions& options) {
     ServerCore core(std::move(config), db.get());
     HttpOptions http = options.http;
     http.maxBodyBytes = kMaxBodyBytes;
-    http.corsOrigins = setup->settings.cors_origins;
+    http.corsOrigins = options.corsFrom.empty() ? settings->cors_origins : options.corsOrigins;
     HttpService service(&core, http);
-    int port = service.start(listen.host, listen.port, &error);
-    if (port < 0) {
-        fmt::print(stderr, "cannot listen on {}: {}\n", options.listen, error);
+    const int port = socket.port();
+    if (!service.start(std::move(socket), &error)) {
+        say("cannot listen on {}: {}", options.listen, error);
         return 1;
     }
     bool ipv6 = listen.host.find(':') != std::string::npos;
@@ -160,8 +245,9 @@ int serve(const ServeOptions& options) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    service.stop();
-    fmt::print(stderr, "stopped\n");
+    // Requests under way are finished (within the request time-out), idle ones closed.
+    service.drain();
+    say("stopped");
     return 0;
 }
 
@@ -169,30 +255,59 @@ struct ReportOptions {
     std::string db;
     std::string dataDir;
     std::string settings;
+    std::string html;
     bool records = false;
 };
+
+// Written beside the target and renamed over it: a failed write leaves the old page.
+bool writeFileWhole(const std::string& path, const std::string& text, std::string* error) {
+    const std::string temporary = path + ".part";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    *error = std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+}
 
 int report(const ReportOptions& options) {
     std::string error;
     if (!options.settings.empty() && !Settings::load(options.settings, error)) {
-        fmt::print(stderr, "{}\n", error);
+        say("{}", error);
         return 1;
     }
     std::string dbPath;
     if (!databasePath(options.db, options.dataDir, &dbPath)) return 1;
     std::error_code ec;
     if (!isPostgresTarget(dbPath) && !std::filesystem::is_regular_file(dbPath, ec)) {
-        fmt::print(stderr, "no database at {}\n", dbPath);
+        say("no database at {}", dbPath);
         return 1;
     }
     auto db = openServerDatabase(dbPath, false, 1, &error);
     if (!db) {
-        fmt::print(stderr, "{}\n", error);
+        say("{}", error);
         return 1;
+    }
+    if (!options.html.empty()) {
+        auto page = buildReportPage(*db, printableTarget(dbPath), utcNow(), &error);
+        if (!page) {
+            say("cannot read {}: {}", printableTarget(dbPath), error);
+            return 1;
+        }
+        if (!writeFileWhole(options.html, *page, &error)) {
+            say("cannot write {}: {}", options.html, error);
+            return 1;
+        }
+        return 0;
     }
     auto doc = buildReport(*db, options.records, &error);
     if (!doc) {
-        fmt::print(stderr, "cannot read {}: {}\n", printableTarget(dbPath), error);
+        say("cannot read {}: {}", printableTarget(dbPath), error);
         return 1;
     }
     fmt::print("{}", reportText(*doc));
@@ -203,14 +318,25 @@ int report(const ReportOptions& options) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor reference back end: login, configuration, event log, progress"};
+    app.set_version_flag("--version", fmt::format("{} {}", kProgram, CH_VERSION),
+                         "print the program's name and version, and exit");
     ServeOptions serveOptions;
-    app.add_option("--listen", serveOptions.listen, "HOST:PORT to listen on; port 0 picks one")
-        ->capture_default_str()
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--db", serveOptions.db,
-                   "database: a file (default: cubeharbor-server.db in the data folder), or "
-                   "postgresql://USER@HOST:PORT/DATABASE shared by many servers (the password "
-                   "from ~/.pgpass or PGPASSWORD)");
+    CLI::Option* listenFlag =
+        app.add_option("--listen", serveOptions.listen,
+                       "HOST:PORT to listen on; port 0 picks one (or CUBEHARBOR_LISTEN)")
+            ->capture_default_str()
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    CLI::Option* dbFlag =
+        app.add_option("--db", serveOptions.db,
+                       "database: a file (default: cubeharbor-server.db in the data folder), or "
+                       "postgresql://USER@HOST:PORT/DATABASE shared by many servers (the password "
+                       "from ~/.pgpass or PGPASSWORD); or CUBEHARBOR_DB");
+    CLI::Option* corsFlag =
+        app.add_option("--cors-origin", serveOptions.corsOrigins,
+                       "web page origin allowed to read the answers, repeatable or comma "
+                       "separated (or CUBEHARBOR_CORS_ORIGINS; default: the settings' "
+                       "cors_origins)")
+            ->delimiter(',');
     app.add_option("--config-doc", serveOptions.configDoc,
                    "configuration document served by /api/client/config")
         ->capture_default_str();
@@ -243,14 +369,27 @@ int main(int argc, char** argv) {
     ReportOptions reportOptions;
     CLI::App* reportCommand =
         app.add_subcommand("report", "print the players, event counts and progress counts");
-    reportCommand->add_option("--db", reportOptions.db, "database file or postgresql:// address");
+    CLI::Option* reportDbFlag = reportCommand->add_option(
+        "--db", reportOptions.db, "database file or postgresql:// address (or CUBEHARBOR_DB)");
     reportCommand->add_option("--data-dir", reportOptions.dataDir, "data folder");
     reportCommand->add_option("--settings", reportOptions.settings,
                               "settings file (checked, not otherwise used)");
-    reportCommand->add_flag("--records", reportOptions.records,
-                            "also list every event and progress report with its fields");
+    CLI::Option* recordsFlag =
+        reportCommand->add_flag("--records", reportOptions.records,
+                                "also list every event and progress report with its fields");
+    reportCommand
+        ->add_option("--html", reportOptions.html,
+                     "write a page instead: events over time and by code, players per day and "
+                     "the latest configuration, with nothing to fetch")
+        ->excludes(recordsFlag);
 
-    app.footer(R"(Operations:
+    app.footer(R"(Environment: CUBEHARBOR_LISTEN, CUBEHARBOR_DB and CUBEHARBOR_CORS_ORIGINS (comma
+  separated) stand for --listen, --db and --cors-origin; a flag given wins.
+
+Stopping: SIGTERM or SIGINT stops taking connections, answers the requests under way (within
+  --request-timeout) and exits 0. server/cubeharbor-server.service is an example systemd unit.
+
+Operations:
   Behind a reverse proxy (nginx, HAProxy, a cloud load balancer): listen on 127.0.0.1 or a
   private address, let the proxy terminate TLS and pass /api/client/ and /healthz through,
   and use --max-per-address 0 (every connection then comes from the proxy). The access log
@@ -263,7 +402,28 @@ int main(int argc, char** argv) {
   (max_connections - 5) / threads processes (23 with the defaults); raise it or put a
   connection pooler in between beyond that. An SQLite file serves one process.)");
 
-    CLI11_PARSE(app, argc, argv);
-    if (*reportCommand) return report(reportOptions);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& done) {  // --help, --version
+        return app.exit(done);
+    } catch (const CLI::ParseError& e) {
+        say("{}", e.what());
+        fmt::print(stderr, "Run with --help for more information.\n");
+        return 2;
+    }
+    if (*reportCommand) {
+        reportOptions.db = fromFlagOrEnv(reportDbFlag, reportOptions.db, kEnvDb, "").value;
+        return report(reportOptions);
+    }
+    Source listen = fromFlagOrEnv(listenFlag, serveOptions.listen, kEnvListen, serveOptions.listen);
+    serveOptions.listen = listen.value;
+    serveOptions.listenFrom = listen.name;
+    serveOptions.db = fromFlagOrEnv(dbFlag, serveOptions.db, kEnvDb, "").value;
+    if (corsFlag->count() > 0) {
+        serveOptions.corsFrom = "--cors-origin";
+    } else if (const char* env = std::getenv(kEnvCorsOrigins); env && *env) {
+        serveOptions.corsOrigins = splitList(env);
+        serveOptions.corsFrom = kEnvCorsOrigins;
+    }
     return serve(serveOptions);
 }

@@ -1,7 +1,9 @@
 #include "app/cubeharbor/GameHost.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "platform/ads/LocalAdService.h"
+#include "screens/PopUp.h"
 #include "screens/UIManager.h"
 #include "storage/KeyValueStore.h"
 
@@ -280,25 +283,21 @@ std::optional<std::string> GameHost::screenshot(const std::string& file) {
 std::optional<std::string> GameHost::show(const std::string& panel) {
     UIManager* ui = game().screens().ui;
     if (!ui) return std::string("this game has no screens");
-    const std::map<std::string, std::function<void()>> panels{
-        {"PausePanel", [ui] { ui->showPausePanel(); }},
-        {"RatePanel", [ui] { ui->showRatePanel(); }},
-        {"GameOverPanel", [ui] { ui->showGameOverPanel(); }},
-        {"RevivePanel", [ui] { ui->showRevivePanel(); }},
-        {"ClockSkillPanel", [ui] { ui->showClockSkillPanel(); }},
-        {"KnifeSkillPanel", [ui] { ui->showKnifeSkillPanel(); }},
-        {"BoomSkillPanel", [ui] { ui->showBoomSkillPanel(); }},
-        {"BoomBubble", [ui] { ui->showBoomBubble(); }},
-        {"CashBubble", [ui] { ui->showCashBubble(); }},
-        // A top cube with the packaged super bonus.
-        {"MergeRewardPanel", [ui] { ui->ShowMergeRewardPanel(25, 50); }},
-    };
-    auto it = panels.find(panel);
-    if (it == panels.end()) {
-        std::string names;
-        for (const auto& [name, fn] : panels) names += (names.empty() ? "" : ", ") + name;
-        return fmt::format("unknown panel \"{}\" (panels: {})", panel, names);
+    // Every pop-up by its node's name, as the game opens it; and the two bubbles.
+    if (PopUp* p = ui->popUpNamed(panel)) {
+        p->openDefault();
+        return std::nullopt;
     }
-    it->second();
-    return std::nullopt;
+    if (panel == "BoomBubble") {
+        ui->showBoomBubble();
+        return std::nullopt;
+    }
+    if (panel == "CashBubble") {
+        ui->showCashBubble();
+        return std::nullopt;
+    }
+    std::vector<std::string> names{"BoomBubble", "CashBubble"};
+    for (const PopUp* p : ui->popUps()) names.push_back(p->node()->name());
+    std::sort(names.begin(), names.end());
+    return fmt::format("unknown panel \"{}\" (panels: {})", panel, fmt::join(names, ", "));
 }

@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "engine/FromChars.h"
-#include "storage/CubeNumbers.h"
+#include "kinds/CubeNumbers.h"
 #include "storage/KeyValueStore.h"
 #include "storage/MemoryStore.h"
 #include "storage/SaveDataManger.h"
@@ -91,195 +91,290 @@ nlohmann::json floatJson(float f) {
     return std::stod(fmt::format("{}", f));
 }
 
-const std::map<std::string, ScriptOp, std::less<>>& simpleOps() {
-    static const std::map<std::string, ScriptOp, std::less<>> ops{
-        {"rise", ScriptOp::Rise},
-        {"knife", ScriptOp::Knife},
-        {"clock", ScriptOp::Clock},
-        {"bomb", ScriptOp::Bomb},
-        {"revive", ScriptOp::Revive},
-        {"release", ScriptOp::Release},
-        {"settle", ScriptOp::Settle},
-        {"board", ScriptOp::Board},
-        {"restart-app", ScriptOp::RestartApp},
-        {"net", ScriptOp::Net},
-        {"wait-ready", ScriptOp::WaitReady},
-        {"wait-net", ScriptOp::WaitNet},
+using Words = std::vector<std::string>;
+// Parses a command's arguments into c; returns the error message or nothing. The command
+// name is w[0].
+using CommandParser = std::optional<std::string> (*)(const Words& w, ScriptCommand& c);
+
+std::optional<std::string> argCount(const Words& w, size_t n, std::string_view usage) {
+    const size_t args = w.size() - 1;
+    if (args == n) return std::nullopt;
+    return fmt::format("{} takes {} argument{} (usage: {})", w[0], n, n == 1 ? "" : "s", usage);
+}
+
+// A command with no arguments that only names its operation.
+template <ScriptOp Op>
+std::optional<std::string> bare(const Words& w, ScriptCommand& c) {
+    c.op = Op;
+    return argCount(w, 0, w[0]);
+}
+
+std::optional<std::string> parseStore(const Words& w, ScriptCommand& c) {
+    const size_t args = w.size() - 1;
+    if (args < 2 || (w[1] != "set" && w[1] != "get"))
+        return std::string("usage: store set KEY VALUE... [as KIND] | store get KEY [as KIND]");
+    const bool set = w[1] == "set";
+    c.op = set ? ScriptOp::StoreSet : ScriptOp::StoreGet;
+    c.key = w[2];
+    if (c.key.empty()) return std::string("the store key is empty");
+    std::vector<std::string> rest(w.begin() + 3, w.end());
+    if (rest.size() >= 2 && rest[rest.size() - 2] == "as") {
+        c.kind = rest.back();
+        rest.resize(rest.size() - 2);
+        const auto& kinds = storeValueKinds();
+        if (std::find(kinds.begin(), kinds.end(), c.kind) == kinds.end())
+            return fmt::format("unknown value kind \"{}\" (kinds: {})", c.kind,
+                               fmt::join(kinds, ", "));
+    } else if (!rest.empty() && rest.back() == "as") {
+        return std::string("\"as\" needs a value kind after it");
+    }
+    if (!set) {
+        if (!rest.empty()) return std::string("usage: store get KEY [as KIND]");
+        return std::nullopt;
+    }
+    c.values = std::move(rest);
+    // Checked now with the same writer the run uses, on a scratch store, so a bad value
+    // stops the script before anything is played.
+    ch::MemoryStore scratch;
+    SaveDataManger save{scratch};
+    std::string error;
+    if (!StoreValueText::write(save, c.key, storeKind(c.kind), c.values, error)) return error;
+    return std::nullopt;
+}
+
+std::optional<std::string> parseGuide(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::GuideTap;
+    if (auto e = argCount(w, 1, "guide knife|clock")) return e;
+    if (w[1] != "knife" && w[1] != "clock")
+        return fmt::format("\"{}\" has no guide (knife or clock)", w[1]);
+    c.key = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseScreens(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Screens;
+    if (auto e = argCount(w, 1, "screens on|off")) return e;
+    if (w[1] != "on" && w[1] != "off") return std::string("usage: screens on|off");
+    c.key = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseConfig(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Config;
+    if (auto e = argCount(w, 1, "config FILE")) return e;
+    c.path = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseSeed(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Seed;
+    if (auto e = argCount(w, 1, "seed N")) return e;
+    if (!parseUnsigned(w[1], c.seed))
+        return fmt::format("the seed \"{}\" is not a whole number from 0 up", w[1]);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseStart(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Start;
+    if (auto e = argCount(w, 1, "start LEVEL")) return e;
+    long long level = 0;
+    if (!parseInt(w[1], level) || level < kLowestNumber || level > kHighestNumber)
+        return fmt::format("the level \"{}\" is not a number from 1 to 25", w[1]);
+    c.level = static_cast<int>(level);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseCell(const Words& w, ScriptCommand& c) {
+    c.op = w[0] == "press" ? ScriptOp::Press : ScriptOp::Drag;
+    if (auto e = argCount(w, 2, w[0] + " COL ROW")) return e;
+    long long col = 0, row = 0;
+    if (!parseInt(w[1], col) || col < 0 || col > 5)
+        return fmt::format("the column \"{}\" is not 0 to 5", w[1]);
+    if (!parseInt(w[2], row) || row < -1 || row > 8)
+        return fmt::format("the row \"{}\" is not -1 to 8", w[2]);
+    c.col = static_cast<int>(col);
+    c.row = static_cast<int>(row);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseWorldPoint(const Words& w, ScriptCommand& c) {
+    c.op = w[0] == "press-world" ? ScriptOp::PressWorld : ScriptOp::DragWorld;
+    if (auto e = argCount(w, 2, w[0] + " X Y")) return e;
+    double x = 0, y = 0;
+    if (!parseDecimal(w[1], x) || std::fabs(x) > 1000)
+        return fmt::format("\"{}\" is not a world x", w[1]);
+    if (!parseDecimal(w[2], y) || std::fabs(y) > 1000)
+        return fmt::format("\"{}\" is not a world y", w[2]);
+    c.world = {static_cast<float>(x), static_cast<float>(y)};
+    return std::nullopt;
+}
+
+std::optional<std::string> parseAd(const Words& w, ScriptCommand& c) {
+    const size_t args = w.size() - 1;
+    if (args == 0) {
+        c.op = ScriptOp::Ad;
+        return std::nullopt;
+    }
+    const std::string usage = "usage: ad | ad watch | ad close-early | ad fill RATE";
+    if (w[1] == "watch" || w[1] == "close-early") {
+        c.op = w[1] == "watch" ? ScriptOp::AdWatch : ScriptOp::AdCloseEarly;
+        if (args != 1) return usage;
+        return std::nullopt;
+    }
+    if (w[1] == "fill") {
+        c.op = ScriptOp::AdFill;
+        if (args != 2) return usage;
+        if (!parseDecimal(w[2], c.rate) || c.rate < 0 || c.rate > 1)
+            return fmt::format("the fill rate \"{}\" is not a number from 0 to 1", w[2]);
+        return std::nullopt;
+    }
+    return usage;
+}
+
+std::optional<std::string> parseNodePath(const Words& w, ScriptCommand& c) {
+    c.op = w[0] == "tap" ? ScriptOp::Tap : ScriptOp::NodeInfo;
+    if (auto e = argCount(w, 1, w[0] + " PATH")) return e;
+    if (w[1].empty() || w[1].front() == '/' || w[1].back() == '/')
+        return fmt::format("\"{}\" is not a node path", w[1]);
+    c.nodePath = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseShow(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Show;
+    if (auto e = argCount(w, 1, "show PANEL")) return e;
+    c.nodePath = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseScreenshot(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Screenshot;
+    if (auto e = argCount(w, 1, "screenshot FILE.png")) return e;
+    if (w[1].size() < 5 || w[1].substr(w[1].size() - 4) != ".png")
+        return fmt::format("the screenshot \"{}\" is not a .png file", w[1]);
+    c.path = w[1];
+    return std::nullopt;
+}
+
+std::optional<std::string> parseFrames(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Frames;
+    if (auto e = argCount(w, 1, "frames N")) return e;
+    long long n = 0;
+    if (!parseInt(w[1], n) || n < 0 || n > 60 * 86400)
+        return fmt::format("\"{}\" is not a number of frames from 0 to 5184000", w[1]);
+    c.frames = static_cast<int>(n);
+    return std::nullopt;
+}
+
+std::optional<std::string> parseWait(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Wait;
+    if (auto e = argCount(w, 1, "wait SECONDS")) return e;
+    double seconds = 0;
+    // A day of virtual time is far more than any script needs.
+    if (!parseDecimal(w[1], seconds) || seconds < 0 || seconds > 86400)
+        return fmt::format("\"{}\" is not a number of seconds from 0 to 86400", w[1]);
+    // Whole frames, at least the time asked (a hundredth of a frame of slack, so 0.0167 is one
+    // frame).
+    c.frames = static_cast<int>(std::ceil(seconds * 60.0 - 0.01));
+    return std::nullopt;
+}
+
+struct CommandEntry {
+    ScriptCommandInfo info;
+    CommandParser parse;
+};
+
+// Every command of the script language, in the order the help lists them.
+const std::vector<CommandEntry>& commandTable() {
+    static const std::vector<CommandEntry> table{
+        {{"store", "store set KEY VALUE... [as KIND], store get KEY [as KIND]",
+          "a stored value (kinds as in `cubeharbor-prefs`)"},
+         parseStore},
+        {{"config", "config FILE", "play with this configuration document"}, parseConfig},
+        {{"seed", "seed N", "play with this random seed"}, parseSeed},
+        {{"start", "start LEVEL",
+          "a new game with starting maximum LEVEL (1 to 25; the level choice offers 5, 10 and "
+          "15), countdown running"},
+         parseStart},
+        {{"rise", "rise", "the up button (no payment)"}, bare<ScriptOp::Rise>},
+        {{"knife", "knife", "the knife's effect (no payment)"}, bare<ScriptOp::Knife>},
+        {{"clock", "clock", "the clock's effect (no payment)"}, bare<ScriptOp::Clock>},
+        {{"bomb", "bomb", "the bomb's effect (no payment)"}, bare<ScriptOp::Bomb>},
+        {{"revive", "revive", "a revive (no payment)"}, bare<ScriptOp::Revive>},
+        {{"press", "press COL ROW", "the finger down on a cell (row -1: the incoming row)"},
+         parseCell},
+        {{"drag", "drag COL ROW", "the finger moved to a cell"}, parseCell},
+        {{"release", "release", "the finger up"}, bare<ScriptOp::Release>},
+        {{"press-world", "press-world X Y", "the finger down at a world point"}, parseWorldPoint},
+        {{"drag-world", "drag-world X Y", "the finger moved to a world point"}, parseWorldPoint},
+        {{"wait", "wait SECONDS", "advance time"}, parseWait},
+        {{"settle", "settle", "advance until the board is at rest (at most 60 s)"},
+         bare<ScriptOp::Settle>},
+        {{"board", "board",
+          "the board as JSON: cubes, links, held group, maximum, score, combo, clock"},
+         bare<ScriptOp::Board>},
+        {{"restart-app", "restart-app", "commit the store and relaunch the game on it"},
+         bare<ScriptOp::RestartApp>},
+        {{"guide", "guide knife|clock",
+          "tap the skill's guide pop-up: the free first use, and the countdown resumes"},
+         parseGuide},
+        {{"screens", "screens on|off",
+          "from now on the bare board (as the simulator plays it) or the game with its screens"},
+         parseScreens},
+        {{"net", "net", "the back end's state as JSON"}, bare<ScriptOp::Net>},
+        {{"wait-ready", "wait-ready", "wait until the game is configured"},
+         bare<ScriptOp::WaitReady>},
+        {{"wait-net", "wait-net", "wait until no request is in flight"}, bare<ScriptOp::WaitNet>},
+        {{"ad", "ad, ad watch, ad close-early, ad fill RATE",
+          "the local ad service as JSON; press the ad card's close after its countdown (the "
+          "reward) or at once; the share of ad loads that fill from now on (0..1)"},
+         parseAd},
+        {{"tap", "tap PATH",
+          "press and release on the one active node whose path ends with PATH "
+          "(`HomePanel/PlayButton`)"},
+         parseNodePath},
+        {{"node", "node PATH", "the node as JSON: `exists`, `active`, `text`, `interactable`"},
+         parseNodePath},
+        {{"show", "show PANEL",
+          "open a pop-up the way the game does, by its name (`RatePanel`, `PausePanel`, "
+          "`New_Skill_Clock`, ...; `MergeRewardPanel` shows a 25 with 50 gold), or a bubble "
+          "(`CashBubble`, `BoomBubble`)"},
+         parseShow},
+        {{"frames", "frames N", "advance N frames"}, parseFrames},
+        {{"screenshot", "screenshot FILE.png", "render the current frame off-screen (450 x 800)"},
+         parseScreenshot},
     };
-    return ops;
+    return table;
 }
 
 // Parses one non-empty line; returns the error message or nothing.
-std::optional<std::string> parseLine(const std::vector<std::string>& w, ScriptCommand& c) {
-    const std::string& name = w[0];
-    const size_t args = w.size() - 1;
-    auto expectArgs = [&](size_t n, const char* usage) -> std::optional<std::string> {
-        if (args == n) return std::nullopt;
-        return fmt::format("{} takes {} argument{} (usage: {})", name, n, n == 1 ? "" : "s", usage);
-    };
-
-    if (auto it = simpleOps().find(name); it != simpleOps().end()) {
-        c.op = it->second;
-        return expectArgs(0, name.c_str());
-    }
-    if (name == "store") {
-        if (args < 2 || (w[1] != "set" && w[1] != "get"))
-            return std::string("usage: store set KEY VALUE... [as KIND] | store get KEY [as KIND]");
-        const bool set = w[1] == "set";
-        c.op = set ? ScriptOp::StoreSet : ScriptOp::StoreGet;
-        c.key = w[2];
-        if (c.key.empty()) return std::string("the store key is empty");
-        std::vector<std::string> rest(w.begin() + 3, w.end());
-        if (rest.size() >= 2 && rest[rest.size() - 2] == "as") {
-            c.kind = rest.back();
-            rest.resize(rest.size() - 2);
-            const auto& kinds = storeValueKinds();
-            if (std::find(kinds.begin(), kinds.end(), c.kind) == kinds.end())
-                return fmt::format("unknown value kind \"{}\" (kinds: {})", c.kind,
-                                   fmt::join(kinds, ", "));
-        } else if (!rest.empty() && rest.back() == "as") {
-            return std::string("\"as\" needs a value kind after it");
-        }
-        if (!set) {
-            if (!rest.empty()) return std::string("usage: store get KEY [as KIND]");
-            return std::nullopt;
-        }
-        c.values = std::move(rest);
-        // Checked now with the same writer the run uses, on a scratch store, so a bad value
-        // stops the script before anything is played.
-        ch::MemoryStore scratch;
-        SaveDataManger save{scratch};
-        std::string error;
-        if (!StoreValueText::write(save, c.key, storeKind(c.kind), c.values, error)) return error;
-        return std::nullopt;
-    }
-    if (name == "guide") {
-        c.op = ScriptOp::GuideTap;
-        if (auto e = expectArgs(1, "guide knife|clock")) return e;
-        if (w[1] != "knife" && w[1] != "clock")
-            return fmt::format("\"{}\" has no guide (knife or clock)", w[1]);
-        c.key = w[1];
-        return std::nullopt;
-    }
-    if (name == "screens") {
-        c.op = ScriptOp::Screens;
-        if (auto e = expectArgs(1, "screens on|off")) return e;
-        if (w[1] != "on" && w[1] != "off") return std::string("usage: screens on|off");
-        c.key = w[1];
-        return std::nullopt;
-    }
-    if (name == "config") {
-        c.op = ScriptOp::Config;
-        if (auto e = expectArgs(1, "config FILE")) return e;
-        c.path = w[1];
-        return std::nullopt;
-    }
-    if (name == "seed") {
-        c.op = ScriptOp::Seed;
-        if (auto e = expectArgs(1, "seed N")) return e;
-        if (!parseUnsigned(w[1], c.seed))
-            return fmt::format("the seed \"{}\" is not a whole number from 0 up", w[1]);
-        return std::nullopt;
-    }
-    if (name == "start") {
-        c.op = ScriptOp::Start;
-        if (auto e = expectArgs(1, "start LEVEL")) return e;
-        long long level = 0;
-        if (!parseInt(w[1], level) || level < kLowestNumber || level > kHighestNumber)
-            return fmt::format("the level \"{}\" is not a number from 1 to 25", w[1]);
-        c.level = static_cast<int>(level);
-        return std::nullopt;
-    }
-    if (name == "press" || name == "drag") {
-        c.op = name == "press" ? ScriptOp::Press : ScriptOp::Drag;
-        if (auto e = expectArgs(2, (name + " COL ROW").c_str())) return e;
-        long long col = 0, row = 0;
-        if (!parseInt(w[1], col) || col < 0 || col > 5)
-            return fmt::format("the column \"{}\" is not 0 to 5", w[1]);
-        if (!parseInt(w[2], row) || row < -1 || row > 8)
-            return fmt::format("the row \"{}\" is not -1 to 8", w[2]);
-        c.col = static_cast<int>(col);
-        c.row = static_cast<int>(row);
-        return std::nullopt;
-    }
-    if (name == "press-world" || name == "drag-world") {
-        c.op = name == "press-world" ? ScriptOp::PressWorld : ScriptOp::DragWorld;
-        if (auto e = expectArgs(2, (name + " X Y").c_str())) return e;
-        double x = 0, y = 0;
-        if (!parseDecimal(w[1], x) || std::fabs(x) > 1000)
-            return fmt::format("\"{}\" is not a world x", w[1]);
-        if (!parseDecimal(w[2], y) || std::fabs(y) > 1000)
-            return fmt::format("\"{}\" is not a world y", w[2]);
-        c.world = {static_cast<float>(x), static_cast<float>(y)};
-        return std::nullopt;
-    }
-    if (name == "ad") {
-        if (args == 0) {
-            c.op = ScriptOp::Ad;
-            return std::nullopt;
-        }
-        const std::string usage = "usage: ad | ad watch | ad close-early | ad fill RATE";
-        if (w[1] == "watch" || w[1] == "close-early") {
-            c.op = w[1] == "watch" ? ScriptOp::AdWatch : ScriptOp::AdCloseEarly;
-            if (args != 1) return usage;
-            return std::nullopt;
-        }
-        if (w[1] == "fill") {
-            c.op = ScriptOp::AdFill;
-            if (args != 2) return usage;
-            if (!parseDecimal(w[2], c.rate) || c.rate < 0 || c.rate > 1)
-                return fmt::format("the fill rate \"{}\" is not a number from 0 to 1", w[2]);
-            return std::nullopt;
-        }
-        return usage;
-    }
-    if (name == "tap" || name == "node") {
-        c.op = name == "tap" ? ScriptOp::Tap : ScriptOp::NodeInfo;
-        if (auto e = expectArgs(1, (name + " PATH").c_str())) return e;
-        if (w[1].empty() || w[1].front() == '/' || w[1].back() == '/')
-            return fmt::format("\"{}\" is not a node path", w[1]);
-        c.nodePath = w[1];
-        return std::nullopt;
-    }
-    if (name == "show") {
-        c.op = ScriptOp::Show;
-        if (auto e = expectArgs(1, "show PANEL")) return e;
-        c.nodePath = w[1];
-        return std::nullopt;
-    }
-    if (name == "screenshot") {
-        c.op = ScriptOp::Screenshot;
-        if (auto e = expectArgs(1, "screenshot FILE.png")) return e;
-        if (w[1].size() < 5 || w[1].substr(w[1].size() - 4) != ".png")
-            return fmt::format("the screenshot \"{}\" is not a .png file", w[1]);
-        c.path = w[1];
-        return std::nullopt;
-    }
-    if (name == "frames") {
-        c.op = ScriptOp::Frames;
-        if (auto e = expectArgs(1, "frames N")) return e;
-        long long n = 0;
-        if (!parseInt(w[1], n) || n < 0 || n > 60 * 86400)
-            return fmt::format("\"{}\" is not a number of frames from 0 to 5184000", w[1]);
-        c.frames = static_cast<int>(n);
-        return std::nullopt;
-    }
-    if (name == "wait") {
-        c.op = ScriptOp::Wait;
-        if (auto e = expectArgs(1, "wait SECONDS")) return e;
-        double seconds = 0;
-        // A day of virtual time is far more than any script needs.
-        if (!parseDecimal(w[1], seconds) || seconds < 0 || seconds > 86400)
-            return fmt::format("\"{}\" is not a number of seconds from 0 to 86400", w[1]);
-        // Whole frames, at least the time asked (a hundredth of a frame of slack, so 0.0167 is one
-        // frame).
-        c.frames = static_cast<int>(std::ceil(seconds * 60.0 - 0.01));
-        return std::nullopt;
-    }
-    return fmt::format("unknown command \"{}\"", name);
+std::optional<std::string> parseLine(const Words& w, ScriptCommand& c) {
+    for (const CommandEntry& e : commandTable())
+        if (e.info.name == w[0]) return e.parse(w, c);
+    return fmt::format("unknown command \"{}\"", w[0]);
 }
 
 }  // namespace
+
+std::vector<ScriptCommandInfo> scriptCommands() {
+    std::vector<ScriptCommandInfo> out;
+    for (const CommandEntry& e : commandTable()) out.push_back(e.info);
+    return out;
+}
+
+std::string scriptHelpTable() {
+    std::string out = "| Command | Effect |\n|---|---|\n";
+    for (const ScriptCommandInfo& c : scriptCommands()) {
+        std::string usage;
+        for (size_t i = 0; i <= c.usage.size();) {
+            const size_t j = std::min(c.usage.find(", ", i), c.usage.size());
+            usage += (usage.empty() ? "`" : ", `") + c.usage.substr(i, j - i) + "`";
+            i = j + 2;
+        }
+        out += fmt::format("| {} | {} |\n", usage, c.effect);
+    }
+    return out;
+}
 
 std::string ScriptError::text() const {
     return line > 0 ? fmt::format("line {}: {}", line, message) : message;

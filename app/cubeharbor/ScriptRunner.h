@@ -20,6 +20,16 @@ class KeyValueStore;
 
 inline constexpr int kScriptErrorExit = 2;
 
+// One command of the language as the help and the README list it.
+struct ScriptCommandInfo {
+    std::string name;
+    std::string usage;   // "press COL ROW"
+    std::string effect;  // one sentence
+};
+std::vector<ScriptCommandInfo> scriptCommands();
+// The commands as a Markdown table (`cubeharbor --script-help`, the README).
+std::string scriptHelpTable();
+
 enum class ScriptOp {
     StoreSet,
     StoreGet,

@@ -25,6 +25,8 @@
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "screens/GameOverPanel.h"
+#include "screens/RevivePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -51,8 +53,8 @@ void startGameForBot(Game& game) {
         GameOutlets::of(game.engine()).guide->finishNewUser();
         return;
     }
-    const bool ended = (ui->revivePanel && ui->revivePanel->activeSelf()) ||
-                       (ui->gameOverPanel && ui->gameOverPanel->activeSelf());
+    auto up = [](const PopUp* p) { return p && p->node()->activeSelf(); };
+    const bool ended = up(ui->popUp<RevivePanel>()) || up(ui->popUp<GameOverPanel>());
     const bool inGame = ui->gamePanel && ui->gamePanel->activeSelf();
     if (inGame && !ended) return;
     game.startLevel(5);
@@ -160,6 +162,13 @@ WindowSession::Frame WindowSession::frame() {
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
     for (int i = p.window.takeMutePresses(); i > 0; --i) toggleMute(game.engine());
+    // The player's own click takes the board from the bot, and the tip says so.
+    if (p.window.takePresses() > 0 && p.bot) {
+        p.bot->letGo(game);
+        p.bot.reset();
+        if (UIManager* ui = game.screens().ui) ui->TipEffect("The bot stopped: your turn");
+        ch::Log::write("the player's click took over from the bot");
+    }
     if (p.bot) {
         startGameForBot(game);
         p.bot->step(game);

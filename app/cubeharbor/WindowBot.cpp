@@ -42,6 +42,12 @@ ch::Node* dismissButton(ch::Node& node) {
 }
 }  // namespace
 
+void WindowBot::letGo(Game& game) {
+    if (carrying_ || tapping_) game.pointerUpScreen(pointer_);
+    carrying_ = tapping_ = false;
+    path_.clear();
+}
+
 void WindowBot::step(Game& game) {
     if (waitFrames_ > 0) {
         --waitFrames_;

@@ -15,6 +15,8 @@ class WindowBot {
 
     // Before each frame's tick: at most one pointer event for the game.
     void step(Game& game);
+    // Lets go of what it holds (the player takes over).
+    void letGo(Game& game);
 
   private:
     std::unique_ptr<Bot> bot_;

@@ -6,9 +6,11 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -127,6 +129,24 @@ class OffscreenShots {
     std::unique_ptr<ch::SceneRenderer> renderer_;
 };
 
+// A check of an option's text: digits only, in T's range (CLI11 alone would let "-1" wrap
+// around into an unsigned number).
+template <class T>
+CLI::Validator wholeNumber(const char* what) {
+    return CLI::Validator(
+        [what](const std::string& text) {
+            T n{};
+            const char* end = text.data() + text.size();
+            const auto [at, ec] = std::from_chars(text.data(), end, n);
+            const bool digits =
+                !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && ec == std::errc() && at == end) return std::string();
+            return fmt::format("\"{}\" is not {} (a whole number from 0 to {})", text, what,
+                               std::numeric_limits<T>::max());
+        },
+        "N");
+}
+
 ScreenSettings screenSettingsFrom(const Settings& settings) {
     ScreenSettings s;
     s.supportEmail = settings.support_email;
@@ -145,35 +165,48 @@ int main(int argc, char** argv) {
     // with glibc's self-raising threshold they would end up kept in the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     CLI::App app{"Cube Harbor, the merge board game"};
+    app.name("cubeharbor");
+    app.set_version_flag("--version", "cubeharbor " CH_APP_VERSION);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return fmt::format("cubeharbor: {} (--help for more)\n", e.what());
+    });
     std::string dataDir, settingsPath, scriptPath, screenshot, botName, statsPath;
-    bool headless = false, realtime = false, verbose = false;
+    bool headless = false, realtime = false, verbose = false, scriptHelp = false;
     std::optional<uint64_t> seed;
     int64_t frames = -1;
     app.add_option("--data-dir", dataDir,
-                   "Folder of the save store (default: the XDG data folder)");
+                   "Folder of the save store, the settings and the log (default: the XDG "
+                   "folders: ~/.local/share/cubeharbor, ~/.config/cubeharbor and "
+                   "~/.local/state/cubeharbor)");
     app.add_option("--settings", settingsPath, "Settings file (JSON)");
     app.add_flag("--headless", headless, "No window, no sound: the virtual clock");
     app.add_option("--script", scriptPath, "Play a script of commands (with --headless)")
         ->check(CLI::ExistingFile);
-    app.add_option("--seed", seed, "Seed of the game's random draws");
+    app.add_flag("--script-help", scriptHelp, "List the script's commands (a Markdown table)");
+    app.add_option("--seed", seed, "Seed of the game's random draws")
+        ->check(wholeNumber<uint64_t>("a seed"));
     app.add_flag("--verbose", verbose,
                  "Show every log line on the terminal (it shows warnings; the log file in the "
                  "data folder keeps everything)");
     app.add_flag("--realtime", realtime, "Pace the virtual clock to the wall clock (headless)");
     app.add_option("--screenshot", screenshot, "Write the last frame drawn as a BMP file");
     app.add_option("--frames", frames, "Stop after this many frames")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumber<int64_t>("a count of frames"));
     app.add_option("--bot", botName, "Let a bot play in the window (watch, or measure)")
         ->check(CLI::IsMember(botNames()));
     app.add_option("--stats", statsPath,
                    "Write the window's frame figures (JSON) to this file when it closes");
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return kScriptErrorExit;
+    }
+    if (scriptHelp) {
+        fmt::print("{}", scriptHelpTable());
+        return 0;
     }
     if (!scriptPath.empty() && !headless) {
         fmt::print(stderr, "cubeharbor: --script needs --headless\n");
@@ -193,14 +226,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    const std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
+    std::optional<ProgramSetup> data = setUpProgram(dataDir, settingsPath, error);
     if (!data) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
         return kScriptErrorExit;
     }
-    // The log from here on: all of it in the data folder, warnings on the terminal.
-    ch::LogFile log((std::filesystem::path(data->dataFolder) / ch::LogFile::kFileName).string(),
-                    verbose);
+    // The log from here on: all of it in the log's folder, warnings on the terminal. A log
+    // whose folder cannot be made goes to the terminal only (the log says so there).
+    if (!prepareLog(*data, error)) fmt::print(stderr, "cubeharbor: {}\n", error);
+    ch::LogFile log(data->logPath, verbose);
+    for (const std::string& note : data->notes) ch::Log::write(note);
     // A damaged store is put aside (the open logs where) and the game starts on a fresh one.
     std::unique_ptr<ch::SqliteStore> store =
         ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);

@@ -140,6 +140,9 @@ void Game::buildPlay() {
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
     cubeTouch_ = board->addBehaviour<CubeTouch>();
+    GameOutlets withBoard = outlets_;
+    withBoard.board = cubeManager_;
+    setOutlets(withBoard);
     if (withScreens_) {
         // A little smaller than the bare board: the title bar above and the skill row below
         // need their room.
@@ -153,6 +156,7 @@ void Game::buildPlay() {
         screens_ = buildScreens(play_, gameData_->node(), screenSettings_);
         GameOutlets so = outlets_;
         so.ui = screens_.ui;
+        so.rewards = screens_.rewards;
         so.animation = screens_.animations;
         so.guide = screens_.guide;
         setOutlets(so);
@@ -176,14 +180,17 @@ Game::~Game() {
     // The service goes first: the manager must not call it while the scene is torn down.
     if (adManager_) adManager_->service = nullptr;
     adService_.reset();
+    // The screens and the board go with the engine; calls made while it tears down go to the
+    // stand-ins.
+    GameOutlets o = outlets_;
     if (screens_.ui) {
-        // The screens go with the engine; calls made while it tears down go to the stand-ins.
-        GameOutlets o = outlets_;
         o.ui = nullptr;
+        o.rewards = nullptr;
         o.animation = nullptr;
         o.guide = nullptr;
-        setOutlets(o);
     }
+    o.board = nullptr;
+    setOutlets(o);
     engine_.reset();
     // The context outlives this game and may serve the next one.
     if (backend_) backend_->allTime = nullptr;
@@ -280,12 +287,13 @@ void Game::tapSkillGuide(const std::string& skill) {
     if (!ready()) return;
     if (UIManager* ui = screens_.ui) {
         // The guide pop-up on screen takes the tap, as a finger would.
-        ch::Node* panel = skill == "knife" ? ui->KnifeSkillPanel : ui->ClockSkillPanel;
-        if (panel && panel->activeSelf())
-            if (auto* guide = panel->getBehaviour<NewPlaySkill>()) {
-                guide->NewSkillOnClick();
-                return;
-            }
+        NewPlaySkill* guidePopUp = skill == "knife"
+                                       ? static_cast<NewPlaySkill*>(ui->popUp<KnifeSkillGuide>())
+                                       : ui->popUp<ClockSkillGuide>();
+        if (guidePopUp && guidePopUp->node()->activeSelf()) {
+            guidePopUp->NewSkillOnClick();
+            return;
+        }
     }
     // The bare board: the guide's first use is free, and its close resumes the countdown.
     SaveDataManger::of(engine()).SetBool(skill, true);
@@ -448,6 +456,7 @@ SoundManager& Game::soundManager() {
 void Game::setOutlets(const GameOutlets& o) {
     const GameOutlets s = standIns_->all();
     outlets_.ui = o.ui ? o.ui : s.ui;
+    outlets_.rewards = o.rewards ? o.rewards : s.rewards;
     outlets_.task = o.task ? o.task : s.task;
     outlets_.sound = o.sound ? o.sound : soundManager_;
     outlets_.animation = o.animation ? o.animation : s.animation;
@@ -456,4 +465,5 @@ void Game::setOutlets(const GameOutlets& o) {
     outlets_.ads = o.ads ? o.ads : s.ads;
     outlets_.guide = o.guide ? o.guide : s.guide;
     outlets_.cash = o.cash ? o.cash : s.cash;
+    outlets_.board = o.board ? o.board : s.board;
 }

@@ -2,30 +2,28 @@
 
 #include "app/scene/Game.h"
 
-namespace {
-constexpr int kCashOriginBlock = 1;  // CashOrigin.Block: cash of merged cash cubes
-}
-
 void PlayWatch::watch(Game& game) {
     inner_ = game.outlets();
     GameOutlets mine = inner_;
     mine.ui = this;
+    mine.rewards = this;
     mine.task = this;
     mine.sound = this;
+    mine.guide = this;
     game.setOutlets(mine);
 }
 
 void PlayWatch::showKnifeSkillPanel() {
     ++counts.knifeGuides;
-    inner_.ui->showKnifeSkillPanel();
+    inner_.guide->showKnifeSkillPanel();
 }
 void PlayWatch::showClockSkillPanel() {
     ++counts.clockGuides;
-    inner_.ui->showClockSkillPanel();
+    inner_.guide->showClockSkillPanel();
 }
-void PlayWatch::ShowCashRewardPanel(int origin, int count) {
-    if (origin == kCashOriginBlock) counts.cashCubes += count;
-    inner_.ui->ShowCashRewardPanel(origin, count);
+void PlayWatch::ShowCashRewardPanel(CashOrigin origin, int count) {
+    if (origin == CashOrigin::Block) counts.cashCubes += count;
+    inner_.rewards->ShowCashRewardPanel(origin, count);
 }
 void PlayWatch::showGameOverPanel() {
     ++counts.gameOvers;

@@ -13,18 +13,21 @@ struct PlayCounts {
     int knifeGuides = 0, clockGuides = 0, bombOffers = 0, revives = 0, gameOvers = 0;
 };
 
-class PlayWatch : public UIOutlet, public TaskOutlet, public SoundOutlet {
+class PlayWatch : public UIOutlet,
+                  public RewardOutlet,
+                  public TaskOutlet,
+                  public SoundOutlet,
+                  public GuideOutlet {
   public:
     // Watches this game from now on; a relaunched game needs watching again.
     void watch(Game& game);
     PlayCounts counts;
 
-    void showKnifeSkillPanel() override;
-    void showClockSkillPanel() override;
-    void ShowPuzzleRewardPanel(int count) override { inner_.ui->ShowPuzzleRewardPanel(count); }
-    void ShowCashRewardPanel(int origin, int count) override;
+    void ShowPuzzleRewardPanel(int count) override { inner_.rewards->ShowPuzzleRewardPanel(count); }
+    void ShowRobloxPuzzleRewardPanel() override { inner_.rewards->ShowRobloxPuzzleRewardPanel(); }
+    void ShowCashRewardPanel(CashOrigin origin, int count) override;
     void ShowMergeRewardPanel(int number, int gold) override {
-        inner_.ui->ShowMergeRewardPanel(number, gold);
+        inner_.rewards->ShowMergeRewardPanel(number, gold);
     }
     void PauseBubble() override { inner_.ui->PauseBubble(); }
     void ResumeBubble() override { inner_.ui->ResumeBubble(); }
@@ -45,6 +48,15 @@ class PlayWatch : public UIOutlet, public TaskOutlet, public SoundOutlet {
     void playGameSound(AudioClipName clip) override;
     void playMergeSound() override { inner_.sound->playMergeSound(); }
     void playGoldSound() override { inner_.sound->playGoldSound(); }
+
+    int stepCount() const override { return inner_.guide->stepCount(); }
+    void hideStep() override { inner_.guide->hideStep(); }
+    void showStep() override { inner_.guide->showStep(); }
+    void nextStep() override { inner_.guide->nextStep(); }
+    void finishNewUser() override { inner_.guide->finishNewUser(); }
+    void refuse() override { inner_.guide->refuse(); }
+    void showKnifeSkillPanel() override;
+    void showClockSkillPanel() override;
 
   private:
     GameOutlets inner_;

@@ -4,6 +4,7 @@
 
 #include "engine/AudioSource.h"
 #include "engine/Node.h"
+#include "screens/PausePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/SoundManager.h"
 #include "screens/UIManager.h"
@@ -57,7 +58,8 @@ bool toggleMute(ch::Engine& engine) {
     if (!sound) return mute;
     // The pause pop-up holds the music while it is up and starts it again as it closes.
     UIManager* ui = UIManager::instance(engine);
-    const bool paused = ui && ui->pausePanel && ui->pausePanel->activeSelf();
+    const PausePanel* pause = ui ? ui->popUp<PausePanel>() : nullptr;
+    const bool paused = pause && pause->node()->activeSelf();
     if (mute)
         sound->pauseBGM();
     else if (!paused)

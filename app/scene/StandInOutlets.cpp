@@ -6,11 +6,11 @@
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 
-void UnseenScreens::showKnifeSkillPanel() {
+void GuideStepCounter::showKnifeSkillPanel() {
     if (CubeManager* m = CubeManager::instance(engine_)) m->timeResume();
 }
 
-void UnseenScreens::showClockSkillPanel() {
+void GuideStepCounter::showClockSkillPanel() {
     if (CubeManager* m = CubeManager::instance(engine_)) m->timeResume();
 }
 

@@ -10,20 +10,13 @@ namespace ch {
 class Engine;
 }
 
-// Screens nobody sees. A skill guide closes unused at once, so the countdown it paused goes
-// on (unless a pop-up still holds it); the skill's flag stays false, so the guide comes back
-// when it is next due. A bomb bubble counts as offered and gone, so the spacing between
+// Screens nobody sees. A bomb bubble counts as offered and gone, so the spacing between
 // offers starts again. Pop-ups opened through Game::openPopUp count as open.
 class UnseenScreens : public UIOutlet {
   public:
     explicit UnseenScreens(ch::Engine& engine) : engine_(engine) {}
     int openPopUps = 0;
 
-    void showKnifeSkillPanel() override;
-    void showClockSkillPanel() override;
-    void ShowPuzzleRewardPanel(int) override {}
-    void ShowCashRewardPanel(int, int) override {}
-    void ShowMergeRewardPanel(int, int) override {}
     void PauseBubble() override {}
     void ResumeBubble() override {}
     void showTapToPlay2() override {}
@@ -36,6 +29,15 @@ class UnseenScreens : public UIOutlet {
 
   private:
     ch::Engine& engine_;
+};
+
+// Reward screens nobody sees: the game goes on as if each had been closed at once.
+class UnseenRewards : public RewardOutlet {
+  public:
+    void ShowCashRewardPanel(CashOrigin, int) override {}
+    void ShowPuzzleRewardPanel(int) override {}
+    void ShowRobloxPuzzleRewardPanel() override {}
+    void ShowMergeRewardPanel(int, int) override {}
 };
 
 class NoTasks : public TaskOutlet {
@@ -73,9 +75,12 @@ class NoAds : public AdOutlet {
     void setLeave(bool) override {}
 };
 
-// The guide's step count, advanced by every finished step; shows nothing.
+// The guide's step count, advanced by every finished step; shows nothing. A skill guide
+// closes unused at once, so the countdown it paused goes on (unless a pop-up still holds it);
+// the skill's flag stays false, so the guide comes back when it is next due.
 class GuideStepCounter : public GuideOutlet {
   public:
+    explicit GuideStepCounter(ch::Engine& engine) : engine_(engine) {}
     int steps = 0;
     int stepCount() const override { return steps; }
     void hideStep() override {}
@@ -83,6 +88,11 @@ class GuideStepCounter : public GuideOutlet {
     void nextStep() override { ++steps; }
     void finishNewUser() override {}
     void refuse() override {}
+    void showKnifeSkillPanel() override;
+    void showClockSkillPanel() override;
+
+  private:
+    ch::Engine& engine_;
 };
 
 // The cash wallet's goal for the bomb offer: a fixed 10 until the wallet exists.
@@ -91,20 +101,32 @@ class FixedCashGoal : public CashOutlet {
     int getNowNeedMax() override { return 10; }
 };
 
+// The board before it is made and while it is torn down: nothing made, nothing to save.
+class NoBoard : public BoardOutlet {
+  public:
+    int madeHighest() const override { return 0; }
+    bool clockOfferFits() const override { return false; }
+    void timePause() override {}
+    void saveGameData() override {}
+};
+
 // The whole default set of a game; attribution and the event log are the real services.
 // Sound has no stand-in: the game's SoundManager answers (silently without a sound card).
 struct StandInOutlets {
     explicit StandInOutlets(ch::Engine& engine)
-        : screens(engine), animation(engine), services(engine) {}
+        : screens(engine), animation(engine), guide(engine), services(engine) {}
     UnseenScreens screens;
+    UnseenRewards rewards;
     NoTasks tasks;
     PulseAndUnseenCoins animation;
     NoAds ads;
     GuideStepCounter guide;
     FixedCashGoal cash;
+    NoBoard board;
     ServiceOutlets services;
 
     GameOutlets all() {
-        return {&screens, &tasks, nullptr, &animation, &services, &services, &ads, &guide, &cash};
+        return {&screens,  &rewards, &tasks, nullptr, &animation, &services,
+                &services, &ads,     &guide, &cash,   &board};
     }
 };

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,9 +15,14 @@
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/scene/Game.h"
 #include "app/scene/PlayWatch.h"
+#include "app/sim/ConfigFields.h"
+#include "app/sim/Curves.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Stats.h"
+#include "app/sim/StopSignals.h"
+#include "app/sim/Verdicts.h"
 #include "app/sim/Workers.h"
+#include "backend/PackagedResources.h"
 #include "board/CubeManager.h"
 #include "engine/Log.h"
 #include "storage/MemoryStore.h"
@@ -75,6 +82,7 @@ class GameRun {
             const bool rested = settle();
             const Offers offers = scan();
             const BoardView board = host_->game().board();
+            noteBoardMax(board.nowMax);
             if (offers.revive || offers.gameOver) gameOverWaits_ = 0;
             if (offers.revive) {
                 if (options_.skills) {
@@ -127,6 +135,7 @@ class GameRun {
         }
         scan();
         const BoardView last = host_->game().board();
+        noteBoardMax(last.nowMax);
         figures_.virtualSeconds = static_cast<double>(host_->frames()) / kFramesPerSecond;
         figures_.nowMax = last.nowMax;
         figures_.topCubes = last.maxNumberCount;
@@ -140,6 +149,13 @@ class GameRun {
     // The replay script of a traced game: `cubeharbor --headless --script` plays it again.
     void trace(const std::string& line) {
         if (options_.traceGame == index_) std::cerr << line << '\n';
+    }
+
+    // Reading the board only: the game plays the same with or without it.
+    void noteBoardMax(int nowMax) {
+        if (!figures_.milestones.empty() && figures_.milestones.back().boardMax >= nowMax) return;
+        figures_.milestones.push_back(
+            {nowMax, static_cast<double>(host_->frames()) / kFramesPerSecond, figures_.rises});
     }
 
     void frames(int n) {
@@ -272,6 +288,9 @@ std::string encodeGame(const GameFigures& g, const SimResult& seen) {
     j["seed"] = g.seed;
     j["violations"] = seen.violations;
     j["first"] = seen.firstViolations;
+    ordered_json p = ordered_json::array();
+    for (const Milestone& m : g.milestones) p.push_back({m.boardMax, m.seconds, m.rises});
+    j["p"] = p;
     return j.dump();
 }
 
@@ -292,6 +311,9 @@ bool decodeGame(const std::string& text, GameFigures& g, SimResult& seen) {
     g.seed = j["seed"].get<uint64_t>();
     seen.violations = j["violations"].get<int>();
     seen.firstViolations = j["first"].get<std::vector<std::string>>();
+    if (j.contains("p"))
+        for (const auto& m : j["p"])
+            g.milestones.push_back({m[0].get<int>(), m[1].get<double>(), m[2].get<int>()});
     return true;
 }
 
@@ -394,31 +416,56 @@ std::vector<double> values(const SimResult& result, const Figure& figure) {
 
 std::vector<SimRun> planRuns(const SimPlan& plan) {
     std::vector<SimRun> runs;
+    auto add = [&](char side, const std::string& bot) -> SimRun& {
+        SimRun run;
+        run.side = side;
+        run.options = plan.options;
+        run.options.bot = bot;
+        if (!runs.empty()) run.options.traceGame = -1;
+        runs.push_back(std::move(run));
+        return runs.back();
+    };
+    if (plan.sweep) {
+        for (size_t v = 0; v < plan.sweep->values.size(); ++v)
+            for (const std::string& bot : plan.bots) {
+                SimRun& run = add('A', bot);
+                run.options.configDocument = plan.sweep->documents[v];
+                run.sweepValue = plan.sweep->values[v];
+            }
+        return runs;
+    }
     for (char side : {'A', 'B'}) {
         if (side == 'B' && !plan.versusDocument) break;
         for (const std::string& bot : plan.bots) {
-            SimRun run;
-            run.side = side;
-            run.options = plan.options;
-            run.options.bot = bot;
+            SimRun& run = add(side, bot);
             if (side == 'B') {
                 run.options.configPath = plan.versusPath;
                 run.options.configDocument = plan.versusDocument;
             }
-            if (!runs.empty()) run.options.traceGame = -1;
-            runs.push_back(std::move(run));
         }
     }
     return runs;
 }
 
-std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>& progress) {
-    std::vector<SimRun> runs = planRuns(plan);
+SimOutcome simulate(const SimPlan& plan, const std::function<void(int)>& progress) {
+    SimOutcome outcome;
+    std::vector<SimRun>& runs = outcome.runs;
+    runs = planRuns(plan);
     const int perRun = plan.options.games;
     const int count = static_cast<int>(runs.size()) * perRun;
     // Game-major: the runs advance together, so the time left is guessed from all of them.
     auto runOf = [&](int task) { return task % static_cast<int>(runs.size()); };
     auto gameOf = [&](int task) { return task / static_cast<int>(runs.size()); };
+    // Real time bounds the tool's run, never a game's: the games stay on the virtual clock.
+    const auto began = std::chrono::steady_clock::now();
+    bool outOfTime = false;
+    auto stop = [&] {
+        if (stopSignal() != 0) return true;
+        if (plan.maxWallMinutes > 0 && std::chrono::steady_clock::now() - began >=
+                                           std::chrono::duration<double>(plan.maxWallMinutes * 60))
+            outOfTime = true;
+        return outOfTime;
+    };
     const std::vector<TaskOutcome> outcomes = runInChildren(
         count, plan.jobs,
         [&](int task) {
@@ -432,15 +479,22 @@ std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>
             const GameFigures g = playGame(runs[size_t(runOf(task))].options, gameOf(task), seen);
             return encodeGame(g, seen);
         },
-        progress);
+        progress, stop);
+    // A game counts when every run played it to its end.
+    auto complete = [&](int index) {
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (outcomes[size_t(index) * runs.size() + r].stopped) return false;
+        return true;
+    };
     for (int task = 0; task < count; ++task) {
         SimRun& run = runs[static_cast<size_t>(runOf(task))];
         SimResult& result = run.result;
         const int index = gameOf(task);
-        const TaskOutcome& outcome = outcomes[static_cast<size_t>(task)];
+        if (!complete(index)) continue;
+        const TaskOutcome& done = outcomes[static_cast<size_t>(task)];
         GameFigures g;
         SimResult seen;
-        if (!outcome.answer || !decodeGame(*outcome.answer, g, seen)) {
+        if (!done.answer || !decodeGame(*done.answer, g, seen)) {
             // A game whose process died is a fault to replay, not a reason to lose the run.
             g = GameFigures{};
             g.ended = "crashed";
@@ -449,7 +503,7 @@ std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>
             seen.violations = 1;
             seen.firstViolations.push_back(fmt::format(
                 "game {} (seed {}): its process {}; replay it with --trace-game {}", index, g.seed,
-                outcome.answer ? "answered nothing readable" : outcome.failure, index));
+                done.answer ? "answered nothing readable" : done.failure, index));
         }
         result.games.push_back(g);
         result.violations += seen.violations;
@@ -457,7 +511,26 @@ std::vector<SimRun> simulate(const SimPlan& plan, const std::function<void(int)>
             if (result.firstViolations.size() < kViolationsShown)
                 result.firstViolations.push_back(v);
     }
-    return runs;
+    if (const int signal = stopSignal())
+        outcome.stopped = signal == SIGINT ? "stopped by SIGINT (Ctrl-C)" : "stopped by SIGTERM";
+    else if (outOfTime)
+        outcome.stopped = fmt::format("stopped after --max-wall-minutes {}", plan.maxWallMinutes);
+    // Stopped after the last game ended: nothing is missing.
+    if (!outcome.stopped.empty() && !runs.empty() && int(runs[0].result.games.size()) == perRun)
+        outcome.stopped.clear();
+    return outcome;
+}
+
+MeanInterval meanInterval(const std::vector<double>& v, uint64_t seed) {
+    const PairedDifference d = pairedBootstrap(std::vector<double>(v.size(), 0.0), v, seed);
+    return {d.difference, d.low, d.high};
+}
+
+std::vector<Figure> comparedFigures() {
+    std::vector<Figure> figures = summaryFigures();
+    figures.push_back({"game_over_share",
+                       [](const GameFigures& g) { return g.ended == "game_over" ? 1.0 : 0.0; }});
+    return figures;
 }
 
 std::string comparisonMethod() {
@@ -483,14 +556,60 @@ std::vector<Comparison> compareRuns(const SimRun& a, const SimRun& b, uint64_t s
         c.high = d.high;
         out.push_back(c);
     };
-    for (const Figure& f : summaryFigures()) add(f.key, values(a.result, f), values(b.result, f));
-    const Figure over{"game_over_share",
-                      [](const GameFigures& g) { return g.ended == "game_over" ? 1.0 : 0.0; }};
-    add(over.key, values(a.result, over), values(b.result, over));
+    for (const Figure& f : comparedFigures()) add(f.key, values(a.result, f), values(b.result, f));
     return out;
 }
 
-std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs) {
+namespace {
+
+ordered_json comparisonJson(const Comparison& c) {
+    ordered_json f;
+    f["a"] = rounded(c.a);
+    f["b"] = rounded(c.b);
+    f["difference"] = rounded(c.difference);
+    f["ci95"] = {rounded(c.low), rounded(c.high)};
+    const std::optional<PercentChange> pc = percentChange(c);
+    f["change_percent"] = pc ? ordered_json(rounded(pc->change)) : ordered_json();
+    f["change_percent_ci95"] =
+        pc ? ordered_json({rounded(pc->low), rounded(pc->high)}) : ordered_json();
+    f["good"] = goodName(goodDirection(c.key));
+    f["verdict"] = verdictName(verdictOf(c));
+    return f;
+}
+
+ordered_json curvesJson(const SimResult& result, double maxMinutes) {
+    ordered_json curves;
+    const SurvivalCurve s = survival(result, maxMinutes);
+    ordered_json minutes = ordered_json::array(), share = ordered_json::array();
+    for (size_t i = 0; i < s.minutes.size(); ++i) {
+        minutes.push_back(rounded(s.minutes[i]));
+        share.push_back(rounded(s.share[i]));
+    }
+    curves["survival"] = {
+        {"minutes", minutes}, {"still_going", share}, {"cut_by_time_limit", rounded(s.cutShare)}};
+    ordered_json steps = ordered_json::array();
+    for (const ProgressionStep& p : progression(result))
+        steps.push_back({{"board_max", p.boardMax},
+                         {"games", p.games},
+                         {"share", rounded(p.share)},
+                         {"median_minutes", rounded(p.minutes)},
+                         {"median_rises", rounded(p.rises)}});
+    curves["progression"] = steps;
+    return curves;
+}
+
+}  // namespace
+
+std::string sweepMethod() {
+    return fmt::format(
+        "at each value the same seeds are played; the band is the {:g}% bootstrap interval of "
+        "the mean ({} resamples); first to last is the paired difference of the last value's "
+        "games against the first value's",
+        kIntervalLevel * 100, kBootstrapResamples);
+}
+
+std::string reportJson(const SimPlan& plan, const SimOutcome& outcome) {
+    const std::vector<SimRun>& runs = outcome.runs;
     const SimOptions& options = plan.options;
     ordered_json doc;
     ordered_json inputs;
@@ -503,10 +622,21 @@ std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs) {
     inputs["skills"] = options.skills;
     inputs["level"] = options.level;
     inputs["versus"] = plan.versusPath ? ordered_json(*plan.versusPath) : ordered_json();
+    // Later inputs appear only when given, so earlier runs' reports stay as they were.
+    if (plan.sweep) inputs["sweep"] = plan.sweep->text;
+    if (plan.maxWallMinutes > 0) inputs["max_wall_minutes"] = plan.maxWallMinutes;
+    if (plan.curves) inputs["curves"] = true;
     doc["inputs"] = inputs;
+    if (!outcome.stopped.empty()) {
+        ordered_json partial;
+        partial["reason"] = outcome.stopped;
+        partial["games_played"] = runs.empty() ? 0 : runs.front().result.games.size();
+        doc["partial"] = partial;
+    }
 
     if (runs.size() == 1) {
         addRunJson(doc, runs.front().result);
+        if (plan.curves) doc["curves"] = curvesJson(runs.front().result, options.maxMinutes);
         return doc.dump(2) + "\n";
     }
     ordered_json list = ordered_json::array();
@@ -516,7 +646,9 @@ std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs) {
         one["config"] =
             run.options.configPath ? ordered_json(*run.options.configPath) : ordered_json();
         one["bot"] = run.options.bot;
+        if (run.sweepValue) one["sweep_value"] = *run.sweepValue;
         addRunJson(one, run.result);
+        if (plan.curves) one["curves"] = curvesJson(run.result, options.maxMinutes);
         list.push_back(one);
     }
     doc["runs"] = list;
@@ -527,18 +659,45 @@ std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs) {
         for (size_t i = 0; i < plan.bots.size(); ++i) {
             ordered_json figures;
             for (const Comparison& c :
-                 compareRuns(runs[i], runs[i + plan.bots.size()], comparisonSeed(plan))) {
-                ordered_json f;
-                f["a"] = rounded(c.a);
-                f["b"] = rounded(c.b);
-                f["difference"] = rounded(c.difference);
-                f["ci95"] = {rounded(c.low), rounded(c.high)};
-                figures[c.key] = f;
-            }
+                 compareRuns(runs[i], runs[i + plan.bots.size()], comparisonSeed(plan)))
+                figures[c.key] = comparisonJson(c);
             bots[plan.bots[i]] = figures;
         }
         versus["bots"] = bots;
+        versus["differs_only_in_unread_fields"] = differOnlyInUnreadFields(
+            options.configDocument ? *options.configDocument
+                                   : ch::readPackagedText("LocationData").value_or(""),
+            *plan.versusDocument);
         doc["versus"] = versus;
+    }
+    if (plan.sweep) {
+        const size_t nb = plan.bots.size();
+        ordered_json sweep;
+        sweep["field"] = plan.sweep->field;
+        sweep["values"] = plan.sweep->values;
+        sweep["method"] = sweepMethod();
+        ordered_json bots;
+        for (size_t b = 0; b < nb; ++b) {
+            ordered_json figures;
+            const std::vector<Comparison> ends =
+                compareRuns(runs[b], runs[runs.size() - nb + b], comparisonSeed(plan));
+            size_t fi = 0;
+            for (const Figure& f : comparedFigures()) {
+                ordered_json means = ordered_json::array(), bands = ordered_json::array();
+                for (size_t v = 0; v < plan.sweep->values.size(); ++v) {
+                    const MeanInterval m =
+                        meanInterval(values(runs[v * nb + b].result, f), comparisonSeed(plan));
+                    means.push_back(rounded(m.mean));
+                    bands.push_back({rounded(m.low), rounded(m.high)});
+                }
+                figures[f.key] = {{"mean", means},
+                                  {"ci95", bands},
+                                  {"first_to_last", comparisonJson(ends[fi++])}};
+            }
+            bots[plan.bots[b]] = figures;
+        }
+        sweep["bots"] = bots;
+        doc["sweep"] = sweep;
     }
     return doc.dump(2) + "\n";
 }

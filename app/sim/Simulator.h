@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sim/Sweep.h"
+
 struct SimOptions {
     int games = 10;
     uint64_t seed = 1;
@@ -20,12 +22,20 @@ struct SimOptions {
     int traceGame = -1;  // write this game's replay script to stderr
 };
 
+// The first moment a game's board maximum reached a value.
+struct Milestone {
+    int boardMax = 0;
+    double seconds = 0;  // virtual
+    int rises = 0;
+};
+
 struct GameFigures {
     double virtualSeconds = 0;
     int moves = 0, merges = 0, rises = 0, nowMax = 0, topCubes = 0, score = 0, gold = 0,
         cashCubes = 0;
     std::string ended;  // "game_over" or "time_limit"; "crashed" when its process died
     uint64_t seed = 0;
+    std::vector<Milestone> milestones;  // one per rise of the board maximum, the start first
 
     double minutes() const { return virtualSeconds / 60; }
     double risesPerMinute() const { return virtualSeconds > 0 ? rises / minutes() : 0; }
@@ -49,7 +59,10 @@ struct SimPlan {
     SimOptions options;  // the configuration and the first bot
     std::vector<std::string> bots{"greedy"};
     std::optional<std::string> versusPath, versusDocument;
-    int jobs = 1;  // games played at once; never changes what is reported
+    std::optional<Sweep> sweep;  // a run per value and bot, all under the configuration
+    int jobs = 1;                // games played at once; never changes what is reported
+    double maxWallMinutes = 0;   // real minutes before the run stops and writes; 0: no bound
+    bool curves = false;         // the JSON has each run's survival and progression curves
 };
 
 // One configuration with one bot, and its games.
@@ -57,14 +70,22 @@ struct SimRun {
     char side = 'A';  // 'A': the configuration, 'B': the versus document
     SimOptions options;
     SimResult result;
+    std::optional<double> sweepValue;  // the swept field's value in this run's document
 };
 
-// The runs of a plan, A's bots first, then B's; results still empty. Only the first run
-// traces.
+// What a run of the program played. A stopped run holds the games that every one of its
+// runs finished (the same seeds everywhere, so the pairs still hold).
+struct SimOutcome {
+    std::vector<SimRun> runs;
+    std::string stopped;  // empty when every game was played; else why not
+};
+
+// The runs of a plan, A's bots first, then B's, or each sweep value's bots in turn; results
+// still empty. Only the first run traces.
 std::vector<SimRun> planRuns(const SimPlan& plan);
-// Plays every game of every run, each in a fresh child process, `plan.jobs` at once.
-std::vector<SimRun> simulate(const SimPlan& plan,
-                             const std::function<void(int done)>& progress = {});
+// Plays every game of every run, each in a fresh child process, `plan.jobs` at once, until
+// done, stopped by SIGINT or SIGTERM (see StopSignals.h), or out of real time.
+SimOutcome simulate(const SimPlan& plan, const std::function<void(int done)>& progress = {});
 inline int totalGames(const SimPlan& plan) {
     return static_cast<int>(planRuns(plan).size()) * plan.options.games;
 }
@@ -90,7 +111,19 @@ inline uint64_t comparisonSeed(const SimPlan& plan) {
     return plan.options.seed ^ 0xB0075712A9ull;
 }
 std::string comparisonMethod();
+std::string sweepMethod();
 
 // The report as one JSON document. One run: inputs, games, summary and invariant
 // violations. Several: inputs, the runs (each with those three) and the comparisons.
-std::string reportJson(const SimPlan& plan, const std::vector<SimRun>& runs);
+// A stopped run also says so ("partial"); a sweep adds each figure against the value.
+std::string reportJson(const SimPlan& plan, const SimOutcome& outcome);
+
+// A run's figure by figure mean with its interval (bootstrap of the mean), for sweeps.
+struct MeanInterval {
+    double mean = 0, low = 0, high = 0;
+};
+MeanInterval meanInterval(const std::vector<double>& values, uint64_t seed);
+
+// The figures compared between runs: the summary's and the share of games ended by a game
+// over.
+std::vector<Figure> comparedFigures();

@@ -22,9 +22,14 @@ int availableCores() {
 
 std::vector<TaskOutcome> runInChildren(int count, int /*jobs*/,
                                        const std::function<std::string(int)>& task,
-                                       const std::function<void(int)>& onDone) {
+                                       const std::function<void(int)>& onDone,
+                                       const std::function<bool()>& stop) {
     std::vector<TaskOutcome> outcomes(static_cast<size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
+        if (stop && stop()) {
+            outcomes[static_cast<size_t>(i)].stopped = true;
+            continue;
+        }
         outcomes[static_cast<size_t>(i)].answer = task(i);
         if (onDone) onDone(i + 1);
     }
@@ -69,7 +74,8 @@ int availableCores() {
 
 std::vector<TaskOutcome> runInChildren(int count, int jobs,
                                        const std::function<std::string(int)>& task,
-                                       const std::function<void(int)>& onDone) {
+                                       const std::function<void(int)>& onDone,
+                                       const std::function<bool()>& stop) {
     std::vector<TaskOutcome> outcomes(static_cast<size_t>(std::max(0, count)));
     std::map<int, Child> running;  // by the read end of its pipe
     int next = 0, done = 0;
@@ -80,11 +86,31 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
         if (onDone) onDone(done);
     };
     while (done < count) {
+        if (stop && stop()) {
+            // The games still running are not waited for: they are ended and left out.
+            for (auto& [fd, child] : running) {
+                ::kill(child.pid, SIGKILL);
+                ::close(fd);
+                while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+                outcomes[static_cast<size_t>(child.task)].stopped = true;
+            }
+            running.clear();
+            for (; next < count; ++next) outcomes[static_cast<size_t>(next)].stopped = true;
+            // A stop sent to the whole process group ended some children first: not crashes.
+            for (TaskOutcome& o : outcomes)
+                if (o.signal == SIGTERM || o.signal == SIGINT) o.stopped = true;
+            break;
+        }
         while (static_cast<int>(running.size()) < jobs && next < count) {
             int fds[2];
             if (::pipe(fds) != 0) break;
             const pid_t pid = ::fork();
             if (pid == 0) {
+                // The parent decides when a run stops and writes what was played; a terminal's
+                // Ctrl-C reaches the whole group, so the child leaves the signal to it.
+                ::signal(SIGINT, SIG_IGN);
+                ::signal(SIGTERM, SIG_DFL);
                 ::close(fds[0]);
                 writeAll(fds[1], task(next));
                 ::close(fds[1]);
@@ -105,9 +131,9 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
         }
         std::vector<pollfd> polls;
         for (const auto& [fd, child] : running) polls.push_back({fd, POLLIN, 0});
-        if (::poll(polls.data(), polls.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-        }
+        constexpr int kStopCheckMs = 200;
+        const int ready = ::poll(polls.data(), polls.size(), stop ? kStopCheckMs : -1);
+        if (ready < 0 && errno == EINTR) continue;
         for (const pollfd& p : polls) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Child& child = running[p.fd];
@@ -127,6 +153,7 @@ std::vector<TaskOutcome> runInChildren(int count, int jobs,
                 outcome.answer = std::move(child.text);
             } else {
                 outcome.failure = describeStatus(status);
+                if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
             }
             const int finished = child.task;
             running.erase(p.fd);

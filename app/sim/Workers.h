@@ -10,14 +10,19 @@
 struct TaskOutcome {
     std::optional<std::string> answer;  // the text the task returned
     std::string failure;                // why there is none: "killed by signal 11", ...
+    bool stopped = false;               // not played to its end: the run was stopped first
+    int signal = 0;                     // the signal that ended the child, if one did
 };
 
 // Tasks 0..count-1, at most `jobs` at once (at least one); `task` runs in the child and its
 // text comes back through a pipe. `onDone(done)` runs in the caller after each task ends.
-// The outcomes are in task order.
+// The outcomes are in task order. Once `stop()` answers true no task starts, the running
+// children are ended, and every task without an answer is marked stopped; `stop` is asked
+// at least every fifth of a second.
 std::vector<TaskOutcome> runInChildren(int count, int jobs,
                                        const std::function<std::string(int task)>& task,
-                                       const std::function<void(int done)>& onDone = {});
+                                       const std::function<void(int done)>& onDone = {},
+                                       const std::function<bool()>& stop = {});
 
 // The processors this process may run on.
 int availableCores();

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 
@@ -15,11 +16,29 @@
 #include "app/sim/HtmlReport.h"
 #include "app/sim/Progress.h"
 #include "app/sim/Simulator.h"
+#include "app/sim/StopSignals.h"
+#include "app/sim/Sweep.h"
 #include "app/sim/Workers.h"
+#include "backend/PackagedResources.h"
+#include "engine/Log.h"
 #include "storage/MemoryStore.h"
 #include "storage/Settings.h"
 
 namespace {
+
+// Why the game would not apply the document, or empty. The game's own log line of it is kept
+// quiet: the caller says it once, with the program's name.
+std::string documentError(const std::string& text) {
+    const ch::Log::LeveledSink previous = ch::Log::setSink([](std::string_view) {});
+    ch::MemoryStore probeStore;
+    std::string error;
+    {
+        Game probe(&probeStore, 1, text);
+        error = probe.configError();
+    }
+    ch::Log::setSink(previous);
+    return error;
+}
 
 // The document's text, refused when it does not read: the game would silently fall back to
 // the packaged default, and the figures would be of the wrong configuration.
@@ -29,15 +48,32 @@ std::optional<std::string> readConfig(const std::string& path) {
         fmt::print(stderr, "cubeharbor-sim: the configuration document {} cannot be read\n", path);
         return std::nullopt;
     }
-    ch::MemoryStore probeStore;
-    Game probe(&probeStore, 1, text);
-    if (!probe.configError().empty()) {
+    if (const std::string error = documentError(*text); !error.empty()) {
         fmt::print(stderr, "cubeharbor-sim: the configuration document {} does not read: {}\n",
-                   path, probe.configError());
+                   path, error);
         return std::nullopt;
     }
     return text;
 }
+
+// A whole number from lo to hi, all of the text: "-1", "abc" and "3x" are refused (a
+// negative seed would silently wrap around).
+std::optional<uint64_t> wholeNumber(const std::string& option, const std::string& text, uint64_t lo,
+                                    uint64_t hi) {
+    uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || at != end || v < lo || v > hi) {
+        fmt::print(stderr, "cubeharbor-sim: {} {}: expected a whole number from {} to {}\n", option,
+                   text, lo, hi);
+        return std::nullopt;
+    }
+    return v;
+}
+
+#ifndef CH_APP_VERSION
+#define CH_APP_VERSION "unknown"
+#endif
 
 }  // namespace
 
@@ -45,10 +81,12 @@ int main(int argc, char** argv) {
     CLI::App app{"Cube Harbor balance simulator: bots play whole games and report figures"};
     SimPlan plan;
     SimOptions& o = plan.options;
-    std::string config, versus, dataDir, settings;
+    std::string config, versus, dataDir, settings, gamesText, seedText, sweepText;
     plan.jobs = availableCores();
-    app.add_option("--games", o.games, "Games to play")->check(CLI::Range(0, 1000000));
-    app.add_option("--seed", o.seed, "Seed of the run (each game's seed derives from it)");
+    app.set_version_flag("--version", std::string("cubeharbor-sim ") + CH_APP_VERSION);
+    app.add_option("--games", gamesText, "Games to play per run (1 to 1000000; default 10)");
+    app.add_option("--seed", seedText,
+                   "Seed of the run, a whole number from 0 (each game's seed derives from it)");
     app.add_option("--config", config, "Configuration document to play with")
         ->check(CLI::ExistingFile);
     app.add_option("--versus", versus,
@@ -72,16 +110,35 @@ int main(int argc, char** argv) {
     app.add_option("--report", reportPath, "Also write the run as one page of charts (HTML)");
     app.add_option("--jobs", plan.jobs, "Games played at once (default: the cores there are)")
         ->check(CLI::Range(1, 4096));
+    app.add_option("--sweep", sweepText,
+                   "FIELD=FROM:TO:STEP: play the same games at each value of one field of the "
+                   "configuration (e.g. Init.interval=8:16:1) and chart each figure against it");
+    app.add_flag("--curves", plan.curves,
+                 "Add each run's survival and progression curves to the JSON");
+    app.add_option("--max-wall-minutes", plan.maxWallMinutes,
+                   "Real minutes at most; then the games played so far are written, marked "
+                   "partial (as on Ctrl-C or SIGTERM)")
+        ->check(CLI::Range(0.0, 1e6));
     // Every program takes these; games run on an in-memory store, so nothing is written.
     app.add_option("--data-dir", dataDir, "Accepted for symmetry; games use an in-memory store");
     app.add_option("--settings", settings, "Settings file (JSON)");
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        fmt::print(stderr, "cubeharbor-sim: {}\ncubeharbor-sim: see --help for the options\n",
+                   e.what());
         return 2;
+    }
+    if (!gamesText.empty()) {
+        const auto games = wholeNumber("--games", gamesText, 1, 1000000);
+        if (!games) return 2;
+        o.games = static_cast<int>(*games);
+    }
+    if (!seedText.empty()) {
+        const auto seed = wholeNumber("--seed", seedText, 0, UINT64_MAX);
+        if (!seed) return 2;
+        o.seed = *seed;
     }
     if (!settings.empty()) {
         std::string error;
@@ -106,6 +163,34 @@ int main(int argc, char** argv) {
         plan.versusDocument = readConfig(versus);
         if (!plan.versusDocument) return 2;
     }
+    if (!sweepText.empty()) {
+        if (plan.versusDocument) {
+            fmt::print(stderr,
+                       "cubeharbor-sim: --sweep and --versus: one at a time (a sweep plays the "
+                       "--config document at each value)\n");
+            return 2;
+        }
+        std::string error;
+        std::optional<Sweep> sweep = parseSweep(sweepText, error);
+        const std::optional<std::string> base =
+            o.configDocument ? o.configDocument : ch::readPackagedText("LocationData");
+        if (sweep && base) makeSweepDocuments(*sweep, *base, error);
+        if (!sweep || !error.empty()) {
+            fmt::print(stderr, "cubeharbor-sim: {}\n", error);
+            return 2;
+        }
+        // Each value's document must read as the game reads it, or that run would play the
+        // packaged default instead.
+        for (size_t v = 0; v < sweep->values.size(); ++v) {
+            if (const std::string error = documentError(sweep->documents[v]); !error.empty()) {
+                fmt::print(stderr,
+                           "cubeharbor-sim: --sweep {}: at {} the document does not read: {}\n",
+                           sweepText, sweep->values[v], error);
+                return 2;
+            }
+        }
+        plan.sweep = std::move(sweep);
+    }
     // Refused before the games, not after them: a long run is not lost to a bad path.
     std::ofstream report;
     if (!reportPath.empty()) {
@@ -120,11 +205,18 @@ int main(int argc, char** argv) {
         }
     }
     ProgressLine progress(totalGames(plan), ::isatty(STDERR_FILENO) && o.traceGame < 0);
-    const std::vector<SimRun> runs = simulate(plan, [&](int done) { progress.update(done); });
+    // Ctrl-C and SIGTERM end the games, not the run: what was played is still written.
+    catchStopSignals();
+    const SimOutcome outcome = simulate(plan, [&](int done) { progress.update(done); });
     progress.finish();
-    std::cout << reportJson(plan, runs);
+    if (!outcome.stopped.empty())
+        fmt::print(stderr, "cubeharbor-sim: {}: writing the {} games per run played so far\n",
+                   outcome.stopped,
+                   outcome.runs.empty() ? 0 : outcome.runs.front().result.games.size());
+    std::cout << reportJson(plan, outcome);
+    std::cout.flush();
     if (report.is_open()) {
-        report << reportHtml(plan, runs);
+        report << reportHtml(plan, outcome);
         report.close();
         if (!report) {
             fmt::print(stderr, "cubeharbor-sim: the report {} could not be written in full\n",
@@ -132,5 +224,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Stopped by a signal: the shell's convention, so a script sees the run was cut short.
+    if (const int signal = stopSignal()) return 128 + signal;
     return 0;
 }

@@ -24,12 +24,14 @@
 #include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/attribution/FileAttribution.h"
 #include "platform/store/SqliteStore.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/web/WebDevice.h"
+#include "screens/PopUp.h"
 #include "screens/UIManager.h"
 #include "storage/ProgramSetup.h"
 
@@ -64,7 +66,26 @@ EM_JS(void, ch_page_frame_drawn, (), {
         first();
     }
 });
+// ?verbose in the page's address shows every log line in the console, not only warnings.
+EM_JS(int, ch_page_verbose, (), {
+    return new URLSearchParams(location.search).has("verbose") ? 1 : 0;
+});
+
+EM_JS(void, ch_console_line, (int warning, const char* line), {
+    const text = UTF8ToString(line);
+    if (warning) console.warn(text); else console.info(text);
+});
 // clang-format on
+
+// The game's log in the console: warnings (what a player may need to know), everything with
+// ?verbose. The log holds no player key (backend/ hides it in addresses).
+void logToConsole() {
+    static const bool verbose = ch_page_verbose() != 0;
+    ch::Log::setSink(ch::Log::LeveledSink([](ch::LogLevel level, std::string_view line) {
+        const bool warning = level == ch::LogLevel::Warning;
+        if (warning || verbose) ch_console_line(warning ? 1 : 0, std::string(line).c_str());
+    }));
+}
 
 struct WebRun {
     std::unique_ptr<ch::SqliteStore> store;
@@ -213,20 +234,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_frame_times_reset() {
     if (g_run) g_run->frameMs.clear();
 }
 
-// Opens a pop-up the way the game does, for measuring the page: 1 when it is known.
+// Opens a pop-up by its node's name the way the game does ("PausePanel", "New_Skill_Knife"),
+// for measuring the page: 1 when there is one of that name.
 extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_show(const char* panel) {
     if (!g_run || g_run->ended) return 0;
     UIManager* ui = g_run->session->game().screens().ui;
-    if (!ui) return 0;
-    const std::string name = panel;
-    if (name == "PausePanel")
-        ui->showPausePanel();
-    else if (name == "KnifeSkillPanel")
-        ui->showKnifeSkillPanel();
-    else if (name == "ClockSkillPanel")
-        ui->showClockSkillPanel();
-    else
-        return 0;
+    PopUp* popUp = ui ? ui->popUpNamed(panel) : nullptr;
+    if (!popUp) return 0;
+    popUp->openDefault();
     return 1;
 }
 
@@ -246,6 +261,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_cell(int col, int row) {
 }
 
 int main() {
+    logToConsole();
     ch::setPackagedResourceDir(kResourceFolder);
     if (const std::string broken = ch::checkPackagedResources(); !broken.empty())
         return fail(fmt::format("a packaged document of the game does not read ({})", broken));

@@ -125,6 +125,9 @@ class TweenManager {
     // Every tween that animates this node (the engine calls it when a node is destroyed).
     void killNode(const Node* n);
     size_t activeCount() const;
+    // Running tweens that will end by themselves (not endless loops, not paused): none means
+    // every animation in flight has finished.
+    size_t endingCount() const;
     bool isTweening(const void* target) const;
 
   private:

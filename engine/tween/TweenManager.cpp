@@ -389,6 +389,13 @@ size_t TweenManager::activeCount() const {
     return n;
 }
 
+size_t TweenManager::endingCount() const {
+    size_t n = 0;
+    for (const auto& s : impl_->top)
+        if (!s->parent && s->alive() && !s->paused && !s->endless()) ++n;
+    return n;
+}
+
 bool TweenManager::isTweening(const void* target) const {
     return !matching(impl_->all, target).empty();
 }

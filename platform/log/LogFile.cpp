@@ -1,11 +1,26 @@
 #include "platform/log/LogFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 
 #include <fmt/format.h>
 
 namespace ch {
+
+namespace {
+// The log may name the player's files and settings: only its owner reads it (0600).
+std::FILE* openPrivate(const std::string& path, bool truncate) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, truncate ? "wb" : "ab");
+    if (!f) ::close(fd);
+    return f;
+}
+}  // namespace
 
 LogFile::LogFile(std::string path, bool verbose, Terminal terminal, size_t maxBytes)
     : path_(std::move(path)),
@@ -30,7 +45,7 @@ LogFile::~LogFile() {
 }
 
 bool LogFile::openFile() {
-    file_ = std::fopen(path_.c_str(), "ab");
+    file_ = openPrivate(path_, false);
     if (!file_) return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path_, ec);
@@ -48,7 +63,7 @@ void LogFile::rotate() {
     if (ec) {
         // Cannot rotate: start the file again rather than grow it past the limit.
         std::fclose(file_);
-        file_ = std::fopen(path_.c_str(), "wb");
+        file_ = openPrivate(path_, true);
         size_ = 0;
     }
 }

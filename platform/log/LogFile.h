@@ -1,5 +1,5 @@
-// The programs' log: every line goes to a file in the data folder (with the time and a level
-// mark), rotated so that it never takes more than two files of kMaxBytes; the terminal shows
+// The programs' log: every line goes to a file only its owner may read (with the time and a
+// level mark), rotated so that it never takes more than two files of kMaxBytes; the terminal shows
 // only warnings, or every line when verbose. Installed as the Log's sink while alive.
 #pragma once
 #include <cstdio>

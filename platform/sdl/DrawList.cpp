@@ -79,6 +79,7 @@ struct Walker {
             item.center = center;
             item.size = {t->size.x * scale.x, t->size.y * scale.y};
             item.fontSize = t->fontSize * std::fabs(scale.y);
+            item.align = t->align;
             item.rotation = rotation;
             interface.push_back(std::move(item));
         }

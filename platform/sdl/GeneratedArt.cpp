@@ -296,8 +296,7 @@ SDL_Surface* GeneratedArt::makeSurface(const std::string& picture) {
         s = newSurface(full, full);
         if (s) paintRounded(s, {255, 140, 40}, full / 2.0f, 14, false);
     } else if (picture == "missile") {
-        s = newSurface(32, 32);
-        if (s) paintRounded(s, {230, 60, 50}, 16, 4, false);
+        s = makeUiSurface("icon/fireball");
     } else if (picture == "knife_cut") {
         s = newSurface(full, 16);
         if (s) paintRounded(s, {250, 250, 255}, 8, 0, false);

@@ -206,6 +206,8 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     const Vec2 at = camera.worldToScreen(item.center);
     const float x = at.x, y = screenH - at.y;  // SDL's y runs down
     if (item.kind == DrawItem::Kind::Text) {
+        // A text shrunk to nothing (a pop-up closing) is not drawn at the smallest size.
+        if (item.fontSize * pixelsPerUnit < 3) return;
         const int px =
             std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 4, 200);
         // Lines split at line feeds, centred on the node as a block.
@@ -221,7 +223,11 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             if (tex) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                const SDL_FRect dst{x - tw / 2.0f, ly - th / 2.0f, static_cast<float>(tw),
+                const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
+                const float left = item.align == TextAlign::Left    ? x - halfBox
+                                   : item.align == TextAlign::Right ? x + halfBox - tw
+                                                                    : x - tw / 2.0f;
+                const SDL_FRect dst{left, ly - th / 2.0f, static_cast<float>(tw),
                                     static_cast<float>(th)};
                 copyScaled(tex, nullptr, dst, item.color);
             }

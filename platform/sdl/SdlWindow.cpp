@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
-#include <zlib.h>
 
 #include <cstdio>
 
@@ -9,6 +8,8 @@
 #include <utility>
 
 #include "engine/Input.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/WindowIcon.h"
 
 namespace ch {
 
@@ -61,6 +62,7 @@ bool SdlWindow::open(const WindowOptions& options) {
         error_ = std::string("the window could not be made: ") + SDL_GetError();
         return false;
     }
+    setWindowIcon(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = std::string("no renderer: ") + SDL_GetError();
@@ -108,6 +110,7 @@ bool SdlWindow::pump(Input& input) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
+                    ++presses_;
                     pointerDown_ = true;
                     input.pointerDown(flip(e.button.x, e.button.y));
                 }
@@ -144,53 +147,6 @@ void SdlWindow::waitForEvent(int ms) {
 
 void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
-}
-
-namespace {
-
-void putBigEndian(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-    putBigEndian(out, static_cast<uint32_t>(data.size()));
-    std::string body(type, 4);
-    body += data;
-    out += body;
-    putBigEndian(out, static_cast<uint32_t>(
-                          crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-}
-
-}  // namespace
-
-bool savePng(SDL_Surface* surface, const std::string& path) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-    if (!rgb) return false;
-    std::string raw;
-    raw.reserve(static_cast<size_t>(rgb->h) * (rgb->w * 3 + 1));
-    for (int y = 0; y < rgb->h; ++y) {
-        raw += '\0';  // no filter
-        raw.append(static_cast<const char*>(rgb->pixels) + y * rgb->pitch, rgb->w * 3);
-    }
-    std::string header;
-    putBigEndian(header, static_cast<uint32_t>(rgb->w));
-    putBigEndian(header, static_cast<uint32_t>(rgb->h));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    SDL_FreeSurface(rgb);
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 6) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-    std::string file("\x89PNG\r\n\x1a\n", 8);
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", packed);
-    chunk(file, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 bool SdlWindow::saveScreenshot(const std::string& path) {

@@ -16,9 +16,6 @@ namespace ch {
 
 class Input;
 
-// Writes a surface as an 8-bit RGB PNG file.
-bool savePng(SDL_Surface* surface, const std::string& path);
-
 struct WindowOptions {
     std::string title = "Cube Harbor";
     Vec2 logicalSize{720, 1280};
@@ -44,6 +41,12 @@ class SdlWindow {
     // Drains SDL's queue: pointer events go to input; returns false once the window is
     // closed. Escape presses are counted for the game (takeEscapes).
     bool pump(Input& input);
+    // Presses of the player's own mouse button since the last call.
+    int takePresses() {
+        const int n = presses_;
+        presses_ = 0;
+        return n;
+    }
     int takeEscapes() {
         const int n = escapes_;
         escapes_ = 0;
@@ -79,6 +82,7 @@ class SdlWindow {
     int escapes_ = 0;
     int mutePresses_ = 0;
     void countMuteKey(const SDL_KeyboardEvent& key);
+    int presses_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
     std::optional<bool> awayChange_;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "platform/sdl/FontFiles.h"
 
 namespace ch {
 
@@ -32,8 +33,13 @@ TextRenderer::~TextRenderer() {
 TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     const auto key = std::make_pair(pixelSize, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = bold ? TTF_OpenFont(kRoundFontPath, pixelSize) : nullptr;
-    if (!f) f = TTF_OpenFont(bold ? kBoldFontPath : kDefaultFontPath, pixelSize);
+    TTF_Font* f =
+        bold ? TTF_OpenFont(findFont("Comfortaa", "Bold", kRoundFontPath).c_str(), pixelSize)
+             : nullptr;
+    if (!f)
+        f = TTF_OpenFont(bold ? findFont("DejaVu Sans", "Bold", kBoldFontPath).c_str()
+                              : findFont("DejaVu Sans", "Book", kDefaultFontPath).c_str(),
+                         pixelSize);
     if (!f) Log::write(std::string("font not loaded: ") + TTF_GetError());
     fonts_[key] = f;
     return f;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace ch {
@@ -166,210 +167,325 @@ SDL_Surface* rounded(int size, float radius, bool lip) {
     return p.surface();
 }
 
+// Two notes on a beam, for the music switch on and off.
+float musicNote(float x, float y) {
+    return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
+                     sdSegment(x, y, 58, 94, 58, 30, 6), sdSegment(x, y, 106, 82, 106, 20, 6),
+                     sdSegment(x, y, 58, 30, 106, 20, 8)});
+}
+
+// One painter per icon: the whole 128-pixel canvas and its centre.
+using IconPainter = void (*)(P& p, float c);
+
+// A shape with its drop shadow under it.
+void shadowed(P& p, const P::Shape& shape, Rgba color) {
+    p.fill([&](float x, float y) { return shape(x, y - 4); }, kShadow);
+    p.fill(shape, color);
+}
+
+struct NamedPainter {
+    std::string_view name;
+    IconPainter paint;
+};
+
+// Every icon of the interface by name ("icon/" + name).
+const NamedPainter kIcons[] = {
+    {"coin",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 56); }, rgb(196, 120, 10));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 56); }, rgb(255, 190, 40));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 44); }, rgb(255, 214, 84));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 9, 26, 6); }, rgb(222, 148, 20));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 22, 10); },
+                Rgba{1, 1, 1, 0.55f});
+     }},
+    {"cash",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 4, 58, 36, 10); },
+                rgb(24, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 58, 36, 10); }, rgb(60, 190, 100));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 16); }, rgb(40, 150, 80));
+     }},
+    // The same note with a dollar sign, for dollar payouts.
+    {"cash_us",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 4, 58, 36, 10); },
+                rgb(24, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 58, 36, 10); }, rgb(60, 190, 100));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
+         p.fill(
+             [&](float x, float y) {
+                 return std::min({sdArc(x, y, c, c - 8, 9, 3.5f, kPi / 2, kPi * 1.75f),
+                                  sdArc(x, y, c, c + 8, 9, 3.5f, -kPi / 2, kPi * 0.75f),
+                                  sdSegment(x, y, c, c - 24, c, c + 24, 2.5f)});
+             },
+             rgb(24, 110, 55));
+     }},
+    // The bomb's missile: a fireball in its glow, with a hot core and two sparks.
+    {"fireball",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 60); },
+                rgb(255, 120, 30, 0.25f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 46); },
+                rgb(255, 110, 30, 0.6f));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 36); }, rgb(250, 90, 40));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 4, c - 4, 26); },
+                rgb(255, 180, 50));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 8, c - 8, 15); },
+                rgb(255, 240, 170));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 38, c - 36, 11, 4)); },
+                rgb(255, 230, 120));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c - 40, c + 34, 8, 3)); },
+                rgb(255, 200, 90));
+     }},
+    {"pause",
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c - 18, c, 11, 36, 6); }, kWhite);
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c + 18, c, 11, 36, 6); }, kWhite);
+     }},
+    {"up",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(sdPolygon(x, y, {{c, 18}, {c + 40, 64}, {c - 40, 64}}) - 4,
+                                 sdBox(x, y, c, 84, 14, 26, 4));
+             },
+             kWhite);
+     }},
+    {"play",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{44, 26}, {104, c}, {44, 102}}) - 6;
+             },
+             kWhite);
+     }},
+    {"close",
+     [](P& p, float) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(sdSegment(x, y, 36, 36, 92, 92, 10),
+                                 sdSegment(x, y, 92, 36, 36, 92, 10));
+             },
+             kWhite);
+     }},
+    {"knife",
+     [](P& p, float) {
+         p.fill([&](float x, float y) { return sdSegment(x, y, 30, 100, 54, 76, 13); },
+                rgb(150, 86, 40));
+         p.fill([&](float x, float y) { return sdSegment(x, y, 50, 80, 62, 68, 15); },
+                rgb(90, 96, 110));
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{58, 58}, {104, 14}, {112, 22}, {74, 78}}) - 3;
+             },
+             rgb(226, 232, 240));
+         p.fill([&](float x, float y) { return sdSegment(x, y, 66, 64, 104, 22, 3); },
+                Rgba{1, 1, 1, 0.9f});
+     }},
+    {"clock",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 52); }, kShadow);
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 52); }, rgb(255, 255, 255));
+         p.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, c, c, 46)) - 5; },
+                rgb(60, 110, 200));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c, c - 30, 5); },
+                rgb(40, 50, 70));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c + 22, c + 8, 5); },
+                rgb(40, 50, 70));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 7); }, rgb(230, 70, 60));
+     }},
+    {"bomb",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 6, c + 12, 44); },
+                rgb(46, 50, 64));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 4, 12); },
+                Rgba{1, 1, 1, 0.35f});
+         p.fill([&](float x, float y) { return sdBox(x, y, c + 22, c - 26, 12, 10, 3); },
+                rgb(90, 96, 110));
+         p.fill(
+             [&](float x, float y) { return sdArc(x, y, c + 44, c - 30, 16, 3, -kPi, -kPi / 2); },
+             rgb(200, 160, 110));
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 46, c - 48, 16, 7)); },
+                rgb(255, 180, 40));
+     }},
+    {"star",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 8, 58, 26)) - 3; },
+                kShadow);
+         p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 4, 58, 26)) - 3; },
+                kWhite);
+     }},
+    {"music", [](P& p, float) { shadowed(p, musicNote, kWhite); }},
+    {"music_off",
+     [](P& p, float) {
+         shadowed(p, musicNote, kWhite);
+         // The slash, with a dark edge so it reads over the note.
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 10); },
+                rgb(40, 30, 60));
+         p.fill([&](float x, float y) { return sdSegment(x, y, 18, 18, 110, 110, 6); }, kWhite);
+     }},
+    {"sound",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(
+                     {sdPolygon(x, y,
+                                {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
+                          3,
+                      sdArc(x, y, 74, c, 22, 5, -kPi / 3, kPi / 3),
+                      sdArc(x, y, 74, c, 40, 5, -kPi / 3, kPi / 3)});
+             },
+             kWhite);
+     }},
+    {"mute",
+     [](P& p, float) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(
+                     {sdPolygon(x, y,
+                                {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
+                          3,
+                      sdSegment(x, y, 84, 48, 112, 80, 6), sdSegment(x, y, 112, 48, 84, 80, 6)});
+             },
+             kWhite);
+     }},
+    {"home",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(sdPolygon(x, y, {{c, 16}, {112, 62}, {16, 62}}) - 4,
+                                 sdBox(x, y, c, 84, 34, 28, 4));
+             },
+             kWhite);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 94, 10, 18, 3); },
+                rgb(0, 0, 0, 0.3f));
+     }},
+    {"restart",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(sdArc(x, y, c, c + 4, 36, 8, -kPi * 0.35f, kPi * 1.3f),
+                                 sdPolygon(x, y, {{c + 14, 10}, {c + 50, 30}, {c + 14, 52}}) - 2);
+             },
+             kWhite);
+     }},
+    {"lock",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdArc(x, y, c, 52, 24, 8, -kPi, 0); },
+                rgb(200, 206, 220));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c - 24, 52, c - 24, 64, 8); },
+                rgb(200, 206, 220));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c + 24, 52, c + 24, 64, 8); },
+                rgb(200, 206, 220));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 86, 40, 32, 10); },
+                rgb(255, 196, 50));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, 82, 8); }, rgb(150, 100, 20));
+     }},
+    {"video",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c + 4, 44, 34, 12); }, kShadow);
+         p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c, 44, 34, 12); }, kWhite);
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{c + 40, c}, {116, c - 26}, {116, c + 26}}) - 3;
+             },
+             kWhite);
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{c - 20, c - 18}, {c + 10, c}, {c - 20, c + 18}}) - 2;
+             },
+             rgb(220, 60, 120));
+     }},
+    {"hand",
+     [](P& p, float) {
+         const Rgba skin = rgb(255, 222, 190), edge = rgb(120, 80, 60);
+         auto handShape = [&](float x, float y, float grow) {
+             return std::min({sdSegment(x, y, 52, 20, 52, 70, 12 + grow),
+                              sdBox(x, y, 66, 88, 30, 28, 14) - grow,
+                              sdSegment(x, y, 74, 62, 74, 78, 11 + grow),
+                              sdSegment(x, y, 94, 68, 94, 84, 10 + grow)});
+         };
+         p.fill([&](float x, float y) { return handShape(x, y, 4); }, edge);
+         p.fill([&](float x, float y) { return handShape(x, y, 0); }, skin);
+     }},
+    {"crown",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return sdPolygon(x, y,
+                                  {{18, 92},
+                                   {14, 36},
+                                   {42, 62},
+                                   {c, 24},
+                                   {86, 62},
+                                   {114, 36},
+                                   {110, 92}}) -
+                        4;
+             },
+             kWhite);
+     }},
+    {"heart",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min({sdCircle(x, y, 44, 48, 26), sdCircle(x, y, 84, 48, 26),
+                                  sdPolygon(x, y, {{20, 60}, {108, 60}, {c, 112}}) - 2});
+             },
+             kWhite);
+     }},
+    {"check",
+     [](P& p, float) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min(sdSegment(x, y, 30, 66, 54, 90, 10),
+                                 sdSegment(x, y, 54, 90, 100, 38, 10));
+             },
+             kWhite);
+     }},
+    {"gift",
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 80, 44, 34, 8); }, rgb(230, 80, 110));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 46, 50, 12, 6); },
+                rgb(250, 110, 140));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 76, 9, 42, 2); }, rgb(255, 214, 84));
+     }},
+    {"trophy",
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min({sdBox(x, y, c, 46, 32, 30, 14), sdBox(x, y, c, 104, 26, 8, 3),
+                                  sdSegment(x, y, c, 70, c, 100, 8),
+                                  sdArc(x, y, c - 34, 46, 14, 5, kPi / 2, kPi * 1.5f),
+                                  sdArc(x, y, c + 34, 46, 14, 5, -kPi / 2, kPi / 2)});
+             },
+             kWhite);
+     }},
+};
+
 SDL_Surface* icon(const std::string& name) {
     const int N = 128;
-    P p(N, N);
-    const float c = N / 2.0f;
-    auto shadowed = [&](const P::Shape& shape, Rgba color) {
-        p.fill([&](float x, float y) { return shape(x, y - 4); }, kShadow);
-        p.fill(shape, color);
-    };
-    if (name == "coin") {
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 56); }, rgb(196, 120, 10));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 56); }, rgb(255, 190, 40));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 44); }, rgb(255, 214, 84));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 9, 26, 6); }, rgb(222, 148, 20));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 22, 10); },
-               Rgba{1, 1, 1, 0.55f});
-    } else if (name == "cash") {
-        p.fill([&](float x, float y) { return sdBox(x, y, c, c + 4, 58, 36, 10); },
-               rgb(24, 120, 60));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 58, 36, 10); }, rgb(60, 190, 100));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 16); }, rgb(40, 150, 80));
-    } else if (name == "pause") {
-        shadowed([&](float x, float y) { return sdBox(x, y, c - 18, c, 11, 36, 6); }, kWhite);
-        shadowed([&](float x, float y) { return sdBox(x, y, c + 18, c, 11, 36, 6); }, kWhite);
-    } else if (name == "up") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(sdPolygon(x, y, {{c, 18}, {c + 40, 64}, {c - 40, 64}}) - 4,
-                                sdBox(x, y, c, 84, 14, 26, 4));
-            },
-            kWhite);
-    } else if (name == "play") {
-        shadowed(
-            [&](float x, float y) {
-                return sdPolygon(x, y, {{44, 26}, {104, c}, {44, 102}}) - 6;
-            },
-            kWhite);
-    } else if (name == "close") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(sdSegment(x, y, 36, 36, 92, 92, 10),
-                                sdSegment(x, y, 92, 36, 36, 92, 10));
-            },
-            kWhite);
-    } else if (name == "knife") {
-        p.fill([&](float x, float y) { return sdSegment(x, y, 30, 100, 54, 76, 13); },
-               rgb(150, 86, 40));
-        p.fill([&](float x, float y) { return sdSegment(x, y, 50, 80, 62, 68, 15); },
-               rgb(90, 96, 110));
-        p.fill(
-            [&](float x, float y) {
-                return sdPolygon(x, y, {{58, 58}, {104, 14}, {112, 22}, {74, 78}}) - 3;
-            },
-            rgb(226, 232, 240));
-        p.fill([&](float x, float y) { return sdSegment(x, y, 66, 64, 104, 22, 3); },
-               Rgba{1, 1, 1, 0.9f});
-    } else if (name == "clock") {
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 52); }, kShadow);
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 52); }, rgb(255, 255, 255));
-        p.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, c, c, 46)) - 5; },
-               rgb(60, 110, 200));
-        p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c, c - 30, 5); },
-               rgb(40, 50, 70));
-        p.fill([&](float x, float y) { return sdSegment(x, y, c, c, c + 22, c + 8, 5); },
-               rgb(40, 50, 70));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 7); }, rgb(230, 70, 60));
-    } else if (name == "bomb") {
-        p.fill([&](float x, float y) { return sdCircle(x, y, c - 6, c + 12, 44); },
-               rgb(46, 50, 64));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c - 22, c - 4, 12); },
-               Rgba{1, 1, 1, 0.35f});
-        p.fill([&](float x, float y) { return sdBox(x, y, c + 22, c - 26, 12, 10, 3); },
-               rgb(90, 96, 110));
-        p.fill([&](float x, float y) { return sdArc(x, y, c + 44, c - 30, 16, 3, -kPi, -kPi / 2); },
-               rgb(200, 160, 110));
-        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c + 46, c - 48, 16, 7)); },
-               rgb(255, 180, 40));
-    } else if (name == "star") {
-        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 8, 58, 26)) - 3; },
-               kShadow);
-        p.fill([&](float x, float y) { return sdPolygon(x, y, star(c, c + 4, 58, 26)) - 3; },
-               kWhite);
-    } else if (name == "music") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min({sdCircle(x, y, 44, 94, 17), sdCircle(x, y, 92, 82, 17),
-                                 sdSegment(x, y, 58, 94, 58, 30, 6),
-                                 sdSegment(x, y, 106, 82, 106, 20, 6),
-                                 sdSegment(x, y, 58, 30, 106, 20, 8)});
-            },
-            kWhite);
-    } else if (name == "sound") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(
-                    {sdPolygon(x, y,
-                               {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
-                         3,
-                     sdArc(x, y, 74, c, 22, 5, -kPi / 3, kPi / 3),
-                     sdArc(x, y, 74, c, 40, 5, -kPi / 3, kPi / 3)});
-            },
-            kWhite);
-    } else if (name == "mute") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(
-                    {sdPolygon(x, y,
-                               {{20, 48}, {44, 48}, {72, 22}, {72, 106}, {44, 80}, {20, 80}}) -
-                         3,
-                     sdSegment(x, y, 84, 48, 112, 80, 6), sdSegment(x, y, 112, 48, 84, 80, 6)});
-            },
-            kWhite);
-    } else if (name == "home") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(sdPolygon(x, y, {{c, 16}, {112, 62}, {16, 62}}) - 4,
-                                sdBox(x, y, c, 84, 34, 28, 4));
-            },
-            kWhite);
-        p.fill([&](float x, float y) { return sdBox(x, y, c, 94, 10, 18, 3); }, rgb(0, 0, 0, 0.3f));
-    } else if (name == "restart") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(sdArc(x, y, c, c + 4, 36, 8, -kPi * 0.35f, kPi * 1.3f),
-                                sdPolygon(x, y, {{c + 14, 10}, {c + 50, 30}, {c + 14, 52}}) - 2);
-            },
-            kWhite);
-    } else if (name == "lock") {
-        p.fill([&](float x, float y) { return sdArc(x, y, c, 52, 24, 8, -kPi, 0); },
-               rgb(200, 206, 220));
-        p.fill([&](float x, float y) { return sdSegment(x, y, c - 24, 52, c - 24, 64, 8); },
-               rgb(200, 206, 220));
-        p.fill([&](float x, float y) { return sdSegment(x, y, c + 24, 52, c + 24, 64, 8); },
-               rgb(200, 206, 220));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, 86, 40, 32, 10); }, rgb(255, 196, 50));
-        p.fill([&](float x, float y) { return sdCircle(x, y, c, 82, 8); }, rgb(150, 100, 20));
-    } else if (name == "video") {
-        p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c + 4, 44, 34, 12); }, kShadow);
-        p.fill([&](float x, float y) { return sdBox(x, y, c - 8, c, 44, 34, 12); }, kWhite);
-        p.fill(
-            [&](float x, float y) {
-                return sdPolygon(x, y, {{c + 40, c}, {116, c - 26}, {116, c + 26}}) - 3;
-            },
-            kWhite);
-        p.fill(
-            [&](float x, float y) {
-                return sdPolygon(x, y, {{c - 20, c - 18}, {c + 10, c}, {c - 20, c + 18}}) - 2;
-            },
-            rgb(220, 60, 120));
-    } else if (name == "hand") {
-        const Rgba skin = rgb(255, 222, 190), edge = rgb(120, 80, 60);
-        auto handShape = [&](float x, float y, float grow) {
-            return std::min({sdSegment(x, y, 52, 20, 52, 70, 12 + grow),
-                             sdBox(x, y, 66, 88, 30, 28, 14) - grow,
-                             sdSegment(x, y, 74, 62, 74, 78, 11 + grow),
-                             sdSegment(x, y, 94, 68, 94, 84, 10 + grow)});
-        };
-        p.fill([&](float x, float y) { return handShape(x, y, 4); }, edge);
-        p.fill([&](float x, float y) { return handShape(x, y, 0); }, skin);
-    } else if (name == "crown") {
-        shadowed(
-            [&](float x, float y) {
-                return sdPolygon(x, y,
-                                 {{18, 92},
-                                  {14, 36},
-                                  {42, 62},
-                                  {c, 24},
-                                  {86, 62},
-                                  {114, 36},
-                                  {110, 92}}) -
-                       4;
-            },
-            kWhite);
-    } else if (name == "heart") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min({sdCircle(x, y, 44, 48, 26), sdCircle(x, y, 84, 48, 26),
-                                 sdPolygon(x, y, {{20, 60}, {108, 60}, {c, 112}}) - 2});
-            },
-            kWhite);
-    } else if (name == "check") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min(sdSegment(x, y, 30, 66, 54, 90, 10),
-                                sdSegment(x, y, 54, 90, 100, 38, 10));
-            },
-            kWhite);
-    } else if (name == "gift") {
-        p.fill([&](float x, float y) { return sdBox(x, y, c, 80, 44, 34, 8); }, rgb(230, 80, 110));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, 46, 50, 12, 6); }, rgb(250, 110, 140));
-        p.fill([&](float x, float y) { return sdBox(x, y, c, 76, 9, 42, 2); }, rgb(255, 214, 84));
-    } else if (name == "trophy") {
-        shadowed(
-            [&](float x, float y) {
-                return std::min({sdBox(x, y, c, 46, 32, 30, 14), sdBox(x, y, c, 104, 26, 8, 3),
-                                 sdSegment(x, y, c, 70, c, 100, 8),
-                                 sdArc(x, y, c - 34, 46, 14, 5, kPi / 2, kPi * 1.5f),
-                                 sdArc(x, y, c + 34, 46, 14, 5, -kPi / 2, kPi / 2)});
-            },
-            kWhite);
-    } else {
-        return nullptr;
+    for (const NamedPainter& icon : kIcons) {
+        if (icon.name != name) continue;
+        P p(N, N);
+        icon.paint(p, N / 2.0f);
+        return p.surface();
     }
-    return p.surface();
+    return nullptr;
 }
 
 SDL_Surface* rays() {

@@ -105,12 +105,13 @@ TEST_F(AdsTest, RewardedVideoPaysOnceWhicheverCallbackComesFirst) {
     struct Case {
         const char* name;
         std::vector<std::string> order;  // "R" reward, "H" hidden, "|" next frame
+        int loads;  // the start's, one as the video closes unpaid, one after paying
     };
     const Case cases[] = {
-        {"reward then hidden", {"R", "H"}},
-        {"hidden then reward", {"H", "R"}},
-        {"hidden, reward a frame later", {"H", "|", "R"}},
-        {"repeated callbacks", {"R", "H", "R", "H", "|", "R", "H"}},
+        {"reward then hidden", {"R", "H"}, 2},
+        {"hidden then reward", {"H", "R"}, 3},
+        {"hidden, reward a frame later", {"H", "|", "R"}, 3},
+        {"repeated callbacks", {"R", "H", "R", "H", "|", "R", "H"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,27 +136,72 @@ TEST_F(AdsTest, RewardedVideoPaysOnceWhicheverCallbackComesFirst) {
         EXPECT_EQ(events("9002 12"), 1);
         EXPECT_EQ(events("9007 12"), 1);
         EXPECT_EQ(recorder.count("TaskDataManager.playRewardVideo"), 1);
-        EXPECT_EQ(fake->count("load reward"), 2);  // the start's load and the one after paying
+        EXPECT_EQ(fake->count("load reward"), c.loads);
         game.reset();
     }
 }
 
-TEST_F(AdsTest, ClosingBeforeTheRewardShowsTheVideoAgainAndPaysNothing) {
+// The closed ad is used up (the scripted service refuses it as a real one does): the video
+// shown again is a fresh one, loaded while a late reward is waited for, or shown when its
+// load answers; with none to be had the player is told.
+TEST_F(AdsTest, ClosingBeforeTheRewardShowsAFreshVideoAgainAndPaysNothing) {
+    struct Case {
+        const char* name;
+        double loadAnswersAfter;  // seconds after the close
+        bool fills;
+    };
+    const Case cases[] = {
+        {"loaded during the wait", 0.5, true},
+        {"loaded after the wait", 3.0, true},
+        {"no fill", 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bootLoaded();
+        int paid = 0;
+        ads().playRewardVideo([&paid] { ++paid; }, "19");
+        fake->displayed(AdKind::Rewarded);
+        fake->hidden(AdKind::Rewarded);
+        frame();
+        EXPECT_TRUE(fake->loadAsked(AdKind::Rewarded));
+        run(c.loadAnswersAfter);
+        if (c.fills)
+            fake->loaded(AdKind::Rewarded, "netR");
+        else
+            fake->loadFailed(AdKind::Rewarded);
+        run(ADManager::kLateRewardSeconds + 0.1);
+        EXPECT_EQ(paid, 0);
+        EXPECT_EQ(fake->count("refused show"), 0);
+        EXPECT_EQ(fake->count("show reward 19_netR"), c.fills ? 2 : 1);
+        EXPECT_EQ(events("9007"), 0);
+        EXPECT_EQ(ads().videoPending(), c.fills);
+        EXPECT_EQ(has(std::string("UIManager.TipEffect ") + ADManager::kNoAdsTip), !c.fills);
+        if (c.fills) {
+            // Watched this time.
+            fake->reward();
+            fake->hidden(AdKind::Rewarded);
+            frame();
+            EXPECT_EQ(paid, 1);
+        }
+        game.reset();
+    }
+}
+
+// A reward that comes while the fresh video is still loading pays, and nothing is replayed.
+TEST_F(AdsTest, ARewardWhileTheReplayLoadsPaysOnce) {
     bootLoaded();
     int paid = 0;
-    ads().playRewardVideo([&paid] { ++paid; }, "19");
-    fake->displayed(AdKind::Rewarded);
+    ads().playRewardVideo([&paid] { ++paid; }, "12");
     fake->hidden(AdKind::Rewarded);
     frame();
-    run(ADManager::kLateRewardSeconds + 0.1);
-    EXPECT_EQ(paid, 0);
-    EXPECT_EQ(fake->count("show reward 19_netR"), 2);
-    EXPECT_EQ(events("9007"), 0);
-    // Watched this time.
+    run(ADManager::kLateRewardSeconds + 0.5);
     fake->reward();
-    fake->hidden(AdKind::Rewarded);
     frame();
     EXPECT_EQ(paid, 1);
+    fake->loaded(AdKind::Rewarded, "netR");
+    run(2);
+    EXPECT_EQ(fake->count("show reward"), 1);
+    EXPECT_EQ(events("9007 12"), 1);
 }
 
 TEST_F(AdsTest, NotReadyShowsTheTipAndPaysNothing) {

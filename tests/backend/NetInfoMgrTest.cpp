@@ -338,3 +338,52 @@ TEST_F(NetInfoMgrTest, StatusLine) {
 }
 
 }  // namespace
+
+// The random key identifies the player to the back end: it goes in the login request and
+// never in the log, whether the login succeeds, fails on the network or is refused.
+TEST_F(NetInfoMgrTest, TheLogNeverHoldsThePlayersKey) {
+    const FakeHttpClient::Reply replies[] = {
+        {200, R"({"code":0,"msg":"ok","data":77})"},
+        FakeHttpClient::networkError(),
+        {500, "oops"},
+        {200, "not a reply"},
+    };
+    for (const auto& reply : replies) {
+        store.deleteAll();
+        store.setString("LocalUserId", "1700000000123987");
+        http.on(kLogin, reply);
+        http.on(kConfig, {200, packagedDocument()});
+        ch::LogCapture lines;
+        engine = std::make_unique<ch::Engine>();
+        BackendContext::give(*engine, &ctx);
+        SaveDataManger::give(*engine, &store);
+        boot();
+        run(0.2);
+        auto logins = http.requestsTo(kLogin);
+        ASSERT_FALSE(logins.empty());
+        EXPECT_NE(logins.back().url.find("randomKey=1700000000123987"), std::string::npos);
+        bool shown = false;
+        for (const auto& line : lines.lines()) {
+            EXPECT_EQ(line.find("1700000000123987"), std::string::npos) << line;
+            shown = shown || line.find(
+                                 "url:http://backend.test/api/client/user/getId?gameCode="
+                                 "21007") == 0;
+        }
+        EXPECT_TRUE(shown) << "the login address is still logged, without its key";
+        EXPECT_TRUE(lines.contains("randomKey=(hidden)&idfa=(hidden)&packageName="));
+    }
+}
+
+TEST(UrlForLog, HidesThePlayersKeyAndDeviceIdsAndNothingElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://h/a?gameCode=1&randomKey=123&gaid=g-1&androidId=a1&country=US",
+         "http://h/a?gameCode=1&randomKey=(hidden)&gaid=(hidden)&androidId=(hidden)&country=US"},
+        {"http://h/a?idfa=x", "http://h/a?idfa=(hidden)"},
+        {"http://h/a?randomKey=&x=1", "http://h/a?randomKey=&x=1"},  // nothing to hide
+        {"http://h/a?myrandomKey=5&randomKeys=6", "http://h/a?myrandomKey=5&randomKeys=6"},
+        {"http://h/randomKey=5", "http://h/randomKey=5"},  // not in the query
+        {"http://h/a?&&randomKey=1&", "http://h/a?&&randomKey=(hidden)&"},
+        {"http://h/a", "http://h/a"},
+    };
+    for (const auto& [url, shown] : cases) EXPECT_EQ(ch::urlForLog(url), shown) << url;
+}

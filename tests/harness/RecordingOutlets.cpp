@@ -14,7 +14,8 @@ std::string joined(std::string head, const std::vector<std::string>& values) {
 
 void RecordingOutlets::record(Game& game) {
     inner_ = game.outlets();
-    game.setOutlets({this, this, this, this, this, this, this, this, this});
+    // The board's answers to the economy are not calls out: they stay as they are.
+    game.setOutlets({this, this, this, this, this, this, this, this, this, this, inner_.board});
 }
 
 int RecordingOutlets::count(const std::string& prefix) const {
@@ -31,19 +32,23 @@ bool RecordingOutlets::has(const std::string& call) const {
 
 void RecordingOutlets::showKnifeSkillPanel() {
     rec("UIManager.showKnifeSkillPanel");
-    inner_.ui->showKnifeSkillPanel();
+    inner_.guide->showKnifeSkillPanel();
 }
 void RecordingOutlets::showClockSkillPanel() {
     rec("UIManager.showClockSkillPanel");
-    inner_.ui->showClockSkillPanel();
+    inner_.guide->showClockSkillPanel();
 }
 void RecordingOutlets::ShowPuzzleRewardPanel(int count) {
     rec(fmt::format("UIManager.ShowPuzzleRewardPanel {}", count));
-    inner_.ui->ShowPuzzleRewardPanel(count);
+    inner_.rewards->ShowPuzzleRewardPanel(count);
 }
-void RecordingOutlets::ShowCashRewardPanel(int origin, int count) {
-    rec(fmt::format("UIManager.ShowCashRewardPanel {} {}", origin, count));
-    inner_.ui->ShowCashRewardPanel(origin, count);
+void RecordingOutlets::ShowRobloxPuzzleRewardPanel() {
+    rec("UIManager.ShowRobloxPuzzleRewardPanel");
+    inner_.rewards->ShowRobloxPuzzleRewardPanel();
+}
+void RecordingOutlets::ShowCashRewardPanel(CashOrigin origin, int count) {
+    rec(fmt::format("UIManager.ShowCashRewardPanel {} {}", static_cast<int>(origin), count));
+    inner_.rewards->ShowCashRewardPanel(origin, count);
 }
 void RecordingOutlets::PauseBubble() {
     rec("UIManager.PauseBubble");
@@ -67,7 +72,7 @@ void RecordingOutlets::showGameOverPanel() {
 }
 void RecordingOutlets::ShowMergeRewardPanel(int number, int gold) {
     rec(fmt::format("UIManager.ShowMergeRewardPanel {} {}", number, gold));
-    inner_.ui->ShowMergeRewardPanel(number, gold);
+    inner_.rewards->ShowMergeRewardPanel(number, gold);
 }
 void RecordingOutlets::showRevivePanel() {
     rec("UIManager.showRevivePanel");

@@ -11,6 +11,7 @@
 class Game;
 
 class RecordingOutlets : public UIOutlet,
+                         public RewardOutlet,
                          public TaskOutlet,
                          public SoundOutlet,
                          public AnimationOutlet,
@@ -31,7 +32,8 @@ class RecordingOutlets : public UIOutlet,
     void showKnifeSkillPanel() override;
     void showClockSkillPanel() override;
     void ShowPuzzleRewardPanel(int count) override;
-    void ShowCashRewardPanel(int origin, int count) override;
+    void ShowRobloxPuzzleRewardPanel() override;
+    void ShowCashRewardPanel(CashOrigin origin, int count) override;
     void ShowMergeRewardPanel(int number, int gold) override;
     void PauseBubble() override;
     void ResumeBubble() override;

@@ -4,6 +4,7 @@
 set -euo pipefail
 cmake_cmd=$1
 build=$2
+version=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "install-test: $*" >&2; exit 1; }
@@ -20,6 +21,35 @@ done
 grep -q '^Exec=cubeharbor$' "$prefix/share/applications/cubeharbor.desktop" || fail "desktop entry has no Exec"
 grep -q '^Icon=cubeharbor$' "$prefix/share/applications/cubeharbor.desktop" || fail "desktop entry has no Icon"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/cubeharbor.svg" || fail "icon is not an SVG"
+metainfo=$prefix/share/metainfo/com.plumtile.cubeharbor.metainfo.xml
+[ -e "$metainfo" ] || fail "the AppStream metadata is not installed"
+grep -q '<launchable type="desktop-id">cubeharbor.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream metadata does not launch the installed desktop entry"
+
+# Installed programs carry no debugging information (the build's copies keep it).
+for p in cubeharbor cubeharbor-sim cubeharbor-prefs cubeharbor-server; do
+  sections=$(readelf -S --wide "$prefix/bin/$p")
+  grep -qE '\.(debug_info|symtab) ' <<<"$sections" && fail "bin/$p is not stripped"
+done
+game_bytes=$(stat -c %s "$prefix/bin/cubeharbor")
+echo "install-test: bin/cubeharbor is $((game_bytes / 1024)) KiB stripped"
+
+# A man page for each program, made from its --help.
+if command -v help2man >/dev/null; then
+  for page in man6/cubeharbor.6 man1/cubeharbor-sim.1 man1/cubeharbor-prefs.1 \
+              man1/cubeharbor-server.1; do
+    f=$prefix/share/man/$page
+    [ -s "$f" ] || fail "share/man/$page is not installed"
+    grep -q '^\.SH OPTIONS' "$f" || fail "share/man/$page lists no options"
+    grep -qF -- '\-\-data\-dir' "$f" || fail "share/man/$page does not show --help's options"
+    grep -qF "$(sed 's/-/\\-/g' <<<"$build")" "$f" && fail "share/man/$page names the build folder"
+  done
+else
+  echo "install-test: help2man is not installed (scripts/install-deps installs it): no man pages checked"
+fi
+[ "$("$prefix/bin/cubeharbor" --version)" = "cubeharbor $version" ] || fail "cubeharbor --version"
+[ "$("$prefix/bin/cubeharbor-prefs" --version)" = "cubeharbor-prefs $version" ] ||
+  fail "cubeharbor-prefs --version"
 
 # The server names the installed configuration document as its default.
 help=$("$prefix/bin/cubeharbor-server" --help)

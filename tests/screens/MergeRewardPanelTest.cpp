@@ -37,12 +37,12 @@ class MergeRewardTest : public ScreensTest {
 TEST_F(MergeRewardTest, APlainCollectPaysTheGoldCoinByCoinAndResumesTheGame) {
     play();
     game->gameData().mergeNumberGoldReward(10);
-    frames(30);
+    untilStill();
     ASSERT_TRUE(shown("MergeRewardPanel"));
-    EXPECT_EQ(text("MergeRewardPanel/Content/Reward/rewardGoldText"), "+20");
-    EXPECT_EQ(text("MergeRewardPanel/Content/adButton/adButtonText"), "140");
+    EXPECT_EQ(text("MergeRewardPanel/Window/Reward/rewardGoldText"), "+20");
+    EXPECT_EQ(text("MergeRewardPanel/Window/adButton/adButtonText"), "140");
     EXPECT_TRUE(game->board().isPause);
-    tap("MergeRewardPanel/Content/normalButton");
+    tap("MergeRewardPanel/Window/normalButton");
     seconds(4);
     EXPECT_FALSE(shown("MergeRewardPanel"));
     EXPECT_EQ(gold(), 120);
@@ -54,10 +54,10 @@ TEST_F(MergeRewardTest, AWatchedVideoPaysSevenTimesAndATwentyFiveFliesToTheGameS
     play();
     game->cubeManager().maxNumberCount = 1;  // the first 25 of the game
     game->gameData().mergeNumberGoldReward(25);
-    frames(30);
+    untilStill();
     ASSERT_TRUE(shown("MergeRewardPanel"));
-    EXPECT_EQ(text("MergeRewardPanel/Content/adButton/adButtonText"), "350");
-    tap("MergeRewardPanel/Content/adButton");
+    EXPECT_EQ(text("MergeRewardPanel/Window/adButton/adButtonText"), "350");
+    tap("MergeRewardPanel/Window/adButton");
     frames(2);
     auto* service = dynamic_cast<ch::LocalAdService*>(game->adService());
     ASSERT_TRUE(service && service->onScreen());
@@ -75,7 +75,7 @@ TEST_F(MergeRewardTest, AWatchedVideoPaysSevenTimesAndATwentyFiveFliesToTheGameS
 TEST_F(MergeRewardTest, WithTheCashFeaturesOnTheCashScreenRewardsInstead) {
     play("pie");
     game->gameData().mergeNumberGoldReward(10);
-    frames(30);
+    untilStill();
     EXPECT_FALSE(shown("MergeRewardPanel"));
     EXPECT_EQ(calls("UIManager.ShowMergeRewardPanel"), 0);
     EXPECT_EQ(calls("UIManager.ShowCashRewardPanel 2 1"), 1);

@@ -48,6 +48,25 @@ class ScreensTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) game->tick(Game::kFrame);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    // Advances until every animation that ends by itself has ended (pop-ups opened or closed,
+    // coins landed), a frame at least; fails the test after `limit` seconds.
+    void untilStill(double limit = 10) {
+        for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+            frames(1);
+            if (game->engine().tweens().endingCount() == 0) return;
+        }
+        ADD_FAILURE() << "animations still running after " << limit << " s";
+    }
+    // Advances until the node is shown (or hidden); fails the test after `limit` seconds.
+    void untilShown(const std::string& path, bool wanted = true, double limit = 10) {
+        for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+            if (shown(path) == wanted) return;
+            frames(1);
+        }
+        ADD_FAILURE() << path << (wanted ? " not shown" : " still shown") << " after " << limit
+                      << " s";
+    }
+    void untilHidden(const std::string& path, double limit = 10) { untilShown(path, false, limit); }
 
     ch::Node* node(const std::string& path) {
         ch::Node* n = game->engine().root().find("game/Canvas/" + path);

@@ -1,13 +1,20 @@
 // The screens as a player meets them: loading, the guided first game, home, the level choice,
 // pause, the game's end, and the pop-ups of the skills and the bomb.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "backend/NetInfoMgr.h"
 #include "board/CubeManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Node.h"
 #include "guide/NewUser.h"
+#include "screens/BoomSkillPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/LevelChoosePanel.h"
+#include "screens/NewUserWindowPanel.h"
 #include "screens/PausePanel.h"
+#include "screens/RatePanel.h"
 #include "screens/RevivePanel.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIDOMove.h"
@@ -26,6 +33,19 @@ constexpr GuidedMove kMoves[] = {{0, 0, 2}, {1, 0, 2}, {5, 1, 3}, {2, 0, 5}, {4,
 void pastGuide(const SaveDataManger& save) {
     save.SetBool(Config::Sg_new_user, true);
 }
+
+// Frame-by-frame changes of a value, to see whether it moves at an even pace.
+struct Pace {
+    float smallest = 1e9f, largest = 0;
+    void add(float delta) {
+        smallest = std::min(smallest, std::fabs(delta));
+        largest = std::max(largest, std::fabs(delta));
+    }
+    // Every step within 5 % of `perFrame`, as a linear tween moves.
+    bool even(float perFrame) const {
+        return smallest > perFrame * 0.95f && largest < perFrame * 1.05f;
+    }
+};
 
 TEST_F(ScreensTest, TheLoadingBarWaitsAtEightyPercentUntilTheConfigurationIsApplied) {
     launch();
@@ -86,6 +106,35 @@ TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {
     EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 2"), 1);
 }
 
+// The sixth move finishes the guide before it celebrates: a player who quits during the
+// celebration or the title bar's slide comes back to home, not to the guide's first step.
+TEST_F(ScreensTest, QuittingDuringTheGuidesCelebrationKeepsItFinished) {
+    for (double quitAfter : {0.1, 2.0, 3.3}) {
+        SCOPED_TRACE(quitAfter);
+        launchLoaded();
+        for (const GuidedMove& m : kMoves) {
+            carry(m.x, m.y, m.column);
+            frames(40);
+        }
+        ASSERT_TRUE(shown("NewUserSteps/Celebration"));
+        seconds(quitAfter);
+        EXPECT_TRUE(save.GetBool(Config::Sg_new_user));
+        EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step 2"), 1);
+        EXPECT_EQ(recorder.count("PostEventScript.SendEvent 1003"), 1);
+        relaunch();
+        recorder.clear();
+        for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
+        frames(30);
+        EXPECT_TRUE(shown("HomePanel"));
+        EXPECT_FALSE(shown("GamePanel"));
+        for (int i = 1; i <= 6; ++i) EXPECT_FALSE(shown("NewUserSteps/Step" + std::to_string(i)));
+        EXPECT_EQ(recorder.count("AttributionManager.PostEvent guide_step"), 0);
+        game.reset();
+        store.deleteAll();
+        recorder.clear();
+    }
+}
+
 TEST_F(ScreensTest, TheGuideRefusesAnotherCubeVisiblyAndSkipEndsItAtAnyStep) {
     launchLoaded();
     carry(kMoves[0].x, kMoves[0].y, kMoves[0].column);
@@ -115,10 +164,10 @@ TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
     launchLoaded();
     EXPECT_TRUE(shown("HomePanel"));
     tap("HomePanel/PlayButton");  // no saved game: the level choice
-    frames(60);
+    untilStill();
     EXPECT_TRUE(shown("LevelChoosePanel"));
     tap("LevelChoosePanel/start");
-    frames(90);
+    untilStill();
     EXPECT_TRUE(shown("GamePanel/tapToPlay"));
     tap("GamePanel/tapToPlay");
     game->rise();
@@ -128,7 +177,7 @@ TEST_F(ScreensTest, ARelaunchShowsHomeAndPlayResumesTheSavedGame) {
     for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
     EXPECT_TRUE(shown("HomePanel"));
     tap("HomePanel/PlayButton");
-    frames(60);
+    untilStill();
     EXPECT_FALSE(shown("LevelChoosePanel"));
     EXPECT_TRUE(shown("GamePanel"));
     const BoardView after = game->board();
@@ -149,29 +198,29 @@ TEST_F(ScreensTest, PausePopUpResumesKeepsTheSaveOnHomeAndDropsItOnRestart) {
     game->rise();
     game->settle();
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     EXPECT_TRUE(shown("PausePanel"));
     EXPECT_TRUE(game->board().isPause);
     tap("PausePanel/Window/ResumeButton");
-    frames(30);
+    untilStill();
     EXPECT_FALSE(shown("PausePanel"));
     EXPECT_FALSE(game->board().isPause);
 
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/HomeButton");
-    frames(90);
+    untilStill();
     EXPECT_TRUE(shown("HomePanel"));
     { EXPECT_TRUE(save.GetBool(Config::Sg_have_save)); }
     tap("HomePanel/PlayButton");
-    frames(60);
+    untilStill();
     EXPECT_FALSE(shown("LevelChoosePanel"));  // the saved game resumes
     tap("GamePanel/tapToPlay");
     seconds(2);
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/RestartButton");
-    frames(90);
+    untilStill();
     { EXPECT_FALSE(save.GetBool(Config::Sg_have_save)); }
     EXPECT_TRUE(shown("LevelChoosePanel"));
 }
@@ -208,6 +257,114 @@ TEST_F(ScreensTest, LevelCardsOpenPastTheirNumberAndTheHigherOnesNeedAVideo) {
         EXPECT_FALSE(shown("GamePanel"));
         recorder.clear();
     }
+}
+
+// The level choice remembers its card between showings; its entry texts and the start
+// button's video mark follow that card, so a card 10 still selected never reads as free.
+TEST_F(ScreensTest, TheLevelChoiceShowsTheTextsOfTheCardStillSelected) {
+    stored([&] {
+        pastGuide(save);
+        save.SetInt(Config::Sg_max_number, 11);
+    });
+    launchLoaded();
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_TRUE(shown("LevelChoosePanel/Text"));
+    EXPECT_FALSE(shown("LevelChoosePanel/adText"));
+    tap("LevelChoosePanel/brand_10");
+    frames(20);
+    tap("LevelChoosePanel/CloseButton");
+    frames(20);
+    ASSERT_FALSE(shown("LevelChoosePanel"));
+    tap("HomePanel/PlayButton");
+    frames(60);
+    EXPECT_EQ(LevelChoosePanel::instance(game->engine())->select_type, 10);
+    EXPECT_TRUE(shown("LevelChoosePanel/brand_10/light_brand_10"));
+    EXPECT_FALSE(shown("LevelChoosePanel/Text"));
+    EXPECT_TRUE(shown("LevelChoosePanel/adText"));
+    EXPECT_TRUE(shown("LevelChoosePanel/start/Video"));
+}
+
+// A cash bubble crosses and pulses at an even pace, and shows the dollar note where cash is
+// paid out in dollars.
+TEST_F(ScreensTest, TheCashBubbleCrossesEvenlyWithTheNoteOfItsCountry) {
+    for (const char* country : {"US", "BR"}) {
+        SCOPED_TRACE(country);
+        store.deleteAll();
+        stored([&] {
+            pastGuide(save);
+            save.SetString(Config::sg_country, country);
+        });
+        launchLoaded(configWith(
+            [](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "1"; }));
+        NetInfoMgr::instance(game->engine())->paypal_country = {"US"};
+        game->startLevel(5);
+        game->tapToPlay();
+        UIManager* ui = UIManager::instance(game->engine());
+        for (int i = 0; i < 180 && !ui->nowCashBubble; ++i) frames(1);
+        ch::Node* bubble = ui->nowCashBubble;
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->find("Picture")->image()->picture,
+                  std::string(country) == "US" ? "icon/cash_us" : "icon/cash");
+        frames(2);  // under way
+        const float half = game->engine().camera().viewWidth() / 2 + 0.4f;
+        Pace cross, pulse;
+        for (int i = 0; i < 9 * 60; ++i) {
+            const float x = bubble->worldPosition().x, scale = bubble->localScale.x;
+            frames(1);
+            cross.add(bubble->worldPosition().x - x);
+            // The turns of the pulse (every 30 frames) are no steps of an even pace.
+            if ((i + 2) % 30 > 1 && (i + 2) % 30 < 29) pulse.add(bubble->localScale.x - scale);
+        }
+        EXPECT_TRUE(cross.even(2 * half / 600)) << cross.smallest << " " << cross.largest;
+        EXPECT_TRUE(pulse.even(0.8f * 0.1f / 30)) << pulse.smallest << " " << pulse.largest;
+        game.reset();
+    }
+}
+
+// The light rays of the skill pop-up and of the skill introduction, and the guide's closing
+// light, turn at an even pace.
+TEST_F(ScreensTest, SkillAndGuideLightsTurnAtAnEvenPace) {
+    auto turnsEvenly = [&](const std::string& path, float secondsPerTurn) {
+        SCOPED_TRACE(path);
+        ch::Node* light = node(path);
+        ASSERT_NE(light, nullptr);
+        ASSERT_TRUE(light->activeInHierarchy());
+        Pace turn;
+        for (int i = 0; i < 45; ++i) {
+            const float before = light->localRotation;
+            frames(1);
+            turn.add(light->localRotation - before);
+        }
+        EXPECT_TRUE(turn.even(360 / (secondsPerTurn * 60))) << turn.smallest << " " << turn.largest;
+    };
+    stored([&] {
+        pastGuide(save);
+        save.SetBool(Config::Sg_knife, true);
+        save.SetInt(Config::Sg_knife_free, 1);
+    });
+    launchLoaded();
+    game->startLevel(5);
+    game->tapToPlay();
+    seconds(2);
+    tap("GamePanel/knifeSkillButton");
+    seconds(0.4);  // the rays start turning after 0.3 s
+    turnsEvenly("SkillLayer/KnifeWindow/Rays", 6);
+    seconds(8);
+    NewUser::instance(game->engine())->showClockSkillPanel();
+    seconds(0.6);  // the pop-up grows, then its light turns
+    turnsEvenly("New_Skill_Clock/NewPlayPop/NewBgLight", 8);
+
+    // The guide's closing celebration.
+    game.reset();
+    store.deleteAll();
+    launchLoaded();
+    for (const GuidedMove& m : kMoves) {
+        carry(m.x, m.y, m.column);
+        frames(2);
+    }
+    ASSERT_TRUE(shown("NewUserSteps/Celebration"));
+    turnsEvenly("NewUserSteps/Celebration/New7Light", 8);
 }
 
 // Free use, exact price and one below, for the knife; the clock pays the same way.
@@ -255,8 +412,8 @@ TEST_F(ScreensTest, TheFirstBombOfferIsFreeAndLaterOnesAskForAVideo) {
     game->tapToPlay();
     seconds(1);
     for (bool first : {true, false}) {
-        UIManager::instance(game->engine())->showBoomSkillPanel();
-        frames(30);
+        UIManager::instance(game->engine())->open<BoomSkillPanel>();
+        untilStill();
         EXPECT_EQ(shown("BoomSkillPanel/Window/FreeButton"), first);
         EXPECT_EQ(shown("BoomSkillPanel/Window/VideoButton"), !first);
         EXPECT_TRUE(game->board().isPause);
@@ -278,14 +435,14 @@ TEST_F(ScreensTest, TheReviveGoldButtonIsGreyAndDeadWithTooLittleGold) {
         game->startLevel(5);
         game->tapToPlay();
         UIManager::instance(game->engine())->showRevivePanel();
-        frames(30);
+        untilStill();
         ch::Node* button = node("RevivePanel/Window/GoldButton");
         ASSERT_NE(button, nullptr);
         const bool canPay = money >= 200;
         EXPECT_EQ(button->image()->floatParams["_Gary"], canPay ? -1.0f : 1.0f);
         recorder.clear();
         tap("RevivePanel/Window/GoldButton");
-        frames(40);
+        untilStill();
         EXPECT_EQ(shown("RevivePanel"), !canPay);
         EXPECT_EQ(gold(), canPay ? 0 : money);
         EXPECT_EQ(recorder.count("PostEventScript.SendEvent 1103"), canPay ? 1 : 0);
@@ -335,16 +492,16 @@ TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
     game->tapToPlay();
     seconds(2);
     EXPECT_TRUE(game->escape());
-    frames(30);
+    untilStill();
     EXPECT_TRUE(shown("PausePanel"));
     EXPECT_TRUE(game->escape());
-    frames(30);
+    untilStill();
     EXPECT_FALSE(shown("PausePanel"));
     EXPECT_FALSE(game->board().isPause);
     tap("GamePanel/PauseButton");
-    frames(30);
+    untilStill();
     tap("PausePanel/Window/HomeButton");
-    frames(90);
+    untilStill();
     ASSERT_TRUE(shown("HomePanel"));
     EXPECT_FALSE(game->escape());  // home: nothing to close, the window quits
 }
@@ -374,7 +531,7 @@ TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {
     stored([&] { pastGuide(save); });
     launchLoaded();
     auto* tac = TweenAniController::instance(game->engine());
-    ch::Node* w = node("RatePanel/content");
+    ch::Node* w = node("RatePanel/Window");
     ASSERT_NE(w, nullptr);
     w->localScale = {2, 2, 1};
     tac->PopUpShow(w, nullptr);
@@ -429,7 +586,7 @@ TEST_F(ScreensTest, TheGuidedFirstUseOfASkillIsFreeSetsItsFlagAndBringsItsButton
         game->tapToPlay();
         seconds(2);
         EXPECT_FALSE(shown("GamePanel/knifeSkillButton"));
-        UIManager::instance(game->engine())->showKnifeSkillPanel();
+        NewUser::instance(game->engine())->showKnifeSkillPanel();
         frames(tapAfterFrames);
         EXPECT_TRUE(game->board().isPause);
         tap("New_Skill_Knife/NewPlayPop/OkButton");
@@ -470,15 +627,15 @@ TEST_F(ScreensTest, RatingFourOrFiveOpensTheStorePageFewerStarsAnEMailToSupport)
         launchLoaded(configWith([&](nlohmann::json&, nlohmann::json& data) {
             data["apple_pie"] = c.apple ? "apple" : "pie";
         }));
-        auto* rate = RatePanel::instance(game->engine());
+        auto* rate = UIManager::instance(game->engine())->popUp<RatePanel>();
         ASSERT_NE(rate, nullptr);
         rate->supportEmail = "help+ch@example.org";
         std::vector<std::string> opened;
         rate->openUrl = [&](const std::string& url) { opened.push_back(url); };
-        UIManager::instance(game->engine())->showRatePanel();
-        frames(30);
-        tap("RatePanel/content/Star" + std::to_string(c.stars));
-        frames(30);
+        UIManager::instance(game->engine())->open<RatePanel>();
+        untilStill();
+        tap("RatePanel/Window/Star" + std::to_string(c.stars));
+        untilStill();
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], c.url);
         EXPECT_FALSE(shown("RatePanel"));
@@ -525,12 +682,12 @@ TEST_F(ScreensTest, TheGuideWindowRunsItsFinishWhenItCloses) {
     stored([&] { pastGuide(save); });
     launchLoaded();
     int finished = 0;
-    UIManager::instance(game->engine())->showNewUserWindowPanel([&] { ++finished; });
-    frames(30);
+    UIManager::instance(game->engine())->open<NewUserWindowPanel>([&] { ++finished; });
+    untilStill();
     EXPECT_TRUE(shown("newUserWindow"));
     EXPECT_EQ(finished, 0);
     tap("newUserWindow/Window/CloseButton");
-    EXPECT_FALSE(shown("newUserWindow"));
+    untilHidden("newUserWindow");
     EXPECT_EQ(finished, 1);
 }
 
@@ -558,6 +715,36 @@ TEST_F(ScreensTest, ATappedCashBubbleBurstsAndTheNextOneFollows) {
     EXPECT_FALSE(game->board().isPause);
     seconds(5.5);
     EXPECT_NE(ui->nowCashBubble, nullptr);
+}
+
+// A bubble nobody taps crosses in 10 seconds and leaves; the countdown starts again as it
+// goes, so the next one comes cash_bubble_time seconds later, and so on.
+TEST_F(ScreensTest, AnUntappedCashBubbleCrossesAndTheNextOneFollows) {
+    stored([&] { pastGuide(save); });
+    launchLoaded(
+        configWith([](nlohmann::json& init, nlohmann::json&) { init["cash_bubble_time"] = "5"; }));
+    game->startLevel(5);
+    game->tapToPlay();
+    UIManager* ui = UIManager::instance(game->engine());
+    // When each bubble came and went, in frames.
+    struct Seen {
+        int came, went = -1;
+    };
+    std::vector<Seen> bubbles;
+    ch::Node* last = nullptr;
+    for (int frame = 0; frame < 60 * 50; ++frame) {
+        frames(1);
+        ch::Node* now = ui->nowCashBubble;
+        if (last && now != last) bubbles.back().went = frame;
+        if (now && now != last) bubbles.push_back({frame});
+        last = now;
+    }
+    ASSERT_GE(bubbles.size(), 3u);
+    for (size_t i = 0; i + 1 < bubbles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bubbles[i].went - bubbles[i].came, 10 * 60, 3);
+        EXPECT_NEAR(bubbles[i + 1].came - bubbles[i].went, 5 * 60, 3);
+    }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 int peak(const ch::AudioClip& c, size_t from = 0, size_t to = SIZE_MAX) {
     int m = 0;
-    for (size_t i = from; i < std::min(to, c.samples.size()); ++i)
-        m = std::max(m, std::abs(static_cast<int>(c.samples[i])));
+    const size_t end = std::min(to, c.samples.size());
+    for (size_t i = from; i < end; ++i) m = std::max(m, std::abs(static_cast<int>(c.samples[i])));
     return m;
 }
 

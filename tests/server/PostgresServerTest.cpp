@@ -30,6 +30,9 @@ TEST(PostgresServerTest, TwoServersGiveOneIdPerKeyAndOneReport) {
     ASSERT_TRUE(first.started()) << first.errText();
     ASSERT_TRUE(second.started()) << second.errText();
     const int ports[] = {first.port(), second.port()};
+    // The one that found the tables made says nothing about it.
+    for (const ServerProcess* server : {&first, &second})
+        EXPECT_EQ(server->errText().find("NOTICE"), std::string::npos) << server->errText();
 
     // Eight clients log the same twenty keys in at the same moment, half through each server.
     constexpr int kKeys = 20, kClients = 8;
@@ -81,6 +84,25 @@ TEST(PostgresServerTest, TwoServersGiveOneIdPerKeyAndOneReport) {
     }
     EXPECT_EQ(doc["eventCount"], kKeys * kClients);
     EXPECT_EQ(doc["eventsByOperateId"].dump(), R"({"1001":80,"1002":80})");
+}
+
+// A start on tables that exist is silent: no "relation ... already exists" notices.
+TEST(PostgresServerTest, AStartOnExistingTablesSaysNothingAboutThem) {
+    CH_REQUIRE_POSTGRES(postgres);
+    std::string error;
+    const std::string url = postgres->createDatabase(&error);
+    ASSERT_FALSE(url.empty()) << error;
+    TempDir dir;
+    for (int round = 0; round < 2; ++round) {
+        ServerProcess server({"--db", url, "--data-dir", dir.file("data")});
+        ASSERT_TRUE(server.started()) << server.errText();
+        EXPECT_EQ(server.stop(), 0);
+        // Only the access log and the stop: nothing from the database.
+        EXPECT_EQ(server.errText(), "cubeharbor-server: stopped\n") << "round " << round;
+    }
+    auto result = runServerCommand({"report", "--db", url});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
 }
 
 // The pooled connections break when PostgreSQL restarts; the next requests still succeed.

@@ -22,9 +22,16 @@ std::string readAll(const std::string& path) {
 }
 
 // Starts the binary with stdout to outFd and stderr to the file errPath.
-pid_t spawn(const std::vector<std::string>& args, int outFd, const std::string& errPath) {
+pid_t spawn(const std::vector<std::string>& args, int outFd, const std::string& errPath,
+            const EnvChanges& env) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    for (const auto& [name, value] : env) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
     int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(outFd, STDOUT_FILENO);
     if (errFd >= 0) dup2(errFd, STDERR_FILENO);
@@ -58,11 +65,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-CommandResult runServerCommand(const std::vector<std::string>& args) {
+CommandResult runServerCommand(const std::vector<std::string>& args, const EnvChanges& env) {
     TempDir dir;
     std::string outPath = dir.file("out.txt");
     int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = spawn(args, outFd, dir.file("err.txt"));
+    pid_t pid = spawn(args, outFd, dir.file("err.txt"), env);
     close(outFd);
     CommandResult result;
     int status = 0;
@@ -72,12 +79,14 @@ CommandResult runServerCommand(const std::vector<std::string>& args) {
     return result;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const EnvChanges& env,
+                             bool listenFlag) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    std::vector<std::string> all = {"--listen", "127.0.0.1:0"};
+    std::vector<std::string> all;
+    if (listenFlag) all = {"--listen", "127.0.0.1:0"};
     all.insert(all.end(), args.begin(), args.end());
-    pid_ = spawn(all, fds[1], logDir_.file("err.txt"));
+    pid_ = spawn(all, fds[1], logDir_.file("err.txt"), env);
     close(fds[1]);
 
     // Read up to the first line break; give up after a generous wait or at end of output.
@@ -108,9 +117,18 @@ void ServerProcess::kill() {
     stopWith(SIGKILL);
 }
 
+void ServerProcess::terminate() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+}
+
 int ServerProcess::stopWith(int signal) {
     if (pid_ <= 0) return -1;
     ::kill(pid_, signal);
+    return wait();
+}
+
+int ServerProcess::wait() {
+    if (pid_ <= 0) return -1;
     // A server that does not stop is a failure of the test, not a hang of the whole run.
     int status = 0, code = -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

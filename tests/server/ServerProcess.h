@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ch::server::testing {
@@ -28,20 +30,27 @@ struct CommandResult {
     std::string err;
 };
 
+// Environment changes for the program: a value sets the variable, none removes it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // Runs the server binary with these arguments to completion.
-CommandResult runServerCommand(const std::vector<std::string>& args);
+CommandResult runServerCommand(const std::vector<std::string>& args, const EnvChanges& env = {});
 
 class ServerProcess {
   public:
-    // Starts the binary with --listen 127.0.0.1:0 and the given arguments, and waits for its
-    // "listening on" line. started() is false when it exited or said nothing in time.
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // Starts the binary with --listen 127.0.0.1:0 (unless listenFlag is false) and the given
+    // arguments, and waits for its "listening on" line. started() is false when it exited or
+    // said nothing in time.
+    explicit ServerProcess(const std::vector<std::string>& args, const EnvChanges& env = {},
+                           bool listenFlag = true);
     ~ServerProcess();
 
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
     // Sends SIGTERM and waits; the exit code, or -1 when it died of a signal.
     int stop();
+    // Sends SIGTERM and returns at once; stop() then waits.
+    void terminate();
     // Ends it with SIGKILL, as a crash would, and waits.
     void kill();
     // What the server wrote to stderr so far.
@@ -49,6 +58,7 @@ class ServerProcess {
 
   private:
     int stopWith(int signal);
+    int wait();
 
     pid_t pid_ = -1;
     int port_ = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -9,9 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include "server/Sqlite.h"
 #include "tests/server/PostgresInstance.h"
+#include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
 namespace ch::server::testing {
@@ -322,6 +327,64 @@ TEST_P(StoredRecordsTest, AnsweredWritesSurviveAKill) {
     EXPECT_EQ(doc["progressCount"], 1);
 }
 
+// Each event is a request of its own and may go on a connection of its own. The report
+// lists them in the order they began to arrive: one whose body was slow to come is still
+// listed before a later one that was answered first, and one connection's requests are in
+// the order sent.
+TEST_P(StoredRecordsTest, EventsAreReportedInTheOrderTheyBeganToArrive) {
+    auto server = start();
+    const std::string first = postRequest("/api/client/log", logBody("9002"));
+    int slow = connectTo(server->port());
+    int quick = connectTo(server->port());
+    ASSERT_TRUE(sendAll(slow, first.substr(0, first.size() - 10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(sendAll(quick, postRequest("/api/client/log", logBody("9003"))));
+    ASSERT_EQ(readAnswer(quick), 200);
+    ASSERT_TRUE(sendAll(slow, first.substr(first.size() - 10)));
+    ASSERT_EQ(readAnswer(slow), 200);
+    for (const char* code : {"1001", "1002", "1003"}) {
+        ASSERT_TRUE(sendAll(quick, postRequest("/api/client/log", logBody(code))));
+        ASSERT_EQ(readAnswer(quick), 200);
+    }
+    close(slow);
+    close(quick);
+
+    std::vector<std::string> codes;
+    const Json doc = report();
+    for (const auto& event : doc["events"]) codes.push_back(event["fields"]["operateId"]);
+    EXPECT_EQ(codes, (std::vector<std::string>{"9002", "9003", "1001", "1002", "1003"}));
+}
+
+// A database made by the first server (before the order of arrival was kept) is brought up
+// to date by the first start, with what it held kept and listed first.
+TEST_P(StoredRecordsTest, ADatabaseOfTheFirstSchemaIsBroughtUpToDate) {
+    const std::string schema =
+        readFile(CH_SOURCE_DIR "/tests/server/fixtures/schema1-" + GetParam() + ".sql");
+    ASSERT_FALSE(schema.empty());
+    if (GetParam() == "sqlite") {
+        std::string error;
+        auto old = SqliteDatabase::open(db(), true, &error);
+        ASSERT_TRUE(old) << error;
+        ASSERT_TRUE(old->exec(schema.c_str())) << old->lastError();
+    } else {
+        PGconn* conn = PQconnectdb(db().c_str());
+        PGresult* made = PQexec(conn, schema.c_str());
+        EXPECT_EQ(PQresultStatus(made), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+        PQclear(made);
+        PQfinish(conn);
+    }
+    // Before any server has started, the report reads it too.
+    EXPECT_EQ(report()["eventCount"], 1);
+    auto server = start();
+    EXPECT_EQ(post("/api/client/log", logBody("9002")), 200);
+    EXPECT_EQ(login("17000000001234"), 100001);
+    std::vector<std::string> codes;
+    const Json doc = report();
+    for (const auto& event : doc["events"]) codes.push_back(event["fields"]["operateId"]);
+    EXPECT_EQ(codes, (std::vector<std::string>{"1001", "9002"}));
+    EXPECT_EQ(server->errText().find("NOTICE"), std::string::npos) << server->errText();
+}
+
 TEST_P(StoredRecordsTest, EncodedValuesAreDecoded) {
     auto server = start();
     EXPECT_EQ(
@@ -356,6 +419,109 @@ TEST_F(ServerProcessTest, GameCodesComeFromSettingsOrTheCommandLine) {
     auto server = start({"--game-code", "21007,40001", "--game-code", "50001"});
     for (const char* code : {"21007", "40001", "50001"}) EXPECT_EQ(status(code), 200) << code;
     EXPECT_EQ(status("30001"), 400);
+}
+
+// The database, the listen address and the pages' origins may come from the environment (a
+// service unit, a container); a flag given as well wins.
+TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentAndFlagsWin) {
+    const EnvChanges env = {{"CUBEHARBOR_DB", dir.file("env.db")},
+                            {"CUBEHARBOR_LISTEN", "127.0.0.1:0"},
+                            {"CUBEHARBOR_CORS_ORIGINS", "https://a.example, http://b.example"}};
+    auto allowed = [](int port, const std::string& origin) {
+        httplib::Client http("127.0.0.1", port);
+        auto res = http.Get("/api/client/config?gameCode=21007&channel=c&version=1",
+                            httplib::Headers{{"Origin", origin}});
+        return res && res->get_header_value("Access-Control-Allow-Origin") == origin;
+    };
+    auto events = [&](const std::string& db, const EnvChanges& env = {}) {
+        auto result = runServerCommand({"report", "--db", db}, env);
+        if (result.exitCode != 0) return int64_t(-1);
+        return Json::parse(result.out)["eventCount"].get<int64_t>();
+    };
+    {
+        ServerProcess server({"--data-dir", dir.file("data")}, env, false);
+        ASSERT_TRUE(server.started()) << server.errText();
+        httplib::Client http("127.0.0.1", server.port());
+        EXPECT_EQ(http.Post("/api/client/log", logBody("1001"), kForm)->status, 200);
+        EXPECT_TRUE(allowed(server.port(), "http://b.example"));
+        EXPECT_TRUE(allowed(server.port(), "https://a.example"));
+        EXPECT_FALSE(allowed(server.port(), "http://c.example"));
+    }
+    EXPECT_EQ(events(dir.file("env.db")), 1);
+    // The report reads the same variable.
+    auto fromEnv = runServerCommand({"report"}, env);
+    ASSERT_EQ(fromEnv.exitCode, 0) << fromEnv.err;
+    EXPECT_EQ(Json::parse(fromEnv.out)["eventCount"], 1);
+
+    {
+        ServerProcess server({"--db", dir.file("flag.db"), "--data-dir", dir.file("data"),
+                              "--cors-origin", "http://c.example"},
+                             env);
+        ASSERT_TRUE(server.started()) << server.errText();
+        httplib::Client http("127.0.0.1", server.port());
+        EXPECT_EQ(http.Post("/api/client/log", logBody("1001"), kForm)->status, 200);
+        EXPECT_TRUE(allowed(server.port(), "http://c.example"));
+        EXPECT_FALSE(allowed(server.port(), "http://b.example"));
+    }
+    EXPECT_EQ(events(dir.file("flag.db")), 1);
+    EXPECT_EQ(events(dir.file("env.db")), 1);
+
+    // A bad value says where it came from.
+    ServerProcess bad({"--data-dir", dir.file("data")}, {{"CUBEHARBOR_LISTEN", "8080"}}, false);
+    EXPECT_FALSE(bad.started());
+    EXPECT_EQ(bad.stop(), 1);
+    EXPECT_NE(bad.errText().find("cubeharbor-server: CUBEHARBOR_LISTEN expects HOST:PORT, got "
+                                 "\"8080\""),
+              std::string::npos)
+        << bad.errText();
+}
+
+// A service account may have no home: with its own database the server needs no data folder,
+// and makes none.
+TEST_F(ServerProcessTest, NeedsNoHomeFolderWhenGivenADatabase) {
+    {
+        ServerProcess server({"--db", db()},
+                             {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
+        ASSERT_TRUE(server.started()) << server.errText();
+        httplib::Client http("127.0.0.1", server.port());
+        EXPECT_EQ(http.Post("/api/client/log", logBody("1001"), kForm)->status, 200);
+    }
+    EXPECT_EQ(report()["eventCount"], 1);
+    {
+        ServerProcess server({"--db", db()},
+                             {{"HOME", dir.file("home")}, {"XDG_DATA_HOME", std::nullopt}});
+        ASSERT_TRUE(server.started()) << server.errText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("home")));
+    // Without a database of its own it still needs one, and says so.
+    ServerProcess homeless({}, {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
+    EXPECT_FALSE(homeless.started());
+    EXPECT_EQ(homeless.stop(), 1);
+    EXPECT_NE(homeless.errText().find("cubeharbor-server: no data folder"), std::string::npos)
+        << homeless.errText();
+}
+
+// Like its neighbours: --version prints the name and version, a bad option exits 2, and every
+// message names the program.
+TEST_F(ServerProcessTest, CommandLineBehavesLikeTheOtherPrograms) {
+    auto version = runServerCommand({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("cubeharbor-server \\d+\\.\\d+\\.\\d+\n")))
+        << version.out;
+    const std::vector<std::vector<std::string>> bad = {{"--no-such-option"},
+                                                       {"--threads", "0"},
+                                                       {"--max-connections", "many"},
+                                                       {"report", "--no-such-option"},
+                                                       {"no-such-command"}};
+    for (const auto& args : bad) {
+        auto result = runServerCommand(args);
+        EXPECT_EQ(result.exitCode, 2) << args[0];
+        EXPECT_EQ(result.err.rfind("cubeharbor-server: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    }
+    auto missing = runServerCommand({"report", "--db", dir.file("none.db")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.rfind("cubeharbor-server: no database at", 0), 0u) << missing.err;
 }
 
 TEST_F(ServerProcessTest, BadStartInputIsAClearError) {

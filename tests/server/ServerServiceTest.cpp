@@ -2,19 +2,17 @@
 // connections, a taken port, connection limits and the health check. Requests go over raw
 // sockets so that each test controls exactly what is sent and when.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "tests/server/PostgresInstance.h"
+#include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
 namespace ch::server::testing {
@@ -25,80 +23,6 @@ using std::chrono::milliseconds;
 
 const std::string kEvent =
     "gameCode=21007&userId=100001&version=1.2.0&channel=GooglePlay&operateId=1001";
-
-int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads one answer; its status, or -1 when the connection closed or nothing came in time.
-int readAnswer(int fd, milliseconds limit = milliseconds(5000)) {
-    std::string in;
-    auto deadline = Clock::now() + limit;
-    size_t headerEnd = std::string::npos;
-    size_t total = std::string::npos;
-    while (total == std::string::npos || in.size() < total) {
-        auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return -1;
-        char buffer[4096];
-        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return -1;
-        in.append(buffer, static_cast<size_t>(n));
-        if (headerEnd == std::string::npos &&
-            (headerEnd = in.find("\r\n\r\n")) != std::string::npos) {
-            size_t at = in.find("Content-Length: ");
-            if (at == std::string::npos || at > headerEnd) return -1;
-            total = headerEnd + 4 + std::stoul(in.substr(at + 16));
-        }
-    }
-    return std::atoi(in.c_str() + 9);  // "HTTP/1.1 200"
-}
-
-std::string postRequest(const std::string& path, const std::string& body) {
-    return "POST " + path +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string getRequest(const std::string& target) {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
-
-// True when the peer has closed the connection (or reset it) within the limit.
-bool closedWithin(int fd, milliseconds limit) {
-    auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0) {
-            char byte;
-            ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT);
-            if (n <= 0) return true;
-        }
-    }
-    return false;
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -193,17 +117,101 @@ TEST_F(ServerServiceTest, AKeptAliveConnectionAnswersEachRequestAtOnce) {
     EXPECT_LT(total, 1000.0);
 }
 
-TEST_F(ServerServiceTest, APortThatIsTakenIsRefused) {
+// Refused before it touches its database: no file is left behind by a server that never ran.
+TEST_F(ServerServiceTest, APortThatIsTakenIsRefusedAndMakesNoDatabase) {
     auto first = start();
     ASSERT_TRUE(first->started());
     ServerProcess second({"--db", dir.file("other.db"), "--data-dir", dir.file("data"), "--listen",
                           "127.0.0.1:" + std::to_string(first->port())});
     EXPECT_FALSE(second.started());
     EXPECT_EQ(second.stop(), 1);
-    EXPECT_NE(second.errText().find("cannot listen on 127.0.0.1:" + std::to_string(first->port()) +
-                                    ": the port is taken"),
+    EXPECT_NE(second.errText().find("cubeharbor-server: cannot listen on 127.0.0.1:" +
+                                    std::to_string(first->port()) + ": the port is taken"),
               std::string::npos)
         << second.errText();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other.db")));
+}
+
+// At the limit a new connection is closed at once, not left waiting until a held one ends.
+TEST_F(ServerServiceTest, AtTheConnectionLimitANewConnectionIsClosedAtOnce) {
+    auto server = start({"--max-connections", "3", "--max-per-address", "0"});
+    ASSERT_TRUE(server->started());
+    // Three held open, each known to be taken (answered once, then kept alive and idle).
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(connectTo(server->port()));
+        ASSERT_TRUE(sendAll(held.back(), getRequest("/healthz")));
+        ASSERT_EQ(readAnswer(held.back()), 200);
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto begin = Clock::now();
+        int extra = connectTo(server->port());
+        sendAll(extra, getRequest("/healthz"));
+        EXPECT_TRUE(closedWithin(extra, milliseconds(1000))) << "round " << round;
+        EXPECT_LT(millisecondsSince(begin), 1000.0);
+        close(extra);
+    }
+    EXPECT_NE(server->errText().find("cubeharbor-server: refused a connection from 127.0.0.1"),
+              std::string::npos)
+        << server->errText();
+
+    // A held connection is served meanwhile, and once one closes there is room again.
+    ASSERT_TRUE(sendAll(held[0], getRequest("/healthz")));
+    EXPECT_EQ(readAnswer(held[0]), 200);
+    close(held.back());
+    held.pop_back();
+    int status = -1;
+    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+        std::this_thread::sleep_for(milliseconds(50));
+        int again = connectTo(server->port());
+        sendAll(again, getRequest("/healthz"));
+        status = readAnswer(again, milliseconds(2000));
+        close(again);
+    }
+    EXPECT_EQ(status, 200);
+    for (int fd : held) close(fd);
+}
+
+// A stop lets a request already begun arrive and answers it; idle connections close at
+// once, and a request that never completes holds the stop no longer than the time-out.
+TEST_F(ServerServiceTest, AStopAnswersTheRequestsUnderWay) {
+    auto server = start({"--request-timeout", "2"});
+    ASSERT_TRUE(server->started());
+    const std::string request = postRequest("/api/client/log", kEvent);
+    const size_t half = request.size() - 20;
+    int halfSent = connectTo(server->port());
+    int neverDone = connectTo(server->port());
+    int idle = connectTo(server->port());
+    int kept = connectTo(server->port());
+    ASSERT_TRUE(sendAll(kept, postRequest("/api/client/log", kEvent)));
+    ASSERT_EQ(readAnswer(kept), 200);
+    ASSERT_TRUE(sendAll(halfSent, request.substr(0, half)));
+    ASSERT_TRUE(sendAll(neverDone, request.substr(0, half)));
+    std::this_thread::sleep_for(milliseconds(500));  // both request lines read
+
+    auto stopped = Clock::now();
+    server->terminate();
+    EXPECT_TRUE(closedWithin(idle, milliseconds(1000)));
+    EXPECT_TRUE(closedWithin(kept, milliseconds(1000)));
+    // No new connections once stopping.
+    int late = connectTo(server->port());
+    EXPECT_TRUE(late < 0 || closedWithin(late, milliseconds(1000)));
+    if (late >= 0) close(late);
+
+    ASSERT_TRUE(sendAll(halfSent, request.substr(half)));
+    std::string head;
+    EXPECT_EQ(readAnswer(halfSent, milliseconds(2000), &head), 200);
+    EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+    EXPECT_TRUE(closedWithin(neverDone, milliseconds(3000)));
+    EXPECT_EQ(server->stop(), 0);
+    const double took = millisecondsSince(stopped);
+    EXPECT_GT(took, 1500.0);  // it waited for the unfinished request
+    EXPECT_LT(took, 4000.0);
+    for (int fd : {halfSent, neverDone, idle, kept}) close(fd);
+
+    auto report = runServerCommand({"report", "--db", dir.file("server.db")});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_NE(report.out.find("\"eventCount\": 2"), std::string::npos) << report.out;
 }
 
 TEST_F(ServerServiceTest, ConnectionsPerAddressAreLimited) {

@@ -14,6 +14,7 @@ cubeharbor-server (its cors_origins naming the page) on two loopback ports, and 
 installation registers through the browser's Fetch API.
 """
 import json
+import re
 import os
 import subprocess
 import sys
@@ -46,6 +47,7 @@ class Page:
         self.d = driver
         self.url = url
         self.errors = []
+        self.lines = []
 
     def call(self, name, *args):
         """A text-returning export of the game, as a Python value (JSON), or None."""
@@ -58,6 +60,7 @@ class Page:
 
     def drain_console(self):
         for entry in self.d.get_log("browser"):
+            self.lines.append(entry["message"])
             if entry["level"] == "SEVERE":
                 self.errors.append(entry["message"])
 
@@ -236,6 +239,18 @@ def online(site, server_binary):
         page.drain_console()
         check(not page.errors, "no error in the console online" +
               ("".join("\n       " + e for e in page.errors)))
+        # The console is quiet: no addresses, and never the player's key; ?verbose shows the
+        # game's other lines (the configuration's address), the key still hidden.
+        check(not any("randomKey=" in m or "/api/client/" in m for m in page.lines),
+              "the console shows no address and no key" +
+              ("".join("\n       " + m for m in page.lines if "/api/" in m)))
+        page.lines = []
+        page.url = f"{address}?seed={SEED}&verbose"
+        page.open()
+        page.wait_for("?verbose shows the game's log", lambda: (
+            page.drain_console() or any("/api/client/config" in m for m in page.lines)))
+        check(not any(re.search(r"randomKey=\d", m) for m in page.lines),
+              "?verbose shows no key")
     finally:
         if driver:
             driver.quit()

@@ -1,19 +1,44 @@
 #include "app/scene/screens/ScreenScene.h"
 
-#include "app/scene/screens/UiKit.h"
 #include "engine/Node.h"
+#include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
+#include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/MergeRewardPanel.h"
+#include "rewards/RewardScreens.h"
+#include "screens/BoomSkillPanel.h"
+#include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
+#include "screens/HomePanel.h"
 #include "screens/LevelChoosePanel.h"
+#include "screens/LoadingPanel.h"
+#include "screens/NewUserWindowPanel.h"
+#include "screens/PausePanel.h"
+#include "screens/RatePanel.h"
+#include "screens/RevivePanel.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIDOMove.h"
 #include "screens/UIManager.h"
+#include "screens/UiKit.h"
 
 using namespace ui;
 
 namespace {
 constexpr float kCanvasUnitsPerWorld = 128;
+
+// Every pop-up of the game, from the bottom of the pop-up layer to its top. A new pop-up is
+// one line here: the screen manager, Escape, the script runner's `show` and the screenshots
+// all find it through the registry it joins when it is made.
+constexpr PopUpBuilder kPopUps[] = {
+    &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
+    &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
+    &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+};
+}  // namespace
+
+void buildLoadingPanel(ch::Node* canvas) {
+    LoadingPanel::build({.canvas = canvas});
 }
 
 ch::Node* makeCanvas(ch::Node* parent, const std::string& name) {
@@ -37,9 +62,12 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     tac->homeBG = image(canvas, "homeBG", "ui/plain", {0, 0}, {kScreenW * 1.5f, kScreenH * 1.5f},
                         colors::night);
     tac->homeBG->image()->raycastTarget = true;
-    ui->gamePanel = buildGamePanel(canvas, *ui);
-    ui->homePanel = buildHomePanel(canvas);
-    ui->levelChoosePanel = buildLevelChoosePanel(canvas);
+    scene.rewards = canvas->addBehaviour<RewardScreens>();
+    ScreenContext context{.canvas = canvas, .settings = &settings};
+    ui->gamePanel = GamePanel::build(context);
+    context.gamePanel = ui->gamePanel;
+    ui->homePanel = HomePanel::build(context);
+    ui->levelChoosePanel = LevelChoosePanel::build(context);
     // The level choice shrinks the home's play button away while it is up.
     ui->levelChoosePanel->getBehaviour<LevelChoosePanel>()->play =
         ui->homePanel->find("PlayButton");
@@ -52,16 +80,9 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
 
     ch::Node* windows = group(canvas, "WindowGroup");
     ui->WindowGroup = windows;
-    ui->pausePanel = buildPausePanel(windows);
-    ui->gameOverPanel = buildGameOverPanel(windows);
-    ui->revivePanel = buildRevivePanel(windows);
-    ui->boomSkillPanel = buildBoomSkillPanel(windows);
-    ui->mergeRewardPanel = buildMergeRewardPanel(windows, canvas, ui->gamePanel);
-    ui->RatePanel = buildRatePanel(windows, settings);
+    context.windowGroup = windows;
+    for (PopUpBuilder build : kPopUps) build(context);
     GamePanel* gp = ui->gamePanel->getBehaviour<GamePanel>();
-    ui->ClockSkillPanel = buildSkillGuide(windows, true, gp->timeSkillButton);
-    ui->KnifeSkillPanel = buildSkillGuide(windows, false, gp->knifeSkillButton);
-    ui->newUserWindow = buildNewUserWindow(windows);
 
     // Skill animations play over everything, outside the pop-up layer: their end resumes
     // the clock.

@@ -381,6 +381,9 @@ TEST_F(Programs, TheReportPageDrawsEveryChartInABrowserWithNoNetwork) {
     // Nothing to fetch: no element names another file or host.
     for (const char* asks : {" src=", "<link", "<iframe", "@import", "url("})
         EXPECT_EQ(html.find(asks), std::string::npos) << asks;
+    // Legends name the documents, not only the sides.
+    EXPECT_NE(html.find("\"B: slow.json, random bot\""), std::string::npos);
+    EXPECT_NE(html.find("\"A: packaged LocationData.json, greedy bot\""), std::string::npos);
 
     // The network cut off: every host name fails to resolve, no background requests.
     std::string browser = std::string(chromium) +
@@ -405,7 +408,9 @@ TEST_F(Programs, TheReportPageDrawsEveryChartInABrowserWithNoNetwork) {
         << after.substr(0, 2000);
     EXPECT_EQ(m[1], "yes");
     EXPECT_EQ(m[4], "") << "script errors";
-    EXPECT_EQ(m[3], "8");  // seven distributions and the endings
+    // Per bot the verdicts of B against A; survival and two progression curves; seven
+    // distributions and the endings.
+    EXPECT_EQ(m[3], "13");
     EXPECT_EQ(m[2], m[3]) << "charts with ink";
 
     const std::string shot = (dir_ / "page.png").string();

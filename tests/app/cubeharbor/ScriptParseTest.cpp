@@ -1,6 +1,9 @@
 // The script language: what each line parses to, and the messages bad lines stop with.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/cubeharbor/ScriptRunner.h"
 
 namespace {
@@ -116,6 +119,26 @@ TEST(ScriptParse, BadLinesStopWithTheLineAndAReason) {
         EXPECT_NE(p.error->message.find(c.says), std::string::npos)
             << c.script << " -> " << p.error->message;
         EXPECT_EQ(p.error->text().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of commands is the one `--script-help` prints, and every command in it
+// parses (with its usage's placeholders filled in).
+TEST(ScriptParse, TheReadmeListsEveryCommandAsTheHelpPrintsIt) {
+    std::ifstream in(std::string(CH_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in);
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(readme.find(scriptHelpTable()), std::string::npos)
+        << "README.md's script table differs from `cubeharbor --script-help`";
+    for (const ScriptCommandInfo& c : scriptCommands()) {
+        ParsedScript p = parseScript(c.name);
+        if (p.error) {
+            EXPECT_EQ(p.error->message.find("unknown command"), std::string::npos) << c.name;
+        }
     }
 }
 

@@ -1,12 +1,18 @@
 // cubeharbor-prefs run as a program on a temporary data folder.
 #include <gtest/gtest.h>
 
+#include "platform/sdl/CubePalette.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,15 +137,18 @@ TEST_F(PrefsTest, RawSetInfersAKindAndKeepsAnExistingOne) {
 }
 
 TEST_F(PrefsTest, ReadsCreateNothingAndUnknownSubcommandsAreNamed) {
-    for (auto args :
-         {std::vector<std::string>{"dump"}, {"get", "gold"}, {"get", "gold", "--as", "int"}}) {
+    for (auto args : {std::vector<std::string>{"dump"},
+                      {"get", "gold"},
+                      {"get", "gold", "--as", "int"},
+                      {"delete", "gold"},
+                      {"board"}}) {
         Outcome r = prefs(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("no save store"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "data")) << args[0];
     }
     Outcome r = prefs({"frobnicate"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("unknown subcommand \"frobnicate\""), std::string::npos) << r.err;
 }
 
@@ -210,6 +219,222 @@ TEST_F(PrefsTest, DeleteAllAndBadFiles) {
     Outcome s = prefs({"dump"});
     EXPECT_NE(s.status, 0);
     EXPECT_NE(s.err.find("unknown setting \"colour\""), std::string::npos) << s.err;
+}
+
+TEST_F(PrefsTest, VersionAndABadCommandLineExitTwoWithTheProgramsName) {
+    Outcome v = prefs({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "cubeharbor-prefs " CH_APP_VERSION "\n");
+    const std::vector<std::vector<std::string>> bad{
+        {"--no-such-option", "dump"},
+        {"dump", "--no-such-option"},
+        {"get"},
+        {"get", "k", "--as", "list"},
+        {"frobnicate"},
+        {},
+        {"board", "--png"},
+        {"delete"},
+    };
+    for (const auto& args : bad) {
+        Outcome r = prefs(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("cubeharbor-prefs: ", 0), 0u) << shown << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data")) << shown;
+    }
+}
+
+TEST_F(PrefsTest, GetOfAnotherKindSaysWhatTheKeyIsStoredAs) {
+    ASSERT_EQ(prefs({"set", "gold", "150"}).status, 0);
+    ASSERT_EQ(prefs({"set", "done", "true", "--as", "bool"}).status, 0);
+    ASSERT_EQ(prefs({"set", "list", "4", "5", "--as", "intarray"}).status, 0);
+    ASSERT_EQ(prefs({"set", "odd", "1", "--as", "int"}).status, 0);
+    ASSERT_EQ(prefs({"set", "oddBool", "7"}).status, 0);  // a bool's slot that holds an int
+    struct Case {
+        std::vector<std::string> get;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"gold", "--as", "string"}, "\"gold\" is not stored as string: it is stored as int"},
+        {{"gold", "--as", "float"}, "it is stored as int (get gold --as int)"},
+        {{"gold", "--as", "intarray"}, "\"gold\" is not stored as intarray"},
+        {{"done"}, "\"done\" is not stored in a slot of its own: it is stored as bool"},
+        {{"done", "--as", "int"}, "it is stored as bool"},
+        {{"list", "--as", "floatarray"}, "it is stored as intarray"},
+        {{"list", "--as", "vector2"}, "it is stored as intarray"},
+        {{"odd", "--as", "bool"}, "\"odd\" is not stored as bool: it is stored as int"},
+        {{"missing", "--as", "string"}, "\"missing\" is not stored as string"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"get"};
+        args.insert(args.end(), c.get.begin(), c.get.end());
+        Outcome r = prefs(args);
+        EXPECT_EQ(r.status, 1) << c.get[0] << " " << r.err;
+        EXPECT_EQ(r.out, "") << c.get[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(prefs({"get", "gold", "--as", "int"}).out, "150\n");
+    EXPECT_EQ(prefs({"get", "list", "--as", "intarray"}).out, "4\n5\n");
+}
+
+TEST_F(PrefsTest, DumpListsArraysInIndexOrderAndAsJson) {
+    std::vector<std::string> set{"set", "a", "--as", "intarray"};
+    for (int i = 0; i < 12; ++i) set.push_back(std::to_string(100 + i));
+    ASSERT_EQ(prefs(set).status, 0);
+    ASSERT_EQ(prefs({"set", "b", "2.5"}).status, 0);
+    ASSERT_EQ(prefs({"set", "c", "say \"hi\"\n", "--as", "string"}).status, 0);
+    std::string expected = "aIntArray\tint\t12\n";
+    for (int i = 0; i < 12; ++i)
+        expected += "aIntArray" + std::to_string(i) + "\tint\t" + std::to_string(100 + i) + "\n";
+    expected += "b\tfloat\t2.5\nc\tstring\tsay \"hi\"\\n\n";
+    EXPECT_EQ(dump(), expected);
+
+    Outcome j = prefs({"dump", "--json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const auto doc = nlohmann::ordered_json::parse(j.out, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << j.out;
+    ASSERT_EQ(doc.size(), 15u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : doc.items()) keys.push_back(key);
+    EXPECT_EQ(keys[0], "aIntArray");
+    EXPECT_EQ(keys[11], "aIntArray10");
+    EXPECT_EQ(keys[14], "c");
+    EXPECT_EQ(doc["aIntArray11"], (nlohmann::json{{"kind", "int"}, {"value", 111}}));
+    EXPECT_EQ(doc["b"]["kind"], "float");
+    EXPECT_EQ(doc["b"]["value"], 2.5);
+    EXPECT_EQ(doc["c"]["value"], "say \"hi\"\n");
+    // An empty store is an empty object.
+    ASSERT_EQ(prefs({"delete-all", "--yes"}).status, 0);
+    EXPECT_EQ(prefs({"dump", "--json"}).out, "{}\n");
+}
+
+TEST_F(PrefsTest, DeleteRemovesOneValueWithEverySlotOfItsEncoding) {
+    ASSERT_EQ(prefs({"set", "keep", "1"}).status, 0);
+    ASSERT_EQ(prefs({"set", "gold", "150"}).status, 0);
+    ASSERT_EQ(prefs({"set", "l", "1", "2", "3", "--as", "intarray"}).status, 0);
+    ASSERT_EQ(prefs({"set", "l", "9", "--as", "intarray"}).status, 0);  // 1 and 2 stay behind
+    ASSERT_EQ(prefs({"set", "lIntArrayX", "5"}).status, 0);             // not an element of l
+    ASSERT_EQ(prefs({"set", "v", "1", "2", "--as", "vector2"}).status, 0);
+    ASSERT_EQ(prefs({"delete", "gold"}).status, 0);
+    ASSERT_EQ(prefs({"delete", "l", "--as", "intarray"}).status, 0);
+    ASSERT_EQ(prefs({"delete", "v", "--as", "vector2"}).status, 0);
+    EXPECT_EQ(dump(), "keep\tint\t1\nlIntArrayX\tint\t5\n");
+    const std::string before = dump();
+    for (auto args : {std::vector<std::string>{"delete", "gold"},
+                      {"delete", "keep", "--as", "bool"},
+                      {"delete", "l", "--as", "intarray"}}) {
+        Outcome r = prefs(args);
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_NE(r.err.find("is not stored"), std::string::npos) << r.err;
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+// A save of a small board, written through the inspector as the game writes it.
+class PrefsBoardTest : public PrefsTest {
+  protected:
+    void save(const std::vector<std::string>& locations, const std::vector<std::string>& numbers,
+              const std::vector<std::string>& golds, const std::vector<std::string>& links) {
+        auto array = [&](const char* key, const char* kind, const std::vector<std::string>& v) {
+            std::vector<std::string> args{"set", key, "--as", kind};
+            args.insert(args.end(), v.begin(), v.end());
+            ASSERT_EQ(prefs(args).status, 0) << key;
+        };
+        array("location_list", "stringarray", locations);
+        array("number_list", "intarray", numbers);
+        array("isgold_list", "intarray", golds);
+        array("connect_list", "stringarray", links);
+        ASSERT_EQ(prefs({"set", "have_save", "true", "--as", "bool"}).status, 0);
+        ASSERT_EQ(prefs({"set", "now_max", "7"}).status, 0);
+        ASSERT_EQ(prefs({"set", "now_score", "42"}).status, 0);
+    }
+    // Six waiting cubes and a floor row of 3 7 1, the 3 and 7 linked, the 1 gold.
+    void saveSmallBoard() {
+        save({"0,-1", "1,-1", "2,-1", "3,-1", "4,-1", "5,-1", "0,0", "1,0", "2,0", "0,1"},
+             {"1", "2", "3", "4", "5", "6", "3", "7", "1", "2"},
+             {"0", "0", "0", "0", "0", "0", "0", "0", "1", "0"}, {"0,0~1,0", "0,0~0,1"});
+    }
+};
+
+TEST_F(PrefsBoardTest, TheBoardIsDrawnAsTheGameReadsIt) {
+    saveSmallBoard();
+    Outcome r = prefs({"board"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "highest 7 (made 0 times), score 42, 10 cubes, 2 links\n"
+              " 8  .   .   .   .   .   .\n"
+              " 7  .   .   .   .   .   .\n"
+              " 6  .   .   .   .   .   .\n"
+              " 5  .   .   .   .   .   .\n"
+              " 4  .   .   .   .   .   .\n"
+              " 3  .   .   .   .   .   .\n"
+              " 2  .   .   .   .   .   .\n"
+              " 1  2   .   .   .   .   .\n"
+              "    |\n"
+              " 0  3 - 7   1g  .   .   .\n"
+              "incoming:\n"
+              "-1  1   2   3   4   5   6\n"
+              "(g gold coin, p puzzle piece, $ cash, k key; - and | join linked cubes)\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PrefsBoardTest, ASaveTheGameWouldRefuseOrDropIsNamed) {
+    Outcome none = prefs({"set", "gold", "1"});
+    ASSERT_EQ(none.status, 0);
+    Outcome empty = prefs({"board"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("holds no board"), std::string::npos) << empty.err;
+    // Two cubes in one cell: the game starts a new board, and says why.
+    save({"0,-1", "1,-1", "2,-1", "3,-1", "4,-1", "5,-1", "0,0", "0,0"},
+         {"1", "2", "3", "4", "5", "6", "3", "4"}, {"0", "0", "0", "0", "0", "0", "0", "0"}, {});
+    Outcome refused = prefs({"board"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("refuse the saved board"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("two cubes in 0,0"), std::string::npos) << refused.err;
+    // A link between cubes that are not neighbours is dropped, as the game drops it.
+    saveSmallBoard();
+    ASSERT_EQ(prefs({"set", "connect_list", "0,0~2,0", "--as", "stringarray"}).status, 0);
+    Outcome dropped = prefs({"board"});
+    EXPECT_EQ(dropped.status, 0) << dropped.err;
+    EXPECT_NE(dropped.out.find("0 links"), std::string::npos) << dropped.out;
+    EXPECT_NE(dropped.err.find("cubeharbor-prefs: CubeManager: saved link 0,0~2,0 dropped"),
+              std::string::npos)
+        << dropped.err;
+}
+
+TEST_F(PrefsBoardTest, ThePictureShowsEachCubeInItsGameColour) {
+    saveSmallBoard();
+    const std::string file = (dir / "board.png").string();
+    Outcome r = prefs({"board", "--png", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    // Cells are 96 pixels, 104 apart, 16 from the edge; row 8 is at the top.
+    auto at = [&](int col, int row) {
+        const size_t x = 16 + col * 104 + 20, y = 16 + (8 - row) * 104 + 70;
+        const uint8_t* p = &pixels[(y * image.width + x) * 3];
+        return ch::Rgb{p[0], p[1], p[2]};
+    };
+    auto near = [](ch::Rgb a, ch::Rgb b) {
+        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+    };
+    EXPECT_TRUE(near(at(0, 0), ch::cubeFaceColor(3)));
+    EXPECT_TRUE(near(at(1, 0), ch::cubeFaceColor(7)));
+    EXPECT_TRUE(near(at(0, 1), ch::cubeFaceColor(2)));
+    EXPECT_TRUE(near(at(3, 0), ch::kCellColor));
+    EXPECT_FALSE(near(at(0, 0), at(1, 0)));
+    // A folder that is not there is an error, not a crash.
+    Outcome bad = prefs({"board", "--png", (dir / "no" / "board.png").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("could not be written"), std::string::npos) << bad.err;
 }
 
 }  // namespace

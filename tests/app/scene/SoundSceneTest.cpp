@@ -6,6 +6,7 @@
 #include "app/scene/Game.h"
 #include "app/scene/SoundScene.h"
 #include "engine/AudioSource.h"
+#include "screens/PausePanel.h"
 #include "screens/SoundManager.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
@@ -50,7 +51,7 @@ TEST(Mute, UnderThePausePopUpTheMusicWaitsForItToClose) {
     for (int i = 0; i < 300 && !game.loaded(); ++i) game.tick(Game::kFrame);
     game.startLevel(5);
     game.tapToPlay();
-    game.screens().ui->showPausePanel();
+    game.screens().ui->open<PausePanel>();
     game.tick(Game::kFrame);
     ch::AudioPlayer& music = game.soundManager().MusicAudio->player();
     EXPECT_FALSE(music.isPlaying()) << "the pause pop-up holds the music";

@@ -59,6 +59,26 @@ TEST(SimWorkers, ADyingChildIsReportedAndTheOthersStillAnswer) {
     EXPECT_TRUE(runInChildren(0, 4, [](int) { return std::string(); }).empty());
 }
 
+TEST(SimWorkers, AStopEndsTheRunningChildrenAndStartsNoMore) {
+    // Tasks 0 and 1 answer at once; the rest would take a minute each.
+    int done = 0;
+    const std::vector<TaskOutcome> out = runInChildren(
+        6, 3,
+        [](int t) {
+            if (t >= 2) ::sleep(60);
+            return "task " + std::to_string(t);
+        },
+        [&](int d) { done = d; }, [&] { return done >= 2; });
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].answer.value_or(""), "task 0");
+    EXPECT_EQ(out[1].answer.value_or(""), "task 1");
+    for (int t = 2; t < 6; ++t) {
+        EXPECT_TRUE(out[size_t(t)].stopped) << t;
+        EXPECT_FALSE(out[size_t(t)].answer) << t;
+    }
+    EXPECT_FALSE(out[0].stopped);
+}
+
 TEST(SimStats, PercentilesInterpolateBetweenRanks) {
     EXPECT_EQ(percentile({}, 0.5), 0);
     EXPECT_EQ(percentile({7}, 0.9), 7);

@@ -210,6 +210,8 @@ TEST_P(AdCardInput, AButtonUnderTheCardIsNotClicked) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"While", "Before"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutScreens, AdCardInput, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Games, AdCardInput, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WithScreens" : "WithoutScreens");
+});
 
 }  // namespace

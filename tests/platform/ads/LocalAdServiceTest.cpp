@@ -118,7 +118,9 @@ TEST_F(LocalAdsTest, RewardedCardPaysOnlyWhenClosedAfterItsCountdown) {
     }
 }
 
-TEST_F(LocalAdsTest, RewardedCardClosedEarlyPaysNothing) {
+// Skipped before its countdown: nothing is paid, and a fresh video comes up again (the
+// skipped one is used up), which pays when watched.
+TEST_F(LocalAdsTest, RewardedCardClosedEarlyPaysNothingAndComesBack) {
     boot();
     run(1.1);
     int paid = 0;
@@ -126,12 +128,20 @@ TEST_F(LocalAdsTest, RewardedCardClosedEarlyPaysNothing) {
     run(3);
     EXPECT_EQ(game->engine().find("AdCard/CloseButton/Label")->text()->text, "Skip (no reward)");
     click("AdCard/CloseButton");
-    run(20);
+    run(0.5);
+    EXPECT_EQ(card(), nullptr);
+    run(ADManager::kLateRewardSeconds + 0.2);
     EXPECT_EQ(paid, 0);
-    // The gateway asks to show it again; a shown ad is used up, so it is refused and reloaded.
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(service().shows(AdKind::Rewarded), 2);
+    EXPECT_EQ(service().shownPlacement(), std::string("12_") + LocalAdService::kNetworkName);
+    EXPECT_TRUE(ads().videoPending());
+    run(15.1);
+    click("AdCard/CloseButton");
+    run(ADManager::kLateRewardSeconds + 0.5);
+    EXPECT_EQ(paid, 1);
     EXPECT_EQ(card(), nullptr);
     EXPECT_FALSE(ads().videoPending());
-    EXPECT_TRUE(service().isReady(AdKind::Rewarded, ""));
 }
 
 TEST_F(LocalAdsTest, InterstitialTakesThePlayerAwayAndClosesAtOnce) {

@@ -71,3 +71,17 @@ TEST(LogFile, RotationKeepsTwoFilesWithinTheLimit) {
 }
 
 }  // namespace
+
+TEST(LogFile, OnlyItsOwnerMayReadIt) {
+    TempDir dir;
+    const std::string path = dir.file("private.log");
+    {
+        ch::LogFile log(
+            path, false, [](std::string_view) {}, 64);
+        for (int i = 0; i < 10; ++i) ch::Log::write("a line long enough to rotate the file");
+    }
+    for (const std::string& p : {path, path + ".1"})
+        EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << p;
+}

@@ -1,0 +1,12 @@
+// Why cash is paid: each origin has its own base amount, video placement and report label.
+#pragma once
+
+enum class CashOrigin {
+    Block = 1,    // cash cubes merged on the board
+    Bouns = 2,    // a new 10, 15 or 20
+    Bouns25 = 3,  // the first and every fifth 25
+    Package = 4,
+    Bubble = 5,
+    Task = 6,
+    cases = 7,
+};

@@ -1,0 +1,13 @@
+// The reward screens as the layers below reach them (their outlet): each call opens its
+// pop-up. Screens still to be built let the game go on as if they had been closed at once.
+#pragma once
+#include "engine/Behaviour.h"
+#include "outlets/GameOutlets.h"
+
+class RewardScreens : public ch::Behaviour, public RewardOutlet {
+  public:
+    void ShowCashRewardPanel(CashOrigin origin, int count) override;
+    void ShowPuzzleRewardPanel(int count) override;
+    void ShowRobloxPuzzleRewardPanel() override;
+    void ShowMergeRewardPanel(int number, int gold) override;
+};
