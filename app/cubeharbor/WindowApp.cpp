@@ -5,19 +5,23 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/cubeharbor/FrameStats.h"
 #include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
+#include "app/scene/SoundScene.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "outlets/GameOutlets.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/sdl/ChangedArea.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PagePresent.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
@@ -55,6 +59,15 @@ void startGameForBot(Game& game) {
     if (inGame && !ended) return;
     game.startLevel(5);
     game.tapToPlay();
+}
+
+// The part of the window a frame changes (a turning ring, a moving cube), so only that part
+// is drawn again; nullopt: all of it.
+std::optional<ch::AreaRect> changedPart(const ch::RedrawTracker& redraw,
+                                        const std::vector<ch::DrawItem>& items, Game& game) {
+    const std::vector<ch::DrawItem>* before = redraw.lastDrawn();
+    if (!before) return std::nullopt;
+    return ch::changedArea(*before, items, game.engine().camera());
 }
 
 }  // namespace
@@ -155,6 +168,7 @@ WindowSession::Frame WindowSession::frame() {
     // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
+    for (int i = p.window.takeMutePresses(); i > 0; --i) toggleMute(game.engine());
     // The player's own click takes the board from the bot, and the tip says so.
     if (p.window.takePresses() > 0 && p.bot) {
         p.bot->letGo(game);
@@ -173,17 +187,25 @@ WindowSession::Frame WindowSession::frame() {
     const std::vector<ch::DrawItem> items =
         ch::collectDrawList(game.engine().root(), game.engine().sortingLayers());
     if (shot) p.redraw.invalidate();
+    const std::optional<ch::AreaRect> area = changedPart(p.redraw, items, game);
     const bool drawn = p.redraw.needsRedraw(items, "");
-    if (drawn) p.renderer->draw(game.engine(), items);
+    if (drawn && area)
+        p.renderer->drawArea(game.engine(), items, SDL_Rect{area->x, area->y, area->w, area->h});
+    else if (drawn)
+        p.renderer->draw(game.engine(), items);
     if (shot) {
         p.shotSaved = p.window.saveScreenshot(options_.screenshot);
         if (!p.shotSaved)
             fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
                        options_.screenshot, SDL_GetError());
     }
-    if (drawn) p.window.present();
+    // Only the part drawn goes to the screen.
+    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
+        p.window.present();
 #ifndef __EMSCRIPTEN__
-    if (drawn && !p.prepareSounds.joinable()) p.prepareSounds = std::thread(prepareGameSounds);
+    // With no sound card nothing is heard: the sounds are made only if they are played.
+    if (drawn && p.card && !p.prepareSounds.joinable())
+        p.prepareSounds = std::thread(prepareGameSounds);
 #endif
     p.stats.endFrame(drawn);
     return {!lastFrame, drawn};

@@ -20,6 +20,7 @@
 #include "app/cubeharbor/BoardJson.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
+#include "app/scene/SoundScene.h"
 #include "backend/BackendContext.h"
 #include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
@@ -31,6 +32,8 @@
 #include "platform/store/SqliteStore.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/web/WebDevice.h"
+#include "screens/PopUp.h"
+#include "screens/UIManager.h"
 #include "storage/ProgramSetup.h"
 
 namespace {
@@ -100,6 +103,25 @@ struct WebRun {
 
 WebRun* g_run = nullptr;
 
+// The page's pace: the browser's frame rate while something moves; once the picture has
+// stayed the same for half a second, 20 frames a second (as the window idles), and input
+// (the page calls ch_web_wake) or a changed picture brings the full rate back.
+constexpr int kIdleAfterFrames = 30;
+constexpr int kIdleFrameMs = 50;
+int g_unchangedFrames = 0;
+bool g_idle = false;
+
+void pace(bool drawn) {
+    g_unchangedFrames = drawn ? 0 : g_unchangedFrames + 1;
+    const bool idle = g_unchangedFrames >= kIdleAfterFrames && g_run->options.bot.empty();
+    if (idle == g_idle) return;
+    g_idle = idle;
+    if (idle)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleFrameMs);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void frame() {
     const double start = emscripten_get_now();
     const WindowSession::Frame f = g_run->session->frame();
@@ -110,6 +132,7 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    pace(f.drawn);
     ch_page_frame_drawn();
 }
 
@@ -156,6 +179,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_audible() {
     for (int c = 0, n = Mix_AllocateChannels(-1); c < n; ++c)
         heard += Mix_Playing(c) != 0 && Mix_Paused(c) == 0;
     return heard;
+}
+
+// Input reached the page: back to the browser's frame rate at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_wake() {
+    if (!g_run || g_run->ended || !g_idle) return;
+    g_unchangedFrames = 0;
+    g_idle = false;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
+// The game's mute (the M key does the same): 1 when it is muted now.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_toggle_mute() {
+    if (!g_run || g_run->ended) return 0;
+    return toggleMute(g_run->session->game().engine()) ? 1 : 0;
 }
 
 // The board as the game reports it (the `board` line of scripted runs), for the page's tests.
@@ -213,6 +250,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_frame_times() {
         R"({{"frames":{},"mean_ms":{:.3f},"p50_ms":{:.3f},"p95_ms":{:.3f},"max_ms":{:.3f}}})",
         ms.size(), sum / static_cast<double>(ms.size()), at(0.5), at(0.95), ms.back());
     return g_run->boardText.c_str();
+}
+
+// Forgets the frame times so far (a measurement of one stretch of play starts here).
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_frame_times_reset() {
+    if (g_run) g_run->frameMs.clear();
+}
+
+// Opens a pop-up by its node's name the way the game does ("PausePanel", "New_Skill_Knife"),
+// for measuring the page: 1 when there is one of that name.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_show(const char* panel) {
+    if (!g_run || g_run->ended) return 0;
+    UIManager* ui = g_run->session->game().screens().ui;
+    PopUp* popUp = ui ? ui->popUpNamed(panel) : nullptr;
+    if (!popUp) return 0;
+    popUp->openDefault();
+    return 1;
 }
 
 // The back end's state as the game reports it (ready, configSource, registered, ...).

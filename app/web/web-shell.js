@@ -76,3 +76,11 @@ Module.preRun.push(function () {
   });
   window.addEventListener("pagehide", leave);
 })();
+
+// Input wakes an idle page to the browser's frame rate at once (it ticks 20 times a second
+// while nothing on it moves).
+(function () {
+  function wake() { if (Module._ch_web_wake) Module._ch_web_wake(); }
+  ["pointerdown", "pointermove", "touchstart", "touchmove", "keydown", "wheel"].forEach(
+      function (kind) { window.addEventListener(kind, wake, { capture: true, passive: true }); });
+})();

@@ -12,6 +12,7 @@
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TurnedCopies.h"
 #include "platform/sdl/UiArt.h"
 
 namespace ch {
@@ -25,7 +26,8 @@ Uint8 byte(float f) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : renderer_(renderer),
       text_(std::make_unique<TextRenderer>(renderer)),
-      art_(std::make_unique<GeneratedArt>(renderer, text_.get())) {}
+      art_(std::make_unique<GeneratedArt>(renderer, text_.get())),
+      turned_(std::make_unique<TurnedCopies>(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);
@@ -124,9 +126,20 @@ void SceneRenderer::followPixelDensity() {
 }
 
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
+    return drawClipped(engine, items, nullptr);
+}
+
+int SceneRenderer::drawArea(Engine& engine, const std::vector<DrawItem>& items,
+                            const SDL_Rect& area) {
+    return drawClipped(engine, items, &area);
+}
+
+int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& items,
+                               const SDL_Rect* area) {
     ++frame_;
     followPixelDensity();
     if (frame_ % 60 == 0) forgetOldScaled();
+    turned_->beginFrame();
     int lastStatic = -1;
     const std::vector<std::string>& layers = engine.sortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -138,7 +151,14 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
 
     SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
                            255);
-    SDL_RenderClear(renderer_);
+    if (area) {
+        // Everything is drawn as usual, and SDL keeps all of it inside the area.
+        SDL_RenderSetClipRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     size_t first = 0;
     if (staticCount > 0 && refreshStaticLayers(engine, items, staticCount)) {
         int lw = 0, lh = 0;
@@ -153,6 +173,7 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
         ++drawn;
         if (i >= first) drawItem(items[i], engine);
     }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     return drawn;
 }
 
@@ -245,6 +266,8 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             return;
         }
     }
+    if (item.picture == kPlainPicture && item.rotation == 0 && drawPlain(item, x, y, pixelsPerUnit))
+        return;
     SDL_Texture* tex = art_->texture(item.picture);
     if (!tex) return;
     const float w = std::fabs(item.size.x) * pixelsPerUnit;
@@ -274,7 +297,12 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             copyScaled(t, srcRect, dst, {item.color.r, item.color.g, item.color.b, a});
             return;
         }
-        // Turned or mirrored: from the copy at the drawn size, so only the turn is left to do.
+        // Turned or mirrored: from a kept turned copy, else through SDL's own turn (from the
+        // copy at the drawn size, so only the turn is left to do).
+        const SDL_Color tint{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(a)};
+        if (turned_->draw(t, srcRect, dst, -item.rotation, static_cast<SDL_RendererFlip>(flip),
+                          tint))
+            return;
         const SDL_Rect* part = srcRect;
         SDL_Texture* from = atDrawnSize(t, part, dst);
         SDL_SetTextureColorMod(from, byte(item.color.r), byte(item.color.g), byte(item.color.b));
@@ -285,6 +313,21 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     copy(tex, alpha);
     if (item.grey > 0)
         if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
+}
+
+bool SceneRenderer::drawPlain(const DrawItem& item, float x, float y, float pixelsPerUnit) {
+    // A plain white picture tinted is a filled rectangle: SDL fills and blends a colour far
+    // faster than it copies a tinted texture (the dimming behind every pop-up is one).
+    const float alpha = item.color.a * (1 - item.clip);
+    const float w = std::fabs(item.size.x) * pixelsPerUnit * std::clamp(item.fill, 0.0f, 1.0f);
+    const float h = std::fabs(item.size.y) * pixelsPerUnit;
+    const float left = x - std::fabs(item.size.x) * pixelsPerUnit / 2;
+    if (w <= 0 || h <= 0 || alpha <= 0) return true;
+    const SDL_FRect dst{left, y - h / 2, w, h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, byte(item.color.r), byte(item.color.g), byte(item.color.b),
+                           byte(alpha));
+    return SDL_RenderFillRectF(renderer_, &dst) == 0;
 }
 
 void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,

@@ -160,6 +160,7 @@ bool SdlWindow::pump(Input& input) {
                     (e.key.keysym.sym == SDLK_F11 ||
                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)))
                     setFullscreen(!fullscreen());
+                countMuteKey(e.key);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -247,6 +248,13 @@ bool SdlWindow::saveScreenshot(const std::string& path) {
     const bool saved = read && (png ? savePng(shot, path) : SDL_SaveBMP(shot, path.c_str()) == 0);
     SDL_FreeSurface(shot);
     return saved;
+}
+
+void SdlWindow::countMuteKey(const SDL_KeyboardEvent& key) {
+    // M alone (a held key repeats: one press is one toggle).
+    if (key.keysym.sym == SDLK_m && key.repeat == 0 &&
+        (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0)
+        ++mutePresses_;
 }
 
 }  // namespace ch

@@ -11,6 +11,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_KeyboardEvent;
 
 namespace ch {
 
@@ -56,6 +57,12 @@ class SdlWindow {
         escapes_ = 0;
         return n;
     }
+    // Presses of the mute key (M) since the last call.
+    int takeMutePresses() {
+        const int n = mutePresses_;
+        mutePresses_ = 0;
+        return n;
+    }
 
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
@@ -90,6 +97,8 @@ class SdlWindow {
     Vec2 logical_{};
     bool pointerDown_ = false;
     int escapes_ = 0;
+    int mutePresses_ = 0;
+    void countMuteKey(const SDL_KeyboardEvent& key);
     int presses_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
