@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "screens/Mute.h"
 #include "screens/PopUp.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
@@ -38,6 +39,7 @@ void HomePanel::onEnable() {
 }
 
 void HomePanel::refresh() {
+    showMute();
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
     screens::setText(GoldText,
@@ -69,6 +71,10 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
+    screens::onClick(MuteButton, [this] {
+        screens::toggleMute(engine());
+        showMute();
+    });
     screens::onClick(SpinButton, [this] {
         if (auto* ui = UIManager::instance(engine()))
             if (PopUp* wheel = ui->popUpNamed("SpinPanel")) wheel->openDefault();
@@ -111,4 +117,11 @@ void HomePanel::playAction() {
         tac->FadeAnimation(self, 0, resume);
     else
         resume();
+}
+
+void HomePanel::showMute() {
+    const bool muted = screens::isMuted(engine());
+    if (ch::Node* icon = MuteButton ? MuteButton->find("Icon") : nullptr)
+        if (icon->image()) icon->image()->picture = muted ? "icon/mute" : "icon/sound";
+    screens::setText(MuteButton ? MuteButton->find("Label") : nullptr, muted ? "Muted" : "Sound");
 }

@@ -26,6 +26,7 @@
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "screens/GameOverPanel.h"
+#include "screens/Mute.h"
 #include "screens/RevivePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/UIManager.h"
@@ -168,7 +169,7 @@ WindowSession::Frame WindowSession::frame() {
     // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
-    for (int i = p.window.takeMutePresses(); i > 0; --i) toggleMute(game.engine());
+    for (int i = p.window.takeMutePresses(); i > 0; --i) screens::toggleMute(game.engine());
     // The player's own click takes the board from the bot, and the tip says so.
     if (p.window.takePresses() > 0 && p.bot) {
         p.bot->letGo(game);

@@ -4,10 +4,8 @@
 
 #include "engine/AudioSource.h"
 #include "engine/Node.h"
-#include "screens/PausePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/SoundManager.h"
-#include "screens/UIManager.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
@@ -42,27 +40,4 @@ SoundManager* buildSoundScene(ch::Node& parent, ch::AudioDevice& device, ch::Hap
     music.setLoop(true);
     music.play();
     return sound;
-}
-
-bool isMuted(const ch::Engine& engine) {
-    SaveDataManger save = SaveDataManger::of(engine);
-    return save.GetBool(Config::Sg_music_ispause) && save.GetBool(Config::Sg_sound_ispause);
-}
-
-bool toggleMute(ch::Engine& engine) {
-    const bool mute = !isMuted(engine);
-    SaveDataManger save = SaveDataManger::of(engine);
-    save.SetBool(Config::Sg_music_ispause, mute);
-    save.SetBool(Config::Sg_sound_ispause, mute);
-    SoundManager* sound = SoundManager::instance(engine);
-    if (!sound) return mute;
-    // The pause pop-up holds the music while it is up and starts it again as it closes.
-    UIManager* ui = UIManager::instance(engine);
-    const PausePanel* pause = ui ? ui->popUp<PausePanel>() : nullptr;
-    const bool paused = pause && pause->node()->activeSelf();
-    if (mute)
-        sound->pauseBGM();
-    else if (!paused)
-        sound->playBGM();
-    return mute;
 }

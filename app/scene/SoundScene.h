@@ -18,10 +18,3 @@ inline constexpr int kMergeVoices = 3;
 
 // The music starts looping at once (a stored "music off" pauses it before the first frame).
 SoundManager* buildSoundScene(ch::Node& parent, ch::AudioDevice& device, ch::Haptics* haptics);
-
-// Mute: the music and the sounds off together, or back on together (the M key, and any mute
-// control). Kept as the pause pop-up's two switches, so the pop-up shows it and the next
-// start remembers it. Answers whether the game is muted now.
-bool toggleMute(ch::Engine& engine);
-// Both switches are off.
-bool isMuted(const ch::Engine& engine);

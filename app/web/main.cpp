@@ -32,6 +32,7 @@
 #include "platform/store/SqliteStore.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/web/WebDevice.h"
+#include "screens/Mute.h"
 #include "screens/PopUp.h"
 #include "screens/UIManager.h"
 #include "storage/ProgramSetup.h"
@@ -192,7 +193,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_wake() {
 // The game's mute (the M key does the same): 1 when it is muted now.
 extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_toggle_mute() {
     if (!g_run || g_run->ended) return 0;
-    return toggleMute(g_run->session->game().engine()) ? 1 : 0;
+    return screens::toggleMute(g_run->session->game().engine()) ? 1 : 0;
 }
 
 // The board as the game reports it (the `board` line of scripted runs), for the page's tests.

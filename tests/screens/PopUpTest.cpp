@@ -224,3 +224,28 @@ TEST_F(PopUpTest, AListScrollsByADragInsideItsViewAndStopsAtItsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Home's mute button turns the music and the sounds off together and on again, and its
+// picture says which; a relaunch remembers it.
+TEST_F(PopUpTest, HomesMuteButtonSilencesEverythingAndSaysSo) {
+    stored([&] { save.SetBool(Config::Sg_new_user, true); });
+    launchLoaded();
+    auto picture = [&] { return node("HomePanel/MuteButton/Icon")->image()->picture; };
+    EXPECT_EQ(picture(), "icon/sound");
+    tap("HomePanel/MuteButton");
+    EXPECT_TRUE(save.GetBool(Config::Sg_music_ispause));
+    EXPECT_TRUE(save.GetBool(Config::Sg_sound_ispause));
+    EXPECT_EQ(picture(), "icon/mute");
+    EXPECT_EQ(text("HomePanel/MuteButton/Label"), "Muted");
+    relaunch();
+    for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
+    EXPECT_EQ(picture(), "icon/mute");
+    tap("HomePanel/MuteButton");
+    EXPECT_FALSE(save.GetBool(Config::Sg_music_ispause));
+    EXPECT_FALSE(save.GetBool(Config::Sg_sound_ispause));
+    EXPECT_EQ(picture(), "icon/sound");
+}
+
+}  // namespace

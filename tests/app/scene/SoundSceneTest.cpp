@@ -6,6 +6,7 @@
 #include "app/scene/Game.h"
 #include "app/scene/SoundScene.h"
 #include "engine/AudioSource.h"
+#include "screens/Mute.h"
 #include "screens/PausePanel.h"
 #include "screens/SoundManager.h"
 #include "screens/UIManager.h"
@@ -24,12 +25,12 @@ TEST(Mute, TurnsTheMusicAndTheSoundsOffTogetherAndBack) {
     ASSERT_TRUE(music.isPlaying());
     ASSERT_NE(music.clip(), nullptr);
     EXPECT_TRUE(music.clip()->samples.empty()) << "a device nobody hears gets no tune made";
-    EXPECT_TRUE(toggleMute(game.engine()));
-    EXPECT_TRUE(isMuted(game.engine()));
+    EXPECT_TRUE(screens::toggleMute(game.engine()));
+    EXPECT_TRUE(screens::isMuted(game.engine()));
     EXPECT_FALSE(music.isPlaying());
     sound.playUISound(AudioClipName::Puzzle_Button);
     EXPECT_FALSE(sound.UIAudioSourceList[0]->player().isPlaying()) << "the sounds are off too";
-    EXPECT_FALSE(toggleMute(game.engine()));
+    EXPECT_FALSE(screens::toggleMute(game.engine()));
     EXPECT_TRUE(music.isPlaying());
     sound.playUISound(AudioClipName::Puzzle_Button);
     EXPECT_TRUE(sound.UIAudioSourceList[0]->player().isPlaying());
@@ -37,7 +38,7 @@ TEST(Mute, TurnsTheMusicAndTheSoundsOffTogetherAndBack) {
     // Only the music off: muting turns the sounds off as well, it does not bring music back.
     SaveDataManger save = SaveDataManger::of(game.engine());
     save.SetBool(Config::Sg_music_ispause, true);
-    EXPECT_TRUE(toggleMute(game.engine()));
+    EXPECT_TRUE(screens::toggleMute(game.engine()));
     EXPECT_TRUE(save.GetBool(Config::Sg_music_ispause));
     EXPECT_TRUE(save.GetBool(Config::Sg_sound_ispause));
 }
@@ -55,8 +56,8 @@ TEST(Mute, UnderThePausePopUpTheMusicWaitsForItToClose) {
     game.tick(Game::kFrame);
     ch::AudioPlayer& music = game.soundManager().MusicAudio->player();
     EXPECT_FALSE(music.isPlaying()) << "the pause pop-up holds the music";
-    toggleMute(game.engine());
-    EXPECT_FALSE(toggleMute(game.engine()));
+    screens::toggleMute(game.engine());
+    EXPECT_FALSE(screens::toggleMute(game.engine()));
     EXPECT_FALSE(music.isPlaying()) << "unmuted, but the pop-up is still up";
 }
 
