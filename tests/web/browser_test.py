@@ -476,6 +476,10 @@ def main():
               "a touch drag carries the next guided cube")
 
         check(play_guide(page, 3), "the guide ends in free play")
+        # The guide's last merge made a cash cube: its cash is offered first, free.
+        if page.wait_for("the guide's cash is offered", lambda: page.shown("CashRewardPanel")):
+            page.click("CashRewardPanel/Window/freeButton")
+            page.wait_for("the cash is collected", lambda: not page.shown("CashRewardPanel"))
         look_away(page)
         settle(page, 1.5)  # the board at rest, and a save since
         page.shot(shots, "web-free-play.png")
