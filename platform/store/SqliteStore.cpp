@@ -367,7 +367,8 @@ bool SqliteStore::prepare(std::string& error) {
         {&st_->removeOne, "DELETE FROM slots WHERE key = ?1"},
         {&st_->removeAll, "DELETE FROM slots"},
         {&st_->all, "SELECT key, kind, ival, fval, sval FROM slots ORDER BY key"},
-        {&st_->count, "SELECT count(*) FROM slots"},
+        // Rows of a kind we do not know are no slots (as in every other read).
+        {&st_->count, "SELECT count(*) FROM slots WHERE kind IN ('int', 'float', 'string')"},
     };
     for (const Item& it : items) {
         if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.st, nullptr) !=

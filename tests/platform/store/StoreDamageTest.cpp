@@ -212,4 +212,30 @@ TEST(SqliteStoreDamage, IntegersBeyond32BitsReadAsTheNearestThatFits) {
     for (const ch::Slot& slot : s->slots()) EXPECT_EQ(slot.i, s->getInt(slot.key)) << slot.key;
 }
 
+// Rows whose kind is no kind of ours ("Int", "integer", "") are not slots, for every read
+// alike: the count agrees with the listing.
+TEST(SqliteStoreDamage, RowsOfAnUnknownKindAreNoSlotsForEveryRead) {
+    TempDir dir;
+    const std::string path = dir.file("store.sqlite");
+    {
+        std::string error;
+        auto s = SqliteStore::open(path, error);
+        ASSERT_TRUE(s) << error;
+        s->setInt("gold", 150);
+    }
+    runSql(path,
+           "INSERT INTO slots VALUES('shouty', 'Int', 1, NULL, NULL);"
+           "INSERT INTO slots VALUES('long', 'integer', 2, NULL, NULL);"
+           "INSERT INTO slots VALUES('none', '', NULL, NULL, 'x');");
+    std::string error;
+    auto s = SqliteStore::open(path, error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->slots().size(), 1u);
+    EXPECT_EQ(s->slotCount(), 1u);
+    for (const char* key : {"shouty", "long", "none"}) {
+        EXPECT_FALSE(s->hasKey(key)) << key;
+        EXPECT_FALSE(s->kindOf(key)) << key;
+    }
+}
+
 }  // namespace
