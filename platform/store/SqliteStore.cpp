@@ -334,8 +334,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
             path));
     if (schema == Schema::OursDamaged) return damaged("its table is not the store's");
     // Checked before the journal mode is set: a damaged file that is refused stays as it was.
+    // The whole check, not the quick one: a key index that disagrees with the table would
+    // make one slot read differently by key and in the listing (a store is small).
     std::string check;
-    if (!queryText(db, "PRAGMA quick_check", check, why)) return failed(why);
+    if (!queryText(db, "PRAGMA integrity_check", check, why)) return failed(why);
     if (check != "ok") return damaged(check);
     std::string mode;
     if (!queryText(db, kJournalPragma, mode, why)) return failed(why);

@@ -131,6 +131,33 @@ TEST(SqliteStoreDamage, OneChangedSchemaByteMakesOurStoreDamagedNotForeign) {
     }
 }
 
+// The table and its key index disagree (a key changed in the table's page only): reads by
+// key and the listing would differ, so the store is damaged.
+TEST(SqliteStoreDamage, AKeyIndexThatDisagreesWithTheTableIsDamage) {
+    TempDir dir;
+    const std::string path = dir.file("store.sqlite");
+    {
+        std::string error;
+        auto s = SqliteStore::open(path, error);
+        ASSERT_TRUE(s) << error;
+        s->setInt("gold", 150);
+    }
+    std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 3u * 4096);  // the schema, the table, the key index
+    const size_t at = bytes.find("gold", 4096);
+    ASSERT_LT(at, 2u * 4096);
+    bytes[at + 3] = 'f';
+    writeAll(path, bytes);
+    std::string error;
+    EXPECT_FALSE(SqliteStore::open(path, error));
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    EXPECT_EQ(readAll(path), bytes);
+    std::string aside;
+    auto fresh = SqliteStore::open(path, error, SqliteStore::OnDamage::MoveAside, &aside);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_EQ(readAll(aside), bytes);
+}
+
 // The disk fills before a new store is whole (a file-size limit stands in for the full
 // disk): the open says so, and neither a half-made store nor a "damaged" copy is left.
 // An existing store on that disk is left as it was.
