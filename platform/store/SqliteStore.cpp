@@ -282,7 +282,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     auto unusable = [&](const std::string& reason) {
         if (isDiskFull(db))
             return refuse(fmt::format(
-                "the save store {} cannot be opened: the disk is full ({}); nothing was changed",
+                "the disk is full, so the save store {} cannot be made or opened ({}); nothing "
+                "was changed",
                 path, reason));
         return refuse(
             fmt::format("{} is not a usable save store ({}); it was left untouched", path, reason));
