@@ -55,6 +55,16 @@ bool kindFromName(std::string_view name, SlotKind& out) {
     return true;
 }
 
+// The kind in a column, read whole: a name with a NUL in it is no kind (as in SQL's own
+// comparisons).
+bool kindFromColumn(sqlite3_stmt* st, int column, SlotKind& out) {
+    const unsigned char* text = sqlite3_column_text(st, column);
+    if (!text) return false;
+    return kindFromName(std::string_view(reinterpret_cast<const char*>(text),
+                                         static_cast<size_t>(sqlite3_column_bytes(st, column))),
+                        out);
+}
+
 // Runs one statement without parameters that returns no rows we need.
 bool exec(sqlite3* db, const char* sql, std::string& error) {
     char* msg = nullptr;
@@ -486,8 +496,7 @@ bool SqliteStore::fileSlot(std::string_view key, Slot& out) const {
     StepGuard guard{st};
     bindKey(st, 1, key);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
-    const unsigned char* kind = sqlite3_column_text(st, 0);
-    if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), out.kind)) return false;
+    if (!kindFromColumn(st, 0, out.kind)) return false;
     out.key.assign(key);
     out.i = intSlot(sqlite3_column_int64(st, 1));
     out.f = static_cast<float>(sqlite3_column_double(st, 2));
@@ -563,8 +572,7 @@ std::vector<Slot> SqliteStore::slots() const {
             const unsigned char* key = sqlite3_column_text(st, 0);
             s.key.assign(key ? reinterpret_cast<const char*>(key) : "",
                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-            const unsigned char* kind = sqlite3_column_text(st, 1);
-            if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), s.kind)) continue;
+            if (!kindFromColumn(st, 1, s.kind)) continue;
             s.i = intSlot(sqlite3_column_int64(st, 2));
             s.f = static_cast<float>(sqlite3_column_double(st, 3));
             const unsigned char* text = sqlite3_column_text(st, 4);

@@ -239,7 +239,8 @@ TEST(SqliteStoreDamage, IntegersBeyond32BitsReadAsTheNearestThatFits) {
     for (const ch::Slot& slot : s->slots()) EXPECT_EQ(slot.i, s->getInt(slot.key)) << slot.key;
 }
 
-// Rows whose kind is no kind of ours ("Int", "integer", "") are not slots, for every read
+// Rows whose kind is no kind of ours ("Int", "integer", "", "int" and a NUL and more) are
+// not slots, for every read
 // alike: the count agrees with the listing.
 TEST(SqliteStoreDamage, RowsOfAnUnknownKindAreNoSlotsForEveryRead) {
     TempDir dir;
@@ -253,13 +254,14 @@ TEST(SqliteStoreDamage, RowsOfAnUnknownKindAreNoSlotsForEveryRead) {
     runSql(path,
            "INSERT INTO slots VALUES('shouty', 'Int', 1, NULL, NULL);"
            "INSERT INTO slots VALUES('long', 'integer', 2, NULL, NULL);"
-           "INSERT INTO slots VALUES('none', '', NULL, NULL, 'x');");
+           "INSERT INTO slots VALUES('none', '', NULL, NULL, 'x');"
+           "INSERT INTO slots VALUES('nul', CAST(X'696E740078' AS TEXT), 3, NULL, NULL);");
     std::string error;
     auto s = SqliteStore::open(path, error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->slots().size(), 1u);
     EXPECT_EQ(s->slotCount(), 1u);
-    for (const char* key : {"shouty", "long", "none"}) {
+    for (const char* key : {"shouty", "long", "none", "nul"}) {
         EXPECT_FALSE(s->hasKey(key)) << key;
         EXPECT_FALSE(s->kindOf(key)) << key;
     }
