@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzNet.h"
+#include "FuzzTempDir.h"
 #include "server/HttpService.h"
 #include "server/ServerCore.h"
 #include "server/ServerDatabase.h"
@@ -29,11 +30,7 @@ struct Server {
 Server& server() {
     static Server* s = [] {
         auto* made = new Server;
-        const std::filesystem::path base = std::filesystem::exists("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string dir = (base / "chfuzz-server-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
+        const std::string dir = fuzzTempDir("chfuzz-server");
         std::string error;
         made->db = openServerDatabase(dir + "/server.db", true, 2, &error);
         if (!made->db) std::abort();

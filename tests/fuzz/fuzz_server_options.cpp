@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FuzzTempDir.h"
 #include "server/ListenAddress.h"
 #include "server/ServerCore.h"
 #include "server/ServerDatabase.h"
@@ -23,12 +24,7 @@ namespace {
 using namespace ch::server;
 
 const std::string& docPath() {
-    static const std::string path = [] {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "chfuzz-options-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-        return dir + "/doc.json";
-    }();
+    static const std::string path = fuzzTempDir("chfuzz-options") + "/doc.json";
     return path;
 }
 

@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include "FuzzTempDir.h"
 #include "engine/Log.h"
 #include "platform/store/SqliteStore.h"
 
@@ -30,11 +31,7 @@ struct Files {
 const Files& files() {
     static const Files f = [] {
         ch::Log::setSink([](std::string_view) {});
-        const std::filesystem::path base = std::filesystem::exists("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string tmpl = (base / "chfuzz-store-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
+        const std::string tmpl = fuzzTempDir("chfuzz-store");
         Files made{tmpl, tmpl + "/store.sqlite", ""};
         std::string error;
         if (!ch::SqliteStore::open(made.path, error)) std::abort();
