@@ -42,6 +42,13 @@ inline int connectTo(int port) {
     return fd;
 }
 
+// Makes close() reset the connection at once: no TIME_WAIT, so a run of thousands of
+// connections a second does not use up the local ports.
+inline void resetOnClose(int fd) {
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
 // Sends what it can (the peer may close early).
 inline void sendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

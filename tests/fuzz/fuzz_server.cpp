@@ -68,11 +68,12 @@ bool healthy() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static unsigned runs = 0;
     // The server keeps a half-closed connection until its time-out, so the client does not
-    // wait for the close: it takes what comes back within a moment, then hangs up (which the
-    // server must bear at any point too). A server that stops answering fails the health
-    // check.
+    // wait for the close: it takes what comes back within a moment, then resets the
+    // connection (which the server must bear at any point too). A server that stops answering fails
+    // the health check.
     const int fd = fuzznet::connectTo(server().port);
     if (fd < 0) std::abort();
+    fuzznet::resetOnClose(fd);
     fuzznet::sendAll(fd, std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string reply = fuzznet::readForAWhile(fd, 10, 3, 1 << 20);
     close(fd);
