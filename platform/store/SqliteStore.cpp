@@ -55,9 +55,10 @@ bool kindFromName(std::string_view name, SlotKind& out) {
     return true;
 }
 
-// The kind in a column, read whole: a name with a NUL in it is no kind (as in SQL's own
-// comparisons).
+// The kind in a column, read whole and only from text: a name with a NUL in it, or a blob,
+// is no kind (as in SQL's own comparisons).
 bool kindFromColumn(sqlite3_stmt* st, int column, SlotKind& out) {
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return false;
     const unsigned char* text = sqlite3_column_text(st, column);
     if (!text) return false;
     return kindFromName(std::string_view(reinterpret_cast<const char*>(text),
@@ -381,7 +382,9 @@ bool SqliteStore::prepare(std::string& error) {
         {&st_->removeAll, "DELETE FROM slots"},
         {&st_->all, "SELECT key, kind, ival, fval, sval FROM slots ORDER BY key"},
         // Rows of a kind we do not know are no slots (as in every other read).
-        {&st_->count, "SELECT count(*) FROM slots WHERE kind IN ('int', 'float', 'string')"},
+        {&st_->count,
+         "SELECT count(*) FROM slots WHERE typeof(key) = 'text' AND typeof(kind) = 'text' AND"
+         " kind IN ('int', 'float', 'string')"},
     };
     for (const Item& it : items) {
         if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.st, nullptr) !=
@@ -569,6 +572,8 @@ std::vector<Slot> SqliteStore::slots() const {
         StepGuard guard{st};
         while (!(failing_ && pendingDeleteAll_) && sqlite3_step(st) == SQLITE_ROW) {
             Slot s;
+            // A key that is not text (a blob another program wrote) is found by no lookup.
+            if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
             const unsigned char* key = sqlite3_column_text(st, 0);
             s.key.assign(key ? reinterpret_cast<const char*>(key) : "",
                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));

@@ -239,9 +239,9 @@ TEST(SqliteStoreDamage, IntegersBeyond32BitsReadAsTheNearestThatFits) {
     for (const ch::Slot& slot : s->slots()) EXPECT_EQ(slot.i, s->getInt(slot.key)) << slot.key;
 }
 
-// Rows whose kind is no kind of ours ("Int", "integer", "", "int" and a NUL and more) are
-// not slots, for every read
-// alike: the count agrees with the listing.
+// Rows whose kind is no kind of ours ("Int", "integer", "", "int" and a NUL and more, a
+// blob) or whose key is a blob are not slots, for every read alike: the count agrees with
+// the listing.
 TEST(SqliteStoreDamage, RowsOfAnUnknownKindAreNoSlotsForEveryRead) {
     TempDir dir;
     const std::string path = dir.file("store.sqlite");
@@ -255,13 +255,16 @@ TEST(SqliteStoreDamage, RowsOfAnUnknownKindAreNoSlotsForEveryRead) {
            "INSERT INTO slots VALUES('shouty', 'Int', 1, NULL, NULL);"
            "INSERT INTO slots VALUES('long', 'integer', 2, NULL, NULL);"
            "INSERT INTO slots VALUES('none', '', NULL, NULL, 'x');"
-           "INSERT INTO slots VALUES('nul', CAST(X'696E740078' AS TEXT), 3, NULL, NULL);");
+           "INSERT INTO slots VALUES('nul', CAST(X'696E740078' AS TEXT), 3, NULL, NULL);"
+           "INSERT INTO slots VALUES('blobkind', X'737472696E67', NULL, NULL, 'x');"
+           "INSERT INTO slots VALUES(X'676F6C64', 'int', 9, NULL, NULL);");
     std::string error;
     auto s = SqliteStore::open(path, error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->slots().size(), 1u);
     EXPECT_EQ(s->slotCount(), 1u);
-    for (const char* key : {"shouty", "long", "none", "nul"}) {
+    EXPECT_EQ(s->getInt("gold"), 150);  // not the blob key of the same bytes
+    for (const char* key : {"shouty", "long", "none", "nul", "blobkind"}) {
         EXPECT_FALSE(s->hasKey(key)) << key;
         EXPECT_FALSE(s->kindOf(key)) << key;
     }
