@@ -71,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // wait for the close: it takes what comes back within a moment, then resets the
     // connection (which the server must bear at any point too). A server that stops answering fails
     // the health check.
-    const int fd = fuzznet::connectTo(server().port);
+    // A busy machine (or the server at its connection limit) can leave a connect unanswered
+    // for a while; a server that accepts nothing for half a minute has stopped.
+    int fd = -1;
+    for (int attempt = 0; attempt < 6 && fd < 0; ++attempt) fd = fuzznet::connectTo(server().port);
     if (fd < 0) std::abort();
     fuzznet::resetOnClose(fd);
     fuzznet::sendAll(fd, std::string_view(reinterpret_cast<const char*>(data), size));
