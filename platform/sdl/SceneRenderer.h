@@ -21,6 +21,7 @@ namespace ch {
 
 class Engine;
 class GeneratedArt;
+class LightBand;
 class TextRenderer;
 struct UiSlice;
 
@@ -57,6 +58,11 @@ class SceneRenderer {
     // Makes the art at the detail the window's current pixel density asks for.
     void followPixelDensity();
     void drawItem(const DrawItem& item, Engine& engine);
+    // drawItem and what the item's effects add: the highlight band, letter-spaced text
+    // (SceneRendererEffects.cpp).
+    void drawWithEffects(const DrawItem& item, Engine& engine);
+    void drawLight(const DrawItem& item, Engine& engine);
+    void drawSpacedText(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
     // The cached static layers as the screen's pixels; false when no cache can be made
@@ -83,6 +89,7 @@ class SceneRenderer {
     uint64_t frame_ = 0;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<GeneratedArt> art_;
+    std::unique_ptr<LightBand> light_;
 };
 
 }  // namespace ch
