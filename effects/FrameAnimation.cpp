@@ -23,7 +23,8 @@ void PlayImageAnimation_r1::playFrom(size_t frame) {
     }
     if (frame >= imageList.size()) frame = 0;
     if (image) image->picture = imageList[frame];
-    after(speen, [this, frame] { playFrom(frame + 1); }, "frames");
+    after(
+        speen, [this, frame] { playFrom(frame + 1); }, "frames");
 }
 
 void PlayImageAnimation::onEnable() {
@@ -42,7 +43,8 @@ void PlayImageAnimation::fadeInStep(int left) {
     if (left == 0) return;
     value = value + (kFadeGoal - value) * 0.1f;
     applyValue();
-    after(kFadeWait, [this, left] { fadeInStep(left - 1); }, "fade");
+    after(
+        kFadeWait, [this, left] { fadeInStep(left - 1); }, "fade");
 }
 
 void PlayImageAnimation::HidingImage() {
@@ -59,5 +61,6 @@ void PlayImageAnimation::hideStep(int left) {
     }
     value = kFadeGoal + (value - kFadeGoal) * 0.1f;
     applyValue();
-    after(kFadeWait, [this, left] { hideStep(left - 1); }, "fade");
+    after(
+        kFadeWait, [this, left] { hideStep(left - 1); }, "fade");
 }

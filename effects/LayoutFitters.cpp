@@ -36,10 +36,11 @@ void AutoLayoutScript::start() {
     n->localScale = {n->localScale.x * k, n->localScale.y * k, 1};
 }
 
-ch::Vec2 ContentLayout::listSize(bool vertical, int shown, ch::Vec2 firstSize,
-                                 ch::Vec3 firstScale, float spacing) {
+ch::Vec2 ContentLayout::listSize(bool vertical, int shown, ch::Vec2 firstSize, ch::Vec3 firstScale,
+                                 float spacing) {
     // No shown child is an empty list: size 0, not minus one spacing.
-    if (shown <= 0) return vertical ? ch::Vec2{firstSize.x * firstScale.x, 0} : ch::Vec2{0, firstSize.y};
+    if (shown <= 0)
+        return vertical ? ch::Vec2{firstSize.x * firstScale.x, 0} : ch::Vec2{0, firstSize.y};
     const float gaps = static_cast<float>(shown - 1) * spacing;
     if (vertical)
         return {firstSize.x * firstScale.x,

@@ -56,7 +56,8 @@ void flash::UpdateMaterial(std::map<std::string, float>& material) {
     if (mUvAdd >= mUvXMax) {
         mIsPlaying = false;
         material["_IsOpenFlowLight"] = 0;
-        after(mTimeInteval, [this] { PlayOnceAgain(); }, "flow");
+        after(
+            mTimeInteval, [this] { PlayOnceAgain(); }, "flow");
     }
 }
 

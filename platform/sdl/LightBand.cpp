@@ -9,7 +9,7 @@ namespace ch {
 
 namespace {
 constexpr int kBandW = 64, kBandH = 4;
-constexpr float kTilt = 20;         // degrees from upright
+constexpr float kTilt = 20;          // degrees from upright
 constexpr float kWidthShare = 0.3f;  // of the picture's width
 }  // namespace
 
@@ -51,15 +51,17 @@ void LightBand::draw(const SDL_FRect& picture, float offset, float alpha) {
     const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     SDL_Rect before{};
     SDL_RenderGetClipRect(renderer_, &before);
-    const SDL_Rect clip{static_cast<int>(std::floor(picture.x)), static_cast<int>(std::floor(picture.y)),
-                        static_cast<int>(std::ceil(picture.w)), static_cast<int>(std::ceil(picture.h))};
+    const SDL_Rect clip{
+        static_cast<int>(std::floor(picture.x)), static_cast<int>(std::floor(picture.y)),
+        static_cast<int>(std::ceil(picture.w)), static_cast<int>(std::ceil(picture.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
     // Tall enough to cross the whole picture when tilted.
     const float w = std::max(4.0f, picture.w * kWidthShare);
     const float h = picture.h * 1.4f + w;
     const SDL_FRect dst{picture.x + picture.w * offset - w / 2, picture.y + picture.h / 2 - h / 2,
                         w, h};
-    SDL_SetTextureAlphaMod(band, static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255)));
+    SDL_SetTextureAlphaMod(band,
+                           static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255)));
     SDL_RenderCopyExF(renderer_, band, nullptr, &dst, kTilt, nullptr, SDL_FLIP_NONE);
     SDL_RenderSetClipRect(renderer_, clipped ? &before : nullptr);
 }

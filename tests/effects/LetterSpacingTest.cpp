@@ -24,7 +24,9 @@ TextMesh meshOf(const std::vector<int>& lineLengths, TextAlign align) {
     TextMesh m;
     for (size_t l = 0; l < lineLengths.size(); ++l) {
         const float w = kWidth * static_cast<float>(lineLengths[l]);
-        const float left = align == TextAlign::Left ? -50 : align == TextAlign::Right ? 50 - w : -w / 2;
+        const float left = align == TextAlign::Left    ? -50
+                           : align == TextAlign::Right ? 50 - w
+                                                       : -w / 2;
         const float top = -20 * static_cast<float>(l);
         const bool feed = l + 1 < lineLengths.size();
         for (int c = 0; c < lineLengths[l] + (feed ? 1 : 0); ++c) {
@@ -53,7 +55,12 @@ const Case kCases[] = {
     {"right_two_lines", "ab\ncd", {2, 2}, TextAlign::Right, {-4, -2, 0, -2, 0}},
     {"left_two_lines", "ab\ncd", {2, 2}, TextAlign::Left, {0, 2, 4, 0, 2}},
     {"no_line_feed_is_one_line", "abc", {3}, TextAlign::Center, {-2, 0, 2}},
-    {"characters_not_bytes", "\xc3\xa4" "b\ncd", {2, 2}, TextAlign::Center, {-2, 0, 2, -1, 1}},
+    {"characters_not_bytes",
+     "\xc3\xa4"
+     "b\ncd",
+     {2, 2},
+     TextAlign::Center,
+     {-2, 0, 2, -1, 1}},
 };
 
 class LetterSpacingTest : public ::testing::TestWithParam<Case> {};
