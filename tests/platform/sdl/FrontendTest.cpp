@@ -127,6 +127,24 @@ TEST(DrawList, MaterialGreyAndDissolveAreClampedIntoDrawing) {
     }
 }
 
+TEST(DrawList, TheHighlightAndTheLetterSpacingReachTheDrawing) {
+    ch::Engine engine;
+    ch::Node* canvas = engine.root().addChild("Canvas");
+    canvas->localScale = {0.5f, 0.5f, 1};
+    ch::Node* shine = canvas->addChild("shine");
+    shine->addImage().floatParams["_LightOffset"] = 0.25f;
+    ch::Node* label = canvas->addChild("label");
+    label->addText().text = "ab";
+    label->text()->letterSpacing = 8;
+    canvas->addChild("plain")->addImage();
+    const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0].light);
+    EXPECT_FLOAT_EQ(items[0].lightOffset, 0.25f);
+    EXPECT_FLOAT_EQ(items[1].letterSpacing, 4) << "in world units, like the text's size";
+    EXPECT_FALSE(items[2].light);
+}
+
 }  // namespace
 
 namespace {
@@ -309,6 +327,18 @@ class StaticLayers : public ::testing::Test {
     ch::SpritePart* bgSprite_ = nullptr;
     ch::Node* cube_ = nullptr;
 };
+
+// The highlight band brightens the picture where it stands and nothing outside it.
+TEST_F(StaticLayers, TheHighlightBandBrightensThePictureWhereItStands) {
+    auto& params = cube_->sprite()->floatParams;
+    params["_LightOffset"] = -0.4f;  // before the picture: not seen
+    EXPECT_EQ(pixel(36, 64), 0x0000FFu);
+    params["_LightOffset"] = 0.5f;  // across the middle
+    const uint32_t lit = pixel(36, 64);
+    EXPECT_GT((lit >> 16) & 0xFF, 0x40u) << std::hex << lit;
+    EXPECT_EQ(lit & 0xFF, 0xFFu);
+    EXPECT_EQ(pixel(36, 56), 0xFF0000u) << "kept inside the picture";
+}
 
 TEST_F(StaticLayers, TheCacheFollowsTheBackgroundAndTheCubesMoveAboveIt) {
     EXPECT_EQ(pixel(36, 64), 0x0000FFu) << "the cube in the middle";
