@@ -36,7 +36,8 @@ ch::Node* EffectsSample::build(const ScreenContext& context) {
     w->addBehaviour<ScaleAnimation>()->TapToPlay = pulse;
     ch::Node* card = image(w, "OvoCard", "ui/rays", {0, 60}, {170, 170}, colors::gold);
     w->addBehaviour<OvoRotate>()->OvoCard = card;
-    auto* flag = image(w, "Country", "icon/cash", {190, 60}, {110, 110})->addBehaviour<SwitchImage>();
+    auto* flag =
+        image(w, "Country", "icon/cash", {190, 60}, {110, 110})->addBehaviour<SwitchImage>();
     flag->us_image = "icon/cash_us";
     flag->id_image = "icon/cash";
 
@@ -47,7 +48,8 @@ ch::Node* EffectsSample::build(const ScreenContext& context) {
 
     // A list fitted to its three pills, on a tinted back that shows its size.
     ch::Node* list = image(w, "List", "ui/round", {0, -270}, {10, 10}, colors::hud);
-    for (int i = 0; i < 3; ++i) image(list, "Item", "ui/pill", {-130.0f + 130 * i, 0}, {110, 50}, colors::green);
+    for (int i = 0; i < 3; ++i)
+        image(list, "Item", "ui/pill", {-130.0f + 130 * i, 0}, {110, 50}, colors::green);
     auto* fit = list->addBehaviour<ContentLayout>();
     fit->isV = false;
     fit->spacing = 20;
