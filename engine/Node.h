@@ -47,6 +47,8 @@ struct TextPart {
     Vec2 size{200, 50};
     TextAlign align = TextAlign::Center;
     bool raycastTarget = false;
+    // Extra space after each character, in canvas units; 0 draws each line as one piece.
+    float letterSpacing = 0;
 };
 
 // Clicked when the pointer is pressed and released over it (or over a raycast target below

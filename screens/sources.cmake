@@ -1,6 +1,7 @@
 # Sources of screens/, paths from the project root.
 set(SCREENS_SOURCES
   screens/BoomSkillPanel.cpp
+  screens/EffectsSample.cpp
   screens/FlyScript.cpp
   screens/GameOverPanel.cpp
   screens/GamePanel.cpp

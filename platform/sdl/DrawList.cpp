@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/Node.h"
 
@@ -13,6 +14,14 @@ int layerIndexOf(const std::vector<std::string>& layers, const std::string& name
     for (size_t i = 0; i < layers.size(); ++i)
         if (layers[i] == name) return static_cast<int>(i);
     return -1;
+}
+
+// The sweeping highlight's place across the picture, when its material has one.
+void lightOf(const std::map<std::string, float>& params, DrawItem& item) {
+    if (auto it = params.find("_LightOffset"); it != params.end()) {
+        item.light = true;
+        item.lightOffset = it->second;
+    }
 }
 
 float groupAlpha(const Node& node) {
@@ -50,6 +59,7 @@ struct Walker {
                 item.grey = std::clamp(it->second, 0.0f, 1.0f);
             if (auto it = s->floatParams.find("_Clip"); it != s->floatParams.end())
                 item.clip = std::clamp(it->second, 0.0f, 1.0f);
+            lightOf(s->floatParams, item);
             sprites.push_back(std::move(item));
         }
         if (const ImagePart* im = node.image()) {
@@ -67,6 +77,7 @@ struct Walker {
                 item.grey = std::clamp(it->second, 0.0f, 1.0f);
             if (auto it = im->floatParams.find("_Clip"); it != im->floatParams.end())
                 item.clip = std::clamp(it->second, 0.0f, 1.0f);
+            lightOf(im->floatParams, item);
             interface.push_back(std::move(item));
         }
         if (const TextPart* t = node.text(); t && !t->text.empty()) {
@@ -81,6 +92,7 @@ struct Walker {
             item.fontSize = t->fontSize * std::fabs(scale.y);
             item.align = t->align;
             item.rotation = rotation;
+            item.letterSpacing = t->letterSpacing * std::fabs(scale.x);
             interface.push_back(std::move(item));
         }
         for (size_t i = 0; i < node.childCount(); ++i) visit(*node.child(i));

@@ -29,6 +29,9 @@ struct DrawItem {
     float clip = 0;                       // 0 whole .. 1 dissolved away ("_Clip")
     float fill = 1;                       // images: the part drawn, from the left
     TextAlign align = TextAlign::Center;  // texts: lines against the box's edge or centred
+    bool light = false;                   // a highlight band is swept across ("_LightOffset")
+    float lightOffset = 0;                // the band's centre across the picture, 0 left .. 1 right
+    float letterSpacing = 0;  // texts: world units after each character; 0 draws lines whole
 
     // Every field counts: two frames with equal lists look the same (see RedrawTracker).
     bool operator==(const DrawItem&) const = default;

@@ -11,6 +11,7 @@
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
+#include "platform/sdl/LightBand.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/TurnedCopies.h"
 #include "platform/sdl/UiArt.h"
@@ -27,7 +28,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : renderer_(renderer),
       text_(std::make_unique<TextRenderer>(renderer)),
       art_(std::make_unique<GeneratedArt>(renderer, text_.get())),
-      turned_(std::make_unique<TurnedCopies>(renderer)) {}
+      turned_(std::make_unique<TurnedCopies>(renderer)),
+      light_(std::make_unique<LightBand>(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);
@@ -171,7 +173,7 @@ int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& item
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].color.a <= 0) continue;
         ++drawn;
-        if (i >= first) drawItem(items[i], engine);
+        if (i >= first) drawWithEffects(items[i], engine);
     }
     if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     return drawn;
@@ -206,7 +208,7 @@ bool SceneRenderer::refreshStaticLayers(Engine& engine, const std::vector<DrawIt
                            255);
     SDL_RenderClear(renderer_);
     for (size_t i = 0; i < count; ++i)
-        if (items[i].color.a > 0) drawItem(items[i], engine);
+        if (items[i].color.a > 0) drawWithEffects(items[i], engine);
     SDL_SetRenderTarget(renderer_, nullptr);
     staticItems_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count));
     staticValid_ = true;

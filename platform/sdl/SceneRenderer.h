@@ -21,6 +21,7 @@ namespace ch {
 
 class Engine;
 class GeneratedArt;
+class LightBand;
 class TextRenderer;
 class TurnedCopies;
 struct UiSlice;
@@ -62,6 +63,11 @@ class SceneRenderer {
     void followPixelDensity();
     int drawClipped(Engine& engine, const std::vector<DrawItem>& items, const SDL_Rect* area);
     void drawItem(const DrawItem& item, Engine& engine);
+    // drawItem and what the item's effects add: the highlight band, letter-spaced text
+    // (SceneRendererEffects.cpp).
+    void drawWithEffects(const DrawItem& item, Engine& engine);
+    void drawLight(const DrawItem& item, Engine& engine);
+    void drawSpacedText(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
     // The plain picture as a filled rectangle; false when SDL cannot fill it.
@@ -92,6 +98,7 @@ class SceneRenderer {
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<GeneratedArt> art_;
     std::unique_ptr<TurnedCopies> turned_;
+    std::unique_ptr<LightBand> light_;
 };
 
 }  // namespace ch

@@ -6,11 +6,13 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/DrawList.cpp
   platform/sdl/FontFiles.cpp
   platform/sdl/GeneratedArt.cpp
+  platform/sdl/LightBand.cpp
   platform/sdl/MixerAudio.cpp
   platform/sdl/PagePresent.cpp
   platform/sdl/PngFile.cpp
   platform/sdl/RedrawTracker.cpp
   platform/sdl/SceneRenderer.cpp
+  platform/sdl/SceneRendererEffects.cpp
   platform/sdl/SdlWindow.cpp
   platform/sdl/TextRenderer.cpp
   platform/sdl/TurnedCopies.cpp

@@ -15,6 +15,7 @@
 #include "rewards/TaskPanel.h"
 #include "rewards/TaskTip.h"
 #include "screens/BoomSkillPanel.h"
+#include "screens/EffectsSample.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
 #include "screens/HomePanel.h"
@@ -43,6 +44,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
     &SpinPanel::build,       &DailyReward::build,      &CasePanel::build,
     &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
+    &EffectsSample::build,
 };
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
@@ -125,6 +127,24 @@ TEST(DrawList, MaterialGreyAndDissolveAreClampedIntoDrawing) {
         EXPECT_FLOAT_EQ(items[0].clip, c.drawnClip) << c.clip;
         n->setActive(false);
     }
+}
+
+TEST(DrawList, TheHighlightAndTheLetterSpacingReachTheDrawing) {
+    ch::Engine engine;
+    ch::Node* canvas = engine.root().addChild("Canvas");
+    canvas->localScale = {0.5f, 0.5f, 1};
+    ch::Node* shine = canvas->addChild("shine");
+    shine->addImage().floatParams["_LightOffset"] = 0.25f;
+    ch::Node* label = canvas->addChild("label");
+    label->addText().text = "ab";
+    label->text()->letterSpacing = 8;
+    canvas->addChild("plain")->addImage();
+    const auto items = ch::collectDrawList(engine.root(), engine.sortingLayers());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0].light);
+    EXPECT_FLOAT_EQ(items[0].lightOffset, 0.25f);
+    EXPECT_FLOAT_EQ(items[1].letterSpacing, 4) << "in world units, like the text's size";
+    EXPECT_FALSE(items[2].light);
 }
 
 }  // namespace
@@ -309,6 +329,55 @@ class StaticLayers : public ::testing::Test {
     ch::SpritePart* bgSprite_ = nullptr;
     ch::Node* cube_ = nullptr;
 };
+
+// The highlight band brightens the picture where it stands and nothing outside it.
+TEST_F(StaticLayers, TheHighlightBandBrightensThePictureWhereItStands) {
+    auto& params = cube_->sprite()->floatParams;
+    params["_LightOffset"] = -0.4f;  // before the picture: not seen
+    EXPECT_EQ(pixel(36, 64), 0x0000FFu);
+    params["_LightOffset"] = 0.5f;  // across the middle
+    const uint32_t lit = pixel(36, 64);
+    EXPECT_GT((lit >> 16) & 0xFF, 0x40u) << std::hex << lit;
+    EXPECT_EQ(lit & 0xFF, 0xFFu);
+    EXPECT_EQ(pixel(36, 56), 0xFF0000u) << "kept inside the picture";
+}
+
+// A spaced text is drawn glyph by glyph: wider than the plain line, still centred.
+TEST_F(StaticLayers, ALetterSpacedTextIsWiderAndStaysCentred) {
+    cube_->setActive(false);
+    bgSprite_->color = {0, 0, 0, 1};
+    ch::Node* label = engine_.root().addChild("label");
+    ch::TextPart& t = label->addText();
+    t.text = "HH";
+    t.fontSize = 2;
+    t.size = {7, 3};
+    t.color = {1, 1, 1, 1};
+    // The inked columns of the middle row: first and last.
+    auto extent = [&] {
+        renderer_->draw(engine_);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(window_.renderer(), &sx, &sy);
+        const int w = static_cast<int>(72 * sx);
+        std::vector<uint32_t> row(static_cast<size_t>(w));
+        SDL_Rect r{0, static_cast<int>(64 * sy), w, 1};
+        SDL_RenderSetLogicalSize(window_.renderer(), 0, 0);
+        SDL_RenderReadPixels(window_.renderer(), &r, SDL_PIXELFORMAT_ARGB8888, row.data(), w * 4);
+        SDL_RenderSetLogicalSize(window_.renderer(), 72, 128);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (((row[static_cast<size_t>(x)] >> 8) & 0xFF) > 0x80) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair<float, float>{first / sx, last / sx};
+    };
+    const auto plain = extent();
+    ASSERT_GE(plain.first, 0) << "the text is drawn";
+    t.letterSpacing = 1;  // a world unit: 12.8 pixels
+    const auto spaced = extent();
+    EXPECT_NEAR((spaced.second - spaced.first) - (plain.second - plain.first), 12.8f, 2.5f);
+    EXPECT_NEAR(spaced.first + spaced.second, plain.first + plain.second, 3);
+}
 
 TEST_F(StaticLayers, TheCacheFollowsTheBackgroundAndTheCubesMoveAboveIt) {
     EXPECT_EQ(pixel(36, 64), 0x0000FFu) << "the cube in the middle";
