@@ -76,6 +76,14 @@ CURL* curl_easy_init() {
     return curl().loaded ? curl().easy_init() : nullptr;
 }
 
+// curl's header fixes these signatures, with an enum before the "..."; clang calls va_start on
+// it undefined because an enum may be promoted, but curl's enums are int-sized, as curl itself
+// relies on.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The value's type follows from the option's range, as in curl's own headers.
 CURLcode curl_easy_setopt(CURL* easy, CURLoption option, ...) {
     if (!curl().loaded) return CURLE_FAILED_INIT;
@@ -103,6 +111,10 @@ CURLcode curl_easy_getinfo(CURL* easy, CURLINFO info, ...) {
     va_end(args);
     return curl().easy_getinfo(easy, info, out);
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void curl_easy_cleanup(CURL* easy) {
     if (curl().loaded) curl().easy_cleanup(easy);

@@ -300,7 +300,7 @@ TEST_F(PrefsTest, DumpListsArraysInIndexOrderAndAsJson) {
     EXPECT_EQ(keys[0], "aIntArray");
     EXPECT_EQ(keys[11], "aIntArray10");
     EXPECT_EQ(keys[14], "c");
-    EXPECT_EQ(doc["aIntArray11"], (nlohmann::json{{"kind", "int"}, {"value", 111}}));
+    EXPECT_EQ(doc["aIntArray11"], (nlohmann::ordered_json{{"kind", "int"}, {"value", 111}}));
     EXPECT_EQ(doc["b"]["kind"], "float");
     EXPECT_EQ(doc["b"]["value"], 2.5);
     EXPECT_EQ(doc["c"]["value"], "say \"hi\"\n");
