@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "screens/PopUp.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
@@ -59,6 +60,10 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
+    screens::onClick(CashBtn, [this] {
+        if (auto* ui = UIManager::instance(engine()))
+            if (PopUp* cashOut = ui->popUpNamed("WithdrawPanel_Paypal")) cashOut->openDefault();
+    });
     if (!screens::guideFinished(engine())) {
         // The guide's first game: straight onto the board at level 1.
         node()->setActive(false);

@@ -23,6 +23,7 @@
 #include "engine/Node.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/PayoutRequests.h"
 #include "screens/GamePanel.h"
 #include "screens/SoundManager.h"
 #include "screens/TweenAniController.h"
@@ -136,6 +137,8 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    // Payout requests left from an earlier run are sent as soon as the back end answers.
+    if (withScreens_) play_->addChild("PayoutRequests")->addBehaviour<PayoutRequests>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();

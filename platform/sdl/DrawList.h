@@ -29,6 +29,7 @@ struct DrawItem {
     float clip = 0;                       // 0 whole .. 1 dissolved away ("_Clip")
     float fill = 1;                       // images: the part drawn, from the left
     TextAlign align = TextAlign::Center;  // texts: lines against the box's edge or centred
+    bool caret = false;                   // texts: a focused input field's caret after the text
 
     // Every field counts: two frames with equal lists look the same (see RedrawTracker).
     bool operator==(const DrawItem&) const = default;

@@ -55,6 +55,7 @@ class SceneRenderer {
     SDL_Texture* atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect, const SDL_FRect& dst);
     void forgetOldScaled();
     void drawItem(const DrawItem& item, Engine& engine);
+    void drawCaret(float x, float y, float px, Color color);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
     // The cached static layers as the screen's pixels; false when no cache can be made

@@ -69,6 +69,8 @@ bool SdlWindow::open(const WindowOptions& options) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Text input is on only while a field has the focus (setTextInput).
+    SDL_StopTextInput();
     // Drawing and mouse events use the logical size; SDL letterboxes and scales both.
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
     return true;
@@ -106,6 +108,10 @@ bool SdlWindow::pump(Input& input) {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) ++escapes_;
+                if (textInput_) typingKey(e.key.keysym.sym, e.key.keysym.mod, input);
+                break;
+            case SDL_TEXTINPUT:
+                if (textInput_) input.typeText(e.text.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -128,6 +134,30 @@ bool SdlWindow::pump(Input& input) {
         }
     }
     return open;
+}
+
+void SdlWindow::setTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+// The keys a text field reads besides the typed characters (SDL_TEXTINPUT): backspace,
+// Enter, and Ctrl+V (Cmd+V) pasting the clipboard.
+void SdlWindow::typingKey(int key, int mods, Input& input) {
+    if (key == SDLK_BACKSPACE) {
+        input.typeKey(TextEdit::Kind::Backspace);
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        input.typeKey(TextEdit::Kind::Enter);
+    } else if (key == SDLK_v && (mods & (KMOD_CTRL | KMOD_GUI))) {
+        if (char* clip = SDL_GetClipboardText()) {
+            input.typeText(clip);
+            SDL_free(clip);
+        }
+    }
 }
 
 std::optional<bool> SdlWindow::takeAwayChange() {

@@ -52,6 +52,10 @@ class SdlWindow {
         return n;
     }
 
+    // Keyboard text for a focused input field: on while one has the focus (the on-screen
+    // keyboard or input method appears where there is one).
+    void setTextInput(bool on);
+
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
     bool takeExposed();
@@ -68,6 +72,8 @@ class SdlWindow {
     bool saveScreenshot(const std::string& path);
 
   private:
+    void typingKey(int key, int mods, Input& input);
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logical_{};
@@ -76,6 +82,7 @@ class SdlWindow {
     int presses_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
+    bool textInput_ = false;
     std::optional<bool> awayChange_;
     std::string error_;
     bool sdlStarted_ = false;

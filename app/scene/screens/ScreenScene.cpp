@@ -7,6 +7,7 @@
 #include "guide/NewUser.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/WithdrawPanel_Paypal.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
 #include "screens/GamePanel.h"
@@ -31,9 +32,10 @@ constexpr float kCanvasUnitsPerWorld = 128;
 // one line here: the screen manager, Escape, the script runner's `show` and the screenshots
 // all find it through the registry it joins when it is made.
 constexpr PopUpBuilder kPopUps[] = {
-    &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
-    &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
-    &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+    &PausePanel::build,         &GameOverPanel::build,    &RevivePanel::build,
+    &BoomSkillPanel::build,     &MergeRewardPanel::build, &WithdrawPanel_Paypal::build,
+    &RatePanel::build,          &ClockSkillGuide::build,  &KnifeSkillGuide::build,
+    &NewUserWindowPanel::build,
 };
 }  // namespace
 
