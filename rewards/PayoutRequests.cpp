@@ -87,7 +87,8 @@ std::string PayoutRequests::add(int tier, int amount, const std::string& account
     // Stored before anything is sent, in the frame's one commit with the balance taken for
     // it: a restart from here still sends it, and never finds one without the other.
     save(list);
-    ch::Log::write(fmt::format("payout request {} queued (tier {}, {})", r.requestId, tier, amount));
+    ch::Log::write(
+        fmt::format("payout request {} queued (tier {}, {})", r.requestId, tier, amount));
     send(r);
     return r.requestId;
 }
@@ -100,7 +101,8 @@ void PayoutRequests::update(float) {
 
 void PayoutRequests::start() {
     sendPending();
-    every(kRetrySeconds, [this] { sendPending(); }, "payoutRetry");
+    every(
+        kRetrySeconds, [this] { sendPending(); }, "payoutRetry");
 }
 
 void PayoutRequests::onDestroy() {
@@ -121,29 +123,29 @@ void PayoutRequests::send(const PayoutRequest& r) {
     if (!ctx.online()) return;
     if (std::find(inFlight_.begin(), inFlight_.end(), r.requestId) != inFlight_.end()) return;
     const std::string userId = SaveDataManger::of(engine()).GetString(ConstConfig::LocalServerId);
-    if (userId.empty()) return;  // not logged in yet: the next try sends it
+    if (userId.empty()) return;             // not logged in yet: the next try sends it
     NetWorkManager::GetInstance(engine());  // polls the client every frame
     const ch::FormFields form = {
-        {"gameCode", ctx.settings.gameCode}, {"userId", userId},
-        {"version", ctx.device.appVersion},  {"channel", ctx.settings.channel},
-        {"requestId", r.requestId},          {"tier", std::to_string(r.tier)},
+        {"gameCode", ctx.settings.gameCode},  {"userId", userId},
+        {"version", ctx.device.appVersion},   {"channel", ctx.settings.channel},
+        {"requestId", r.requestId},           {"tier", std::to_string(r.tier)},
         {"amount", std::to_string(r.amount)}, {"account", r.account},
     };
     inFlight_.push_back(r.requestId);
     const std::string url = ctx.settings.backendUrl + kPath;
-    ctx.http->postForm(url, form, [this, alive = alive_, id = r.requestId, url](
-                                      const ch::HttpResponse& reply) {
-        if (!*alive) return;
-        inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), id), inFlight_.end());
-        const int64_t serverId = reply.failed() ? 0 : idOfReply(reply.body);
-        if (serverId <= 0) {
-            ch::Log::write(fmt::format("payout request {} not received by {}: {}", id,
-                                       ch::urlForLog(url),
-                                       reply.failed() ? reply.error : "a reply without an id"));
-            return;
-        }
-        received(id, serverId);
-    });
+    ctx.http->postForm(
+        url, form, [this, alive = alive_, id = r.requestId, url](const ch::HttpResponse& reply) {
+            if (!*alive) return;
+            inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), id), inFlight_.end());
+            const int64_t serverId = reply.failed() ? 0 : idOfReply(reply.body);
+            if (serverId <= 0) {
+                ch::Log::write(fmt::format("payout request {} not received by {}: {}", id,
+                                           ch::urlForLog(url),
+                                           reply.failed() ? reply.error : "a reply without an id"));
+                return;
+            }
+            received(id, serverId);
+        });
 }
 
 void PayoutRequests::received(const std::string& requestId, int64_t serverId) {

@@ -15,8 +15,8 @@
 struct PayoutRequest {
     std::string requestId;
     int tier = 0;
-    int amount = 0;       // taken from the cash balance, in its stored units
-    std::string account;  // the payment address; emptied once received
+    int amount = 0;        // taken from the cash balance, in its stored units
+    std::string account;   // the payment address; emptied once received
     int64_t serverId = 0;  // the back end's id; 0 until it has the request
     bool received() const { return serverId > 0; }
 };

@@ -76,8 +76,8 @@ RedeemItem_Paypal* RedeemItem_Paypal::build(ch::Node* list, int n, WithdrawPanel
     item->request = group(row, "request", {95, 0});
     item->requestText = text(item->request, "requestText", "", {0, 0}, 28, colors::ink);
 
-    item->redeemButton = labelButton(row, "redeemButton", "Reserve", {205, 0}, {150, 74},
-                                     colors::green);
+    item->redeemButton =
+        labelButton(row, "redeemButton", "Reserve", {205, 0}, {150, 74}, colors::green);
     item->buttonLabel = item->redeemButton->find("Label");
     if (item->buttonLabel && item->buttonLabel->text()) item->buttonLabel->text()->fontSize = 26;
     screens::onClick(item->redeemButton, [item] {

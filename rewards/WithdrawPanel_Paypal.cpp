@@ -84,7 +84,8 @@ void WithdrawPanel_Paypal::onOpen() {
 // screen closes.
 void WithdrawPanel_Paypal::layoutRows() {
     const PayoutRequests* requests = PayoutRequests::instance(engine());
-    for (RedeemItem_Paypal* row : redeemItemPaypalList) row->node()->setParent(withdrawnRows, false);
+    for (RedeemItem_Paypal* row : redeemItemPaypalList)
+        row->node()->setParent(withdrawnRows, false);
     for (RedeemItem_Paypal* row : redeemItemPaypalList) {
         const int n = row->itemIndex;
         bool shown = !withdrawn(n);
@@ -199,7 +200,8 @@ void WithdrawPanel_Paypal::closeEmail() {
 }
 
 void WithdrawPanel_Paypal::addCash() {
-    if (auto* stored = dynamic_cast<StoredWallet*>(&wallet())) stored->give(kDeveloperCash, "developer");
+    if (auto* stored = dynamic_cast<StoredWallet*>(&wallet()))
+        stored->give(kDeveloperCash, "developer");
     refreshCash();
 }
 
@@ -274,8 +276,8 @@ ch::Node* WithdrawPanel_Paypal::build(const ScreenContext& context) {
     // The e-mail pop-up over the list: the PayPal address twice.
     wp->emailPanel = group(p, "emailPanel");
     mask(wp->emailPanel, "Mask", 0.55f);
-    ch::Node* card = ui::window(wp->emailPanel, "Card", {620, 600}, "PayPal account",
-                                {0.0f, 0.19f, 0.53f, 1});
+    ch::Node* card =
+        ui::window(wp->emailPanel, "Card", {620, 600}, "PayPal account", {0.0f, 0.19f, 0.53f, 1});
     wp->emailTitle = text(card, "emailTitle", "Withdraw", {0, 190}, 36, colors::ink);
     text(card, "Label1", "Your PayPal e-mail", {-110, 120}, 26, colors::inkSoft);
     wp->inputText1 = addressField(card, "inputText1", {0, 70});

@@ -22,8 +22,8 @@ class WithdrawPanel_Paypal : public PopUp {
 
     // Set with the scene.
     ch::Node* CashText = nullptr;
-    ch::Node* rowsRoot = nullptr;        // the list's content
-    ch::Node* withdrawnRows = nullptr;   // rows of withdrawn tiers, hidden
+    ch::Node* rowsRoot = nullptr;       // the list's content
+    ch::Node* withdrawnRows = nullptr;  // rows of withdrawn tiers, hidden
     ScrollList* contentLayout = nullptr;
     ch::Node* notEnoughText = nullptr;
     ch::Node* notEnoughNumberText = nullptr;

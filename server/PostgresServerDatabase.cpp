@@ -151,17 +151,19 @@ INSERT INTO progress_fields (report_id, position, name, value)
     FROM report, unnest($3::bytea[], $4::bytea[]) WITH ORDINALITY AS f(name, value, position)
 )sql";
 
-// A request id seen before answers the id it was stored under. One that another server is
-// storing at this moment is not visible to this statement's snapshot yet: the caller asks
-// once more.
+// A request id seen before answers the id it was stored under (looked up first, so a repeat
+// draws no id). One that another server is storing at this moment is not visible to this
+// statement's snapshot yet: the caller asks once more.
 constexpr const char* kPayout = R"sql(
-WITH inserted AS (
+WITH found AS (
+    SELECT id FROM payouts WHERE request_id = $1
+), inserted AS (
     INSERT INTO payouts (request_id, received_at, arrival, user_id, tier, amount, account)
-        VALUES ($1, $2, $3, $4, $5, $6, $7)
+        SELECT $1, $2, $3, $4, $5, $6, $7 WHERE NOT EXISTS (SELECT 1 FROM found)
     ON CONFLICT (request_id) DO NOTHING
     RETURNING id
 )
-SELECT id FROM inserted UNION ALL SELECT id FROM payouts WHERE request_id = $1
+SELECT id FROM found UNION ALL SELECT id FROM inserted
 )sql";
 
 constexpr const char* kServedConfig = R"sql(

@@ -19,7 +19,9 @@ TEST(InputField, TypingBackspaceAndTheLimitCountCharactersNotBytes) {
     EXPECT_EQ(f.length(), 3u);
     // A paste past the limit keeps what fits and drops the rest.
     EXPECT_TRUE(f.insert("cdef"));
-    EXPECT_EQ(f.text, "ab\xC3\xA9" "cd");
+    EXPECT_EQ(f.text,
+              "ab\xC3\xA9"
+              "cd");
     EXPECT_FALSE(f.insert("x"));
     // Backspace takes a whole character, never half of one.
     EXPECT_TRUE(f.backspace());
@@ -41,9 +43,13 @@ TEST(InputField, APasteLosesLineBreaksControlsAndBrokenBytes) {
         {"me@example.com\n", "me@example.com"},
         {"a\tb\r\nc", "abc"},
         {"x\x7Fy", "xy"},
-        {"ok\xC3", "ok"},          // a character cut short
-        {"\xFF" "z\x80", "z"},     // bytes that start nothing
-        {"\xC0\xAF" "q", "q"},     // an overlong form
+        {"ok\xC3", "ok"},  // a character cut short
+        {"\xFF"
+         "z\x80",
+         "z"},  // bytes that start nothing
+        {"\xC0\xAF"
+         "q",
+         "q"},                             // an overlong form
         {"\xE2\x82\xAC", "\xE2\x82\xAC"},  // euro sign
     };
     for (const auto& c : cases) {
