@@ -55,6 +55,7 @@ std::vector<PayoutRequest> PayoutRequests::all() const {
         r.amount = e.value("amount", 0);
         r.account = e.value("account", "");
         r.serverId = e.value("serverId", int64_t{0});
+        r.seen = e.value("seen", false);
         if (!r.requestId.empty()) out.push_back(std::move(r));
     }
     return out;
@@ -68,6 +69,7 @@ void PayoutRequests::save(const std::vector<PayoutRequest>& list) {
         nlohmann::json e{{"id", r.requestId}, {"tier", r.tier}, {"amount", r.amount}};
         if (!r.received()) e["account"] = r.account;
         if (r.received()) e["serverId"] = r.serverId;
+        if (r.seen) e["seen"] = true;
         j.push_back(std::move(e));
     }
     SaveDataManger::of(engine()).SetString(kStoreKey, j.dump());
@@ -146,6 +148,14 @@ void PayoutRequests::send(const PayoutRequest& r) {
             }
             received(id, serverId);
         });
+}
+
+void PayoutRequests::markSeen(int tier) {
+    std::vector<PayoutRequest> list = all();
+    bool changed = false;
+    for (PayoutRequest& r : list)
+        if (r.tier == tier && r.received() && !r.seen) r.seen = changed = true;
+    if (changed) save(list);
 }
 
 void PayoutRequests::received(const std::string& requestId, int64_t serverId) {

@@ -18,6 +18,7 @@ struct PayoutRequest {
     int amount = 0;        // taken from the cash balance, in its stored units
     std::string account;   // the payment address; emptied once received
     int64_t serverId = 0;  // the back end's id; 0 until it has the request
+    bool seen = false;     // the player has been shown that it was received
     bool received() const { return serverId > 0; }
 };
 
@@ -34,6 +35,8 @@ class PayoutRequests : public ch::OneInstance<PayoutRequests, "PayoutRequests"> 
     std::optional<PayoutRequest> forTier(int tier) const;
     // Sends every stored request the back end has not acknowledged and that is not on its way.
     void sendPending();
+    // The player has seen tier n's request received (its row goes from the next opening on).
+    void markSeen(int tier);
     // Rises at every change a screen may show (a request added or received).
     int version() const { return version_; }
 

@@ -27,11 +27,12 @@ void RedeemItem_Paypal::refresh() {
     screens::setActive(redeemButton, !withdrawn);
     screens::setText(buttonLabel, reserved ? "Withdraw" : "Reserve");
     if (!withdrawn) return;
-    const PayoutRequests* requests = PayoutRequests::instance(engine());
+    PayoutRequests* requests = PayoutRequests::instance(engine());
     const auto r = requests ? requests->forTier(itemIndex) : std::nullopt;
-    if (r && r->received())
+    if (r && r->received()) {
         screens::setText(requestText, fmt::format("Request received, id {}", r->serverId));
-    else if (r)
+        if (!r->seen) requests->markSeen(itemIndex);
+    } else if (r)
         screens::setText(requestText, "Request saved, sending it...");
     else
         screens::setText(requestText, "Withdrawn");

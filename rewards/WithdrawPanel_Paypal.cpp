@@ -79,9 +79,8 @@ void WithdrawPanel_Paypal::onOpen() {
     refreshCash();
 }
 
-// A withdrawn tier is never offered again: its row stays only while its request has not
-// reached the back end (so the player sees it on its way), and, once received, until the
-// screen closes.
+// A withdrawn tier is never offered again: its row stays only to show its request, on its
+// way until the back end has it, then received with its id, once; after that it is gone.
 void WithdrawPanel_Paypal::layoutRows() {
     const PayoutRequests* requests = PayoutRequests::instance(engine());
     for (RedeemItem_Paypal* row : redeemItemPaypalList)
@@ -91,7 +90,7 @@ void WithdrawPanel_Paypal::layoutRows() {
         bool shown = !withdrawn(n);
         if (!shown) {
             const auto r = requests ? requests->forTier(n) : std::nullopt;
-            shown = (r && !r->received()) || n == nowWithdrawIndex;
+            shown = r && !r->seen;
         }
         if (!shown) continue;
         row->node()->setParent(rowsRoot, false);

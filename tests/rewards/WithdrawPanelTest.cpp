@@ -37,9 +37,8 @@ class WithdrawTest : public ScreensTest {
             save.SetInt(Config::Sg_max_number, maxNumber);
             save.SetString(Config::sg_country, country);
         });
-        launchLoaded(configWith([](nlohmann::json&, nlohmann::json& data) {
-            data["apple_pie"] = "pie";
-        }));
+        launchLoaded(
+            configWith([](nlohmann::json&, nlohmann::json& data) { data["apple_pie"] = "pie"; }));
         NetInfoMgr::instance(game->engine())->paypal_country = {"US"};
     }
     WithdrawPanel_Paypal* panel() {
@@ -189,14 +188,17 @@ TEST_F(WithdrawTest, AWithdrawnTierIsNeverOfferedAgainAndItsRequestSurvivesARest
     open();
     EXPECT_EQ(text(row(3, "request/requestText")), "Request saved, sending it...");
     EXPECT_FALSE(shown(row(3, "redeemButton")));
-    // Once received, the tier's row is gone from every later opening; the others stay.
+    // Received: the next opening shows its id once, and every later one has no row for it.
     std::vector<PayoutRequest> all = PayoutRequests::instance(game->engine())->all();
     save.SetString(PayoutRequests::kStoreKey,
                    R"([{"id":")" + all[0].requestId + R"(","tier":3,"amount":2000,"serverId":7}])");
-    tap(kPanel + "/Window/CloseButton");
-    untilStill();
-    open();
-    EXPECT_EQ(node(row(3, "redeemButton")), nullptr);
+    for (const char* seen : {"Request received, id 7", ""}) {
+        tap(kPanel + "/Window/CloseButton");
+        untilStill();
+        open();
+        EXPECT_EQ(shown(row(3, "request/requestText")), *seen != 0) << seen;
+        if (*seen) EXPECT_EQ(text(row(3, "request/requestText")), seen);
+    }
     EXPECT_TRUE(shown(row(1, "redeemButton")));
     EXPECT_TRUE(shown(row(4, "redeemButton")));
 }
