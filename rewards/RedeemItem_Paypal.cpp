@@ -55,26 +55,26 @@ RedeemItem_Paypal* RedeemItem_Paypal::build(ch::Node* list, int n, WithdrawPanel
     auto* item = row->addBehaviour<RedeemItem_Paypal>();
     item->itemIndex = n;
     item->panel = panel;
-    image(row, "Back", "ui/round", {0, 0}, {590, 150}, colors::white);
+    image(row, "Back", "ui/round", {0, 0}, {590, 138}, colors::white);
     // The card: the amount on PayPal's blue, the cash note beside it outside the PayPal
     // countries.
-    ch::Node* card = image(row, "Card", "ui/round", {-200, 0}, {170, 120}, {0.0f, 0.19f, 0.53f, 1});
+    ch::Node* card = image(row, "Card", "ui/round", {-205, 0}, {160, 110}, {0.0f, 0.19f, 0.53f, 1});
     item->nor_cardText = text(card, "nor_cardText", "0", {0, 0}, 44, colors::white);
     image(card, "Icon", "icon/cash", {0, 40}, {52, 52});
 
-    item->nor_title = group(row, "nor_title", {40, 0});
-    item->nor_cashText = text(item->nor_title, "nor_cashText", "", {0, 24}, 32, colors::ink);
-    text(item->nor_title, "Hint", "Reserve it, then withdraw", {0, -22}, 24, colors::inkSoft);
+    item->nor_title = group(row, "nor_title", {8, 0});
+    item->nor_cashText = text(item->nor_title, "nor_cashText", "", {0, 22}, 30, colors::ink);
+    text(item->nor_title, "Hint", "reserve, then withdraw", {0, -22}, 22, colors::inkSoft);
 
-    item->withdraw = group(row, "withdraw", {40, 0});
+    item->withdraw = group(row, "withdraw", {8, 0});
     item->wd_cashText = text(item->withdraw, "wd_cashText", "", {0, 34}, 32, colors::ink);
-    image(item->withdraw, "Bar", "ui/pill", {0, -10}, {230, 26}, {0.86f, 0.88f, 0.93f, 1});
+    image(item->withdraw, "Bar", "ui/pill", {0, -10}, {210, 26}, {0.86f, 0.88f, 0.93f, 1});
     item->wd_progress =
-        image(item->withdraw, "wd_progress", "ui/pill", {0, -10}, {230, 26}, colors::green);
+        image(item->withdraw, "wd_progress", "ui/pill", {0, -10}, {210, 26}, colors::green);
     item->wd_scoreText = text(item->withdraw, "wd_scoreText", "0 / 0", {0, -10}, 22, colors::ink);
     text(item->withdraw, "Label", "top cubes made", {0, -46}, 22, colors::inkSoft);
 
-    item->request = group(row, "request", {95, 0});
+    item->request = group(row, "request", {80, 0});
     item->requestText = text(item->request, "requestText", "", {0, 0}, 28, colors::ink);
 
     item->redeemButton =

@@ -266,8 +266,8 @@ ch::Node* WithdrawPanel_Paypal::build(const ScreenContext& context) {
     text(head, "Label", "Your balance", {60, 34}, 28, colors::inkSoft);
     wp->CashText = text(head, "CashText", "0", {60, -16}, 54, colors::ink);
 
-    ch::Node* view = group(w, "List", {0, -90});
-    wp->contentLayout = scrollList(view, "Rows", {0, 0}, {600, 720}, 165);
+    ch::Node* view = group(w, "List", {0, -110});
+    wp->contentLayout = scrollList(view, "Rows", {0, 0}, {600, 740}, 150);
     wp->rowsRoot = wp->contentLayout->content;
     wp->withdrawnRows = group(w, "Withdrawn");
     wp->withdrawnRows->setActive(false);
@@ -278,10 +278,10 @@ ch::Node* WithdrawPanel_Paypal::build(const ScreenContext& context) {
     ch::Node* card =
         ui::window(wp->emailPanel, "Card", {620, 600}, "PayPal account", {0.0f, 0.19f, 0.53f, 1});
     wp->emailTitle = text(card, "emailTitle", "Withdraw", {0, 190}, 36, colors::ink);
-    text(card, "Label1", "Your PayPal e-mail", {-110, 120}, 26, colors::inkSoft);
-    wp->inputText1 = addressField(card, "inputText1", {0, 70});
-    text(card, "Label2", "Type it again", {-140, -5}, 26, colors::inkSoft);
-    wp->inputText2 = addressField(card, "inputText2", {0, -55});
+    text(card, "Label1", "Your PayPal e-mail", {-110, 142}, 26, colors::inkSoft);
+    wp->inputText1 = addressField(card, "inputText1", {0, 82});
+    text(card, "Label2", "Type it again", {-140, 18}, 26, colors::inkSoft);
+    wp->inputText2 = addressField(card, "inputText2", {0, -42});
     wp->emailCancel =
         labelButton(card, "emailCancel", "Cancel", {-135, -200}, {230, 90}, colors::grey);
     wp->emailConfirm =
