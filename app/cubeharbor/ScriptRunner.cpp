@@ -347,7 +347,9 @@ const std::vector<CommandEntry>& commandTable() {
           "tap the input field PATH, then type each TEXT into it as the keyboard sends it "
           "(a paste is one TEXT); `{backspace}` and `{enter}` press those keys"},
          parseType},
-        {{"node", "node PATH", "the node as JSON: `exists`, `active`, `text`, `interactable`"},
+        {{"node", "node PATH",
+          "the node as JSON: `exists`, `active`, `text` (an input field's: what was typed), "
+          "`interactable`, `focused` (an input field has the keyboard)"},
          parseNodePath},
         {{"show", "show PANEL",
           "open a pop-up the way the game does, by its name (`RatePanel`, `PausePanel`, "

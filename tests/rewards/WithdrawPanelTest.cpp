@@ -197,7 +197,9 @@ TEST_F(WithdrawTest, AWithdrawnTierIsNeverOfferedAgainAndItsRequestSurvivesARest
         untilStill();
         open();
         EXPECT_EQ(shown(row(3, "request/requestText")), *seen != 0) << seen;
-        if (*seen) EXPECT_EQ(text(row(3, "request/requestText")), seen);
+        if (*seen) {
+            EXPECT_EQ(text(row(3, "request/requestText")), seen);
+        }
     }
     EXPECT_TRUE(shown(row(1, "redeemButton")));
     EXPECT_TRUE(shown(row(4, "redeemButton")));
