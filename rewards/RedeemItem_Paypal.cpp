@@ -17,7 +17,9 @@ void RedeemItem_Paypal::refresh() {
     screens::setText(nor_cardText, screens::cashText(engine(), t.amount));
     screens::setText(nor_cashText, "Cash out " + panel->moneyText(t.amount));
     screens::setText(wd_cashText, panel->moneyText(t.amount));
-    if (auto* card = node()->find("Card/Icon")) screens::setActive(card, !paypal);
+    // Outside the PayPal countries the note above the figure says it is cash.
+    if (auto* icon = node()->find("Card/Icon")) screens::setActive(icon, !paypal);
+    if (nor_cardText) nor_cardText->localPosition.y = paypal ? 0 : -14;
     refreshProgress();
     const bool withdrawn = panel->withdrawn(itemIndex);
     const bool reserved = panel->reserved(itemIndex);
@@ -60,7 +62,7 @@ RedeemItem_Paypal* RedeemItem_Paypal::build(ch::Node* list, int n, WithdrawPanel
     // countries.
     ch::Node* card = image(row, "Card", "ui/round", {-205, 0}, {160, 110}, {0.0f, 0.19f, 0.53f, 1});
     item->nor_cardText = text(card, "nor_cardText", "0", {0, 0}, 44, colors::white);
-    image(card, "Icon", "icon/cash", {0, 40}, {52, 52});
+    image(card, "Icon", "icon/cash", {0, 30}, {44, 44});
 
     item->nor_title = group(row, "nor_title", {8, 0});
     item->nor_cashText = text(item->nor_title, "nor_cashText", "", {0, 22}, 30, colors::ink);

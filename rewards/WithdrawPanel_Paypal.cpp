@@ -229,7 +229,7 @@ using namespace ui;
 namespace {
 
 ch::Node* tipLabel(ch::Node* parent, const std::string& name, const std::string& words) {
-    ch::Node* t = image(parent, name, "ui/pill", {0, 0}, {560, 84}, {0.09f, 0.1f, 0.16f, 0.88f});
+    ch::Node* t = image(parent, name, "ui/pill", {0, 0}, {600, 84}, {0.09f, 0.1f, 0.16f, 0.88f});
     text(t, "Label", words, {0, 2}, 30, colors::white);
     t->setActive(false);
     return t;
