@@ -90,7 +90,7 @@ serve-web:
 	./scripts/serve-web $(WEB_BUILD)/site $(or $(PORT),8000)
 
 bench: build
-	./scripts/run-benchmarks $(BUILD)
+	./scripts/run-benchmarks $(BUILD) $(WEB_BUILD)/site
 
 shots: build
 	./scripts/make-shots $(BUILD)

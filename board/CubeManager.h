@@ -143,6 +143,7 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public B
     void tapToPlay();
     void timeInit();
     void timePause() override;
+    bool clockPaused() const override { return isPause; }
     void timeResume();
     void timeSub(float dt);
     bool checkCubeYMax() const;

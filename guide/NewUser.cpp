@@ -123,11 +123,12 @@ void NewUser::openFreePlay() {
         if (!screens::cashHidden(engine())) {
             screens::setActive(cashButton, true);
             if (cashButton) cashButton->localScale = {0.667f, 0.667f, 1};
-            // The daily bonus button comes with the tasks.
+            screens::setActive(dailyBonusButton, true);
+            if (dailyBonusButton) dailyBonusButton->localScale = {0.667f, 0.667f, 1};
         }
         if (auto* create = CubeCreate::instance(engine())) create->addNewCubeItem();
         if (auto* ui = UIManager::instance(engine())) ui->showCashBubble();
-        // The task pop-up comes with the daily tasks.
+        GameOutlets::of(engine()).taskTip->showInitTips();
     };
     if (auto* tac = TweenAniController::instance(engine()))
         tac->TitleBarDown(titleBar, done);

@@ -52,6 +52,18 @@ struct TaskOutlet {
     virtual void playRewardVideo() = 0;  // one rewarded video watched
 };
 
+// The game screen's task bubble, as the daily tasks and the screens below it call it.
+struct TaskTipOutlet {
+    virtual ~TaskTipOutlet() = default;
+    // After 3 s, the task in progress as a tip; drops a gain still waiting to be stored.
+    virtual void showInitTips() = 0;
+    // Shows the gain of slot (1 to 3); finish runs once the bubble has hidden again, so the
+    // gain is stored after the player has seen it. A newer gain takes the place of this one.
+    virtual void addValueAction(int slot, int count, std::function<void()> finish) = 0;
+    // Hides the bubble at once (the game screen goes), running a waiting finish.
+    virtual void Dialog_Box_down() = 0;
+};
+
 struct SoundOutlet {
     virtual ~SoundOutlet() = default;
     virtual void playUISound(AudioClipName clip) = 0;    // on a free player of the interface pool
@@ -115,6 +127,8 @@ struct BoardOutlet {
     // is not paused and the board maximum is past 12.
     virtual bool clockOfferFits() const = 0;
     virtual void timePause() = 0;
+    // The countdown is held (a pop-up, the background, a skill show).
+    virtual bool clockPaused() const = 0;
     // Writes the board snapshot.
     virtual void saveGameData() = 0;
 };
@@ -137,6 +151,7 @@ struct GameOutlets {
     GuideOutlet* guide = nullptr;
     CashOutlet* cash = nullptr;
     BoardOutlet* board = nullptr;
+    TaskTipOutlet* taskTip = nullptr;
 
     // The set the game gave this engine (see give). The game gives one before it makes
     // anything that calls out.

@@ -3,15 +3,18 @@
 #include <fmt/format.h>
 
 #include "backend/ConfigRecords.h"
+#include "backend/MessageCenterLogic.h"
 #include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeManager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
 #include "screens/PausePanel.h"
+#include "screens/PopUp.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
 #include "screens/SkillWindow.h"
@@ -33,11 +36,25 @@ void GamePanel::awake() {
     if (auto* data = GameDataManager::instance(engine()))
         listener_ = data->GameDataDelegate.add(
             [this](DataType t, const std::string& v) { changeValue(t, v); });
+    if (auto* cash = CashDataManager::instance(engine()))
+        cashListener_ = cash->addListener([this](int shown) {
+            screens::setText(CashButtonText, screens::cashText(engine(), shown));
+        });
+    if (auto* center = MessageCenterLogic::GetInstance(engine())) {
+        center->Register("CashStart", this, [this](const MessageData&) { cashStart(); });
+        center->Register("CashFinish", this, [this](const MessageData&) { cashFinish(); });
+    }
 }
 
 void GamePanel::onDestroy() {
     if (GameDataManager::instance(engine()) && listener_)
         GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    if (auto* cash = CashDataManager::instance(engine()); cash && cashListener_)
+        cash->removeListener(cashListener_);
+    if (auto* center = MessageCenterLogic::instance(engine())) {
+        center->Remove("CashStart", this);
+        center->Remove("CashFinish", this);
+    }
     OneInstance::onDestroy();
 }
 
@@ -67,9 +84,8 @@ void GamePanel::start() {
     }
     screens::setText(timeSkillText, tuning::init(engine()).clock_price);
     screens::setText(knifeSkillText, tuning::init(engine()).saw_price);
-    screens::setText(
-        CashButtonText,
-        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+    screens::setText(CashButtonText, screens::cashText(engine(), shownCash()));
+    screens::showCashIcon(engine(), CashButton);
     skillChange();
     screens::setText(NowScoreText,
                      SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)
@@ -89,6 +105,12 @@ void GamePanel::start() {
         screens::onClick(PauseButton, [this] {
             if (auto* ui = UIManager::instance(engine()); ui && canPress()) ui->open<PausePanel>();
         });
+        // The task list is a reward screen above this one: opened by its name.
+        screens::onClick(DailyBonusButton, [this] {
+            UIManager* ui = UIManager::instance(engine());
+            PopUp* tasks = ui ? ui->popUpNamed("TaskPanel") : nullptr;
+            if (tasks && canPress()) tasks->openDefault();
+        });
         screens::onClick(timeSkillButton, [this] {
             if (canPress()) timeSkill();
         });
@@ -103,12 +125,31 @@ void GamePanel::start() {
             screens::setActive(tapToPlay2, false);
             screens::playUISound(engine(), AudioClipName::Puzzle_TapToPlay);
             if (auto* cm = CubeManager::instance(engine())) cm->tapToPlay();
+            GameOutlets::of(engine()).taskTip->showInitTips();
         });
         screens::onClick(skipButton, [this] {
             if (GameOutlets::of(engine()).guide) GameOutlets::of(engine()).guide->finishNewUser();
         });
     }
     if (auto* data = GameDataManager::instance(engine())) data->checkPackage();
+}
+
+int GamePanel::shownCash() const {
+    if (const auto* cash = CashDataManager::instance(engine())) return cash->shownCash();
+    return SaveDataManger::of(engine()).GetInt(Config::cash_number);
+}
+
+// A collected cash reward starts flying to the cash button. The first one leads on to the
+// item shop's guide, which comes with the shop; until then the game goes on.
+void GamePanel::cashStart() {
+    if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
+}
+
+// The first collected cash has landed: from now on cash rewards ask for a video.
+void GamePanel::cashFinish() {
+    if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
+    SaveDataManger::of(engine()).SetBool(LiteralKeys::first_cash_finish, true);
+    screens::postAttribution(engine(), EVENT_ID::guide_step, {"4", "商店引导开始"});
 }
 
 bool GamePanel::canPress() const {
@@ -329,13 +370,19 @@ void GamePanel::startGame() {
     screens::setActive(knifeSkillButton, SaveDataManger::of(engine()).GetBool(Config::Sg_knife));
     screens::setActive(UpButton, true);
     screens::setActive(PauseButton, true);
-    if (!screens::cashHidden(engine())) growIn(CashButton);
-    // The daily bonus comes with the tasks; its button stays away until then.
+    if (!screens::cashHidden(engine())) {
+        growIn(DailyBonusButton);
+        growIn(CashButton);
+    }
     growIn(UpButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_clock)) growIn(timeSkillButton);
-    // The task pop-up that follows the title bar comes with the daily tasks.
-    if (auto* tac = TweenAniController::instance(engine())) tac->TitleBarDown(TitleBar, nullptr);
+    ch::Engine& e = engine();
+    auto tip = [&e] { GameOutlets::of(e).taskTip->showInitTips(); };
+    if (auto* tac = TweenAniController::instance(engine()))
+        tac->TitleBarDown(TitleBar, tip);
+    else
+        tip();
 }
 
 void GamePanel::hideButtons() {

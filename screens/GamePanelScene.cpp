@@ -136,7 +136,7 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     gp->packageRedPoint =
         image(gp->PackageButton, "packageRedPoint", "ui/circle", {50, 50}, {36, 36}, colors::red);
     gp->DailyBonusButton =
-        iconButton(panel, "DailyBonusButton", "icon/gift", {0, kBottomRow}, 150, colors::green);
+        iconButton(panel, "DailyBonusButton", "icon/tasks", {0, kBottomRow}, 150, colors::green);
     gp->DailyBonusButton->setActive(false);
     gp->storeButton = iconButton(panel, "storeButton", "icon/coin", {0, 0}, 80, colors::orange);
     gp->storeButton->setActive(false);  // a developer's shortcut

@@ -59,6 +59,17 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         if (std::string(name) == "GoldAddButton") home->GoldAddButton = b;
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }
+    // The lucky wheel, bottom left.
+    home->SpinButton->setActive(true);
+    home->SpinButton->localPosition = {-250, -540, 0};
+    home->SpinButton->localScale = {1.15f, 1.15f, 1};
+    if (ch::Node* icon = home->SpinButton->find("Icon")) icon->image()->picture = "ui/wheel";
+    text(home->SpinButton, "Label", "Wheel", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
+    // Sound on and off at once, across from the wheel.
+    home->MuteButton =
+        iconButton(panel, "MuteButton", "icon/sound", {250, -540}, 104, colors::purple);
+    home->MuteButton->localScale = {1.15f, 1.15f, 1};
+    text(home->MuteButton, "Label", "Sound", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
     home->packageRedPoint =
         image(panel, "packageRedPoint", "ui/circle", {40, -380}, {24, 24}, colors::red);
     home->packageRedPoint->setActive(false);

@@ -89,6 +89,9 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void showBoomBubble() override;
     bool anyPopUpActive() const override;
     void showTapToPlay();
+    // At an app start: the check-in pop-up opens on a new day (see economy/CheckIn.h).
+    void showCheckInPanel();
+    static constexpr const char* kCheckInPanel = "DailyReward";
 
   private:
     std::vector<PopUp*> popUps_;

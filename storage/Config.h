@@ -95,6 +95,9 @@ struct LiteralKeys {
     static inline const std::string RobloxRewardState{"RobloxRewardState"};
     static inline const std::string RobloxTask_{"RobloxTask_"};
     static inline const std::string String{"String"};
+    // The calendar date ("yyyyMMdd") of the last task deal, beside task_refresh's day of the
+    // month, so a return on the same day number of a later month deals again.
+    static inline const std::string task_refresh_date{"task_refresh_date"};
 };
 
 // Login keys and back-end paths; the base address comes from the settings.

@@ -83,6 +83,8 @@ class GameHost : public ScriptHost {
     void typeKey(ch::TextEdit::Kind key) override;
     std::optional<std::string> show(const std::string& panel) override;
     std::optional<std::string> screenshot(const std::string& file) override;
+    std::optional<std::string> setClock(const ch::DateTime& when) override;
+    std::optional<std::string> advanceClock(double seconds) override;
     // The local ad service of the game; none when the game has another service or none.
     std::optional<ScriptAdView> ad() override;
     bool setAdFill(double rate) override;
@@ -96,4 +98,7 @@ class GameHost : public ScriptHost {
     bool finished_ = false;
     std::chrono::steady_clock::time_point wallStart_;
     int64_t frames_ = 0;
+    // Set by the script: the date the next game built starts at (a rebuild keeps the date).
+    std::optional<ch::DateTime> clockStart_;
+    bool clockSet_ = false;
 };

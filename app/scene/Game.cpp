@@ -16,7 +16,10 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CaseKeyDatamanager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -137,6 +140,14 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    GameOutlets withCash = outlets_;
+    withCash.cash = play_->addChild("CashDataManager")->addBehaviour<CashDataManager>();
+    setOutlets(withCash);
+    taskData_ = play_->addChild("TaskDataManager")->addBehaviour<TaskDataManager>();
+    GameOutlets withTasks = outlets_;
+    withTasks.task = taskData_;
+    setOutlets(withTasks);
+    play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     // Payout requests left from an earlier run are sent as soon as the back end answers.
     if (withScreens_) play_->addChild("PayoutRequests")->addBehaviour<PayoutRequests>();
     ch::Node* board = play_->addChild("CubeManager");
@@ -162,6 +173,7 @@ void Game::buildPlay() {
         so.rewards = screens_.rewards;
         so.animation = screens_.animations;
         so.guide = screens_.guide;
+        so.taskTip = screens_.taskTip;
         setOutlets(so);
     }
 }
@@ -191,8 +203,11 @@ Game::~Game() {
         o.rewards = nullptr;
         o.animation = nullptr;
         o.guide = nullptr;
+        o.taskTip = nullptr;
     }
+    if (o.task == taskData_) o.task = nullptr;
     o.board = nullptr;
+    o.cash = nullptr;
     setOutlets(o);
     engine_.reset();
     // The context outlives this game and may serve the next one.
@@ -469,4 +484,5 @@ void Game::setOutlets(const GameOutlets& o) {
     outlets_.guide = o.guide ? o.guide : s.guide;
     outlets_.cash = o.cash ? o.cash : s.cash;
     outlets_.board = o.board ? o.board : s.board;
+    outlets_.taskTip = o.taskTip ? o.taskTip : s.taskTip;
 }

@@ -31,6 +31,7 @@ class CubeManager;
 class CubeCreate;
 class CubeTouch;
 class GameDataManager;
+class TaskDataManager;
 class GetSystemData;
 struct StandInOutlets;
 struct BackendContext;
@@ -180,6 +181,7 @@ class Game {
     CubeCreate& cubeCreate();
     CubeTouch& cubeTouch();
     GameDataManager& gameData();
+    TaskDataManager& tasks() { return *taskData_; }
     ADManager& adManager();
     SoundManager& soundManager();
     ch::AdService* adService() { return adService_.get(); }
@@ -221,6 +223,7 @@ class Game {
     CubeCreate* cubeCreate_ = nullptr;
     CubeTouch* cubeTouch_ = nullptr;
     GameDataManager* gameData_ = nullptr;
+    TaskDataManager* taskData_ = nullptr;
     ADManager* adManager_ = nullptr;
     SoundManager* soundManager_ = nullptr;
     GetSystemData* systemData_ = nullptr;

@@ -40,12 +40,23 @@ class UnseenRewards : public RewardOutlet {
     void ShowMergeRewardPanel(int, int) override {}
 };
 
+// Before the daily tasks are made (the configuration not yet applied): nothing counts.
 class NoTasks : public TaskOutlet {
   public:
     void mergeNumber(int) override {}
     void addRewardCount() override {}
     void useSkill(const std::string&) override {}
     void playRewardVideo() override {}
+};
+
+// A task bubble nobody sees: shown and hidden again at once, so each gain is stored.
+class UnseenTaskTip : public TaskTipOutlet {
+  public:
+    void showInitTips() override {}
+    void addValueAction(int, int, std::function<void()> finish) override {
+        if (finish) finish();
+    }
+    void Dialog_Box_down() override {}
 };
 
 // The merge pulse plays (so merges take their time); the coins fly unseen for coinSeconds
@@ -108,6 +119,7 @@ class NoBoard : public BoardOutlet {
     bool clockOfferFits() const override { return false; }
     void timePause() override {}
     void saveGameData() override {}
+    bool clockPaused() const override { return false; }
 };
 
 // The whole default set of a game; attribution and the event log are the real services.
@@ -123,10 +135,11 @@ struct StandInOutlets {
     GuideStepCounter guide;
     FixedCashGoal cash;
     NoBoard board;
+    UnseenTaskTip taskTip;
     ServiceOutlets services;
 
     GameOutlets all() {
         return {&screens,  &rewards, &tasks, nullptr, &animation, &services,
-                &services, &ads,     &guide, &cash,   &board};
+                &services, &ads,     &guide, &cash,   &board,     &taskTip};
     }
 };

@@ -14,8 +14,10 @@ std::string joined(std::string head, const std::vector<std::string>& values) {
 
 void RecordingOutlets::record(Game& game) {
     inner_ = game.outlets();
-    // The board's answers to the economy are not calls out: they stay as they are.
-    game.setOutlets({this, this, this, this, this, this, this, this, this, this, inner_.board});
+    // The board's answers to the economy are not calls out, and the task bubble is the
+    // screens' own: they stay as they are.
+    game.setOutlets(
+        {this, this, this, this, this, this, this, this, this, this, inner_.board, inner_.taskTip});
 }
 
 int RecordingOutlets::count(const std::string& prefix) const {

@@ -5,8 +5,15 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/CasePanel.h"
+#include "rewards/CashRewardPanel.h"
+#include "rewards/ChallengePanel.h"
+#include "rewards/DailyReward.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/SpinPanel.h"
+#include "rewards/TaskPanel.h"
+#include "rewards/TaskTip.h"
 #include "rewards/WithdrawPanel_Paypal.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/GameOverPanel.h"
@@ -35,7 +42,9 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,         &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,     &MergeRewardPanel::build, &WithdrawPanel_Paypal::build,
     &RatePanel::build,          &ClockSkillGuide::build,  &KnifeSkillGuide::build,
-    &NewUserWindowPanel::build,
+    &NewUserWindowPanel::build, &SpinPanel::build,        &DailyReward::build,
+    &CasePanel::build,          &TaskPanel::build,        &CashRewardPanel::build,
+    &ChallengePanel::build,
 };
 }  // namespace
 
@@ -79,6 +88,9 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     auto* guide = economyNode->addBehaviour<NewUser>();
     buildGuideSteps(guideLayer, *guide);
     scene.guide = guide;
+
+    // The task bubble over the game screen and its hints, under the pop-ups.
+    scene.taskTip = TaskTip::build(context)->getBehaviour<TaskTip>();
 
     ch::Node* windows = group(canvas, "WindowGroup");
     ui->WindowGroup = windows;

@@ -13,6 +13,7 @@ class UIManager;
 class TweenAniController;
 class NewUser;
 struct RewardOutlet;
+struct TaskTipOutlet;
 
 struct ScreenScene {
     ch::Node* canvas = nullptr;
@@ -20,6 +21,7 @@ struct ScreenScene {
     TweenAniController* animations = nullptr;
     NewUser* guide = nullptr;
     RewardOutlet* rewards = nullptr;
+    TaskTipOutlet* taskTip = nullptr;
 };
 
 // A canvas node: interface parts in canvas units at 128 per world unit.

@@ -1,0 +1,7 @@
+# Sources of collections/, paths from the project root.
+set(COLLECTIONS_SOURCES
+  collections/BlockScrollPageTool.cpp
+  collections/PagedScrollView.cpp
+  collections/ScrollPageTool.cpp
+  collections/ScrollviewPoint.cpp
+)
