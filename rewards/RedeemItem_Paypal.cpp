@@ -66,7 +66,7 @@ RedeemItem_Paypal* RedeemItem_Paypal::build(ch::Node* list, int n, WithdrawPanel
 
     item->nor_title = group(row, "nor_title", {8, 0});
     item->nor_cashText = text(item->nor_title, "nor_cashText", "", {0, 22}, 30, colors::ink);
-    text(item->nor_title, "Hint", "reserve, then withdraw", {0, -22}, 22, colors::inkSoft);
+    text(item->nor_title, "Hint", "reserve, then withdraw", {0, -22}, 20, colors::inkSoft);
 
     item->withdraw = group(row, "withdraw", {8, 0});
     item->wd_cashText = text(item->withdraw, "wd_cashText", "", {0, 34}, 32, colors::ink);
