@@ -1,6 +1,7 @@
 // What the withdrawal screens need of the cash wallet: the balance, taking an amount from it,
-// and the withdrawal tiers. StoredWallet reads the stored balance and the packaged tiers
-// itself; the cash manager can stand behind the same interface.
+// and the withdrawal tiers. StoredWallet goes through the cash manager (its stored balance,
+// its change notices, the packaged tiers of the player's country); without one (a game built
+// without it) it reads and writes the stored balance and uses a ladder of its own.
 #pragma once
 #include <string>
 #include <vector>

@@ -160,6 +160,7 @@ TEST_F(WithdrawTest, TheAddressTypedTwiceMustMatchAndLookLikeAnEMail) {
     EXPECT_TRUE(save.GetBool("cash_iswithdraw_1"));
     EXPECT_TRUE(recorder.has("PostEventScript.SendEvent 1243 1 0"));
     EXPECT_EQ(text(kPanel + "/Window/Balance/CashText"), "$7.00");
+    EXPECT_EQ(text("HomePanel/cashObj/CashText"), "7.00");  // the home counter follows
     // The tier is gone; the row says the request is saved and on its way (no back end here).
     EXPECT_FALSE(shown(row(1, "redeemButton")));
     EXPECT_EQ(text(row(1, "request/requestText")), "Request saved, sending it...");
