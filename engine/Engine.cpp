@@ -79,6 +79,7 @@ void Engine::tick(double dt) {
     // 1. Input and interface clicks.
     input_.beginFrame();
     dispatchClicks();
+    applyTyping();
 
     // 2. Fixed steps.
     runStarts();
@@ -229,8 +230,34 @@ Node* Engine::buttonAt(Vec2 screen) {
     return clickTarget(raycast(screen));
 }
 
+Node* Engine::focusedField() const {
+    // Hidden is let go for good: showing the field again does not bring the keyboard back.
+    if (focused_ && (focused_->destroyed() || !focused_->activeInHierarchy())) focused_ = nullptr;
+    return focused_;
+}
+
+void Engine::applyTyping() {
+    Node* field = focusedField();
+    if (!field) return;
+    InputFieldPart& part = *field->inputField();
+    for (const TextEdit& edit : input_.textThisFrame()) {
+        if (edit.kind == TextEdit::Kind::Typed) {
+            part.insert(edit.typed);
+        } else if (edit.kind == TextEdit::Kind::Backspace) {
+            part.backspace();
+        } else {
+            const auto handlers = part.onSubmit;  // a handler may change the list
+            for (const auto& h : handlers)
+                if (h) h();
+        }
+    }
+}
+
 void Engine::dispatchClicks() {
-    if (input_.pressedThisFrame()) pressedButton_ = buttonAt(input_.pressPosition());
+    if (input_.pressedThisFrame()) {
+        pressedButton_ = buttonAt(input_.pressPosition());
+        focusField(pressedButton_);
+    }
     if (!input_.releasedThisFrame()) return;
     Node* pressed = pressedButton_;
     pressedButton_ = nullptr;
@@ -302,6 +329,7 @@ void Engine::processDestroys() {
 
 void Engine::forgetNode(Node* n) {
     if (pressedButton_ == n) pressedButton_ = nullptr;
+    if (focused_ == n) focused_ = nullptr;
     if (n->modal_) --modalNodes_;
     std::replace(destroyQueue_.begin(), destroyQueue_.end(), n, static_cast<Node*>(nullptr));
     if (destroying_)

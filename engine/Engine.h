@@ -110,6 +110,11 @@ class Engine {
     Node* pressedButton() const { return pressedButton_; }  // the button the held press reached
     Node* modalSurface() const;  // the topmost modal surface up, or nullptr
     bool pointerTaken() const { return modalSurface() != nullptr; }
+    // The input field that takes the keyboard's text: a press on a node with an
+    // InputFieldPart (and a ButtonPart to catch the press) focuses it, a press anywhere else
+    // takes the focus away, and so does its node being hidden or destroyed.
+    Node* focusedField() const;
+    void focusField(Node* field) { focused_ = field && field->inputField() ? field : nullptr; }
 
     // Behaviours alive, in creation order (a snapshot).
     std::vector<Behaviour*> behaviours() const;
@@ -131,6 +136,7 @@ class Engine {
     void reconcileSubtree(Node* n);
     void runStarts();
     void dispatchClicks();
+    void applyTyping();
     Node* clickTarget(Node* hit) const;
     void processDestroys();
     // onDisable / onDestroy of every behaviour of the subtree not yet torn down, children
@@ -160,6 +166,7 @@ class Engine {
     std::vector<Node*> destroyQueue_;
     std::vector<Node*>* destroying_ = nullptr;  // the queue being processed
     Node* pressedButton_ = nullptr;
+    mutable Node* focused_ = nullptr;  // let go by focusedField() once hidden
     bool shuttingDown_ = false;
     int modalNodes_ = 0;  // nodes marked modal, alive (active or not); outlives root_
     std::unique_ptr<Node> root_;

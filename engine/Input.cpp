@@ -13,6 +13,8 @@ void Input::pointerUp(Vec2 screen) {
 }
 
 void Input::beginFrame() {
+    textThisFrame_ = std::move(text_);
+    text_.clear();
     pressedThisFrame_ = releasedThisFrame_ = false;
     dragStarted_ = dragEnded_ = false;
     const Vec2 before = position_;

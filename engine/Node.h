@@ -65,8 +65,20 @@ struct CanvasGroupPart {
     bool interactable = true;
 };
 
+// A line of text the player types into (drawn through the node's TextPart, with a caret at
+// the end while focused; see Engine::focusedField). Edits keep it valid UTF-8 with no control
+// characters, and never longer than characterLimit code points (0: no limit).
 struct InputFieldPart {
     std::string text;
+    std::string placeholder;  // shown, faded, while the text is empty
+    size_t characterLimit = 0;
+    std::vector<std::function<void()>> onSubmit;  // Enter
+
+    // Appends what the player typed or pasted; anything past the limit is dropped. Answers
+    // whether the text changed.
+    bool insert(std::string_view typed);
+    bool backspace();       // removes the last character
+    size_t length() const;  // in characters (code points)
 };
 
 class Node {

@@ -6,6 +6,7 @@ set(ENGINE_SOURCES
   engine/Camera.cpp
   engine/Engine.cpp
   engine/Input.cpp
+  engine/InputField.cpp
   engine/LetterSpacing.cpp
   engine/Log.cpp
   engine/Micros.cpp

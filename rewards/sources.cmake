@@ -7,6 +7,9 @@ set(REWARDS_SOURCES
   rewards/MergeRewardPanel.cpp
   rewards/CashRewardPanel.cpp
   rewards/ChallengePanel.cpp
+  rewards/OvoIcon.cpp
+  rewards/PayoutRequests.cpp
+  rewards/RedeemItem_Paypal.cpp
   rewards/RewardAppear.cpp
   rewards/RewardPay.cpp
   rewards/RewardScreens.cpp
@@ -15,4 +18,6 @@ set(REWARDS_SOURCES
   rewards/TaskPanel.cpp
   rewards/TaskTip.cpp
   rewards/TaskTitle.cpp
+  rewards/Wallet.cpp
+  rewards/WithdrawPanel_Paypal.cpp
 )

@@ -71,6 +71,10 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
+    screens::onClick(CashBtn, [this] {
+        if (auto* ui = UIManager::instance(engine()))
+            if (PopUp* cashOut = ui->popUpNamed("WithdrawPanel_Paypal")) cashOut->openDefault();
+    });
     screens::onClick(MuteButton, [this] {
         screens::toggleMute(engine());
         showMute();

@@ -43,18 +43,19 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
     home->GoldText = home->goldObj->find("GoldText");
     home->cashObj = counter(panel, "cashObj", "icon/cash", "CashText", {215, 560});
     home->CashText = home->cashObj->find("CashText");
+    // The cash counter is the way to the cash-out screen: the whole pill takes the press.
+    home->CashBtn = button(home->cashObj, "CashBtn", "ui/pill", {0, 0}, {230, 64}, {1, 1, 1, 0});
 
     home->PlayButton =
         labelButton(panel, "PlayButton", "PLAY", {0, -230}, {640, 210}, colors::green, "icon/play");
     // Shortcuts to screens still to come stay off until their screens exist.
-    for (const char* name : {"ShopButton", "SpinButton", "DailyRewardButton", "CashBtn",
-                             "GoldAddButton", "PackageButton"}) {
+    for (const char* name :
+         {"ShopButton", "SpinButton", "DailyRewardButton", "GoldAddButton", "PackageButton"}) {
         ch::Node* b = iconButton(panel, name, "icon/gift", {0, -420}, 110, colors::purple);
         b->setActive(false);
         if (std::string(name) == "ShopButton") home->ShopButton = b;
         if (std::string(name) == "SpinButton") home->SpinButton = b;
         if (std::string(name) == "DailyRewardButton") home->DailyRewardButton = b;
-        if (std::string(name) == "CashBtn") home->CashBtn = b;
         if (std::string(name) == "GoldAddButton") home->GoldAddButton = b;
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }

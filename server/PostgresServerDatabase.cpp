@@ -10,7 +10,8 @@ namespace ch::server {
 namespace {
 
 // 2: events and progress reports keep their order of arrival; served configurations.
-constexpr int kSchemaVersion = 2;
+// 3: payout requests.
+constexpr int kSchemaVersion = 3;
 
 // Type ids of the parameters we send.
 constexpr Oid kBytea = 17;
@@ -82,10 +83,20 @@ CREATE TABLE IF NOT EXISTS served_configs (
     served_since TEXT NOT NULL,
     document BYTEA NOT NULL
 );
+CREATE TABLE IF NOT EXISTS payouts (
+    id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    request_id BYTEA NOT NULL UNIQUE,
+    received_at TEXT NOT NULL,
+    arrival BIGINT NOT NULL,
+    user_id BYTEA NOT NULL,
+    tier BIGINT NOT NULL,
+    amount BIGINT NOT NULL,
+    account BYTEA NOT NULL
+);
 CREATE TABLE IF NOT EXISTS server_schema (version INTEGER NOT NULL);
 INSERT INTO server_schema (version)
-    SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM server_schema);
-UPDATE server_schema SET version = 2 WHERE version < 2;
+    SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM server_schema);
+UPDATE server_schema SET version = 3 WHERE version < 3;
 COMMIT;
 )sql";
 
@@ -138,6 +149,21 @@ WITH report AS (
 INSERT INTO progress_fields (report_id, position, name, value)
     SELECT report.id, f.position, f.name, f.value
     FROM report, unnest($3::bytea[], $4::bytea[]) WITH ORDINALITY AS f(name, value, position)
+)sql";
+
+// A request id seen before answers the id it was stored under (looked up first, so a repeat
+// draws no id). One that another server is storing at this moment is not visible to this
+// statement's snapshot yet: the caller asks once more.
+constexpr const char* kPayout = R"sql(
+WITH found AS (
+    SELECT id FROM payouts WHERE request_id = $1
+), inserted AS (
+    INSERT INTO payouts (request_id, received_at, arrival, user_id, tier, amount, account)
+        SELECT $1, $2, $3, $4, $5, $6, $7 WHERE NOT EXISTS (SELECT 1 FROM found)
+    ON CONFLICT (request_id) DO NOTHING
+    RETURNING id
+)
+SELECT id FROM found UNION ALL SELECT id FROM inserted
 )sql";
 
 constexpr const char* kServedConfig = R"sql(
@@ -475,6 +501,32 @@ bool PostgresServerDatabase::recordProgress(const std::string& userId, const Fie
     params.byteArray(fields, false);
     params.integer(arrival.order);
     return run([&](PGconn* conn) { return execute(conn, params, kProgress); }, error);
+}
+
+std::optional<int64_t> PostgresServerDatabase::recordPayout(const PayoutRecord& payout,
+                                                            const Arrival& arrival,
+                                                            std::string* error) {
+    Params params;
+    params.bytes(payout.requestId);
+    params.bytes(arrival.receivedAt, kText);
+    params.integer(arrival.order);
+    params.bytes(payout.userId);
+    params.integer(payout.tier);
+    params.integer(payout.amount);
+    params.bytes(payout.account);
+    int64_t id = 0;
+    bool ok = run(
+        [&](PGconn* conn) {
+            for (int attempt = 0; attempt < 2 && id == 0; ++attempt) {
+                Result result(params.exec(conn, kPayout));
+                if (!result.ok()) return false;
+                if (PQntuples(result.res) > 0) id = PgRow(result.res, 0).integer(0);
+            }
+            return id > 0;
+        },
+        error);
+    if (!ok) return std::nullopt;
+    return id;
 }
 
 bool PostgresServerDatabase::recordServedConfig(const std::string& document,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,9 +20,48 @@ const std::vector<const char*> kProgressFields = {
     "gameCode",  "userId",    "gameVersion", "channel",   "resource1", "resource2",
     "resource3", "resource4", "resource5",   "resource6", "resource7"};
 
+const std::vector<const char*> kPayoutFields = {"gameCode", "userId", "requestId",
+                                                "tier",     "amount", "account"};
+
 std::string dumpJson(const nlohmann::ordered_json& j) {
     // Clients may send any bytes; a reply must still be valid UTF-8.
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// The game's request ids: 8 to 64 letters, digits and dashes.
+bool isRequestId(std::string_view text) {
+    if (text.size() < 8 || text.size() > 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              c == '-'))
+            return false;
+    return true;
+}
+
+// A whole number from 1 to a billion.
+std::optional<int64_t> positiveCount(std::string_view text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 1000000000) return std::nullopt;
+    return value;
+}
+
+// An address a payment can go to: a name, one "@", a domain with a dot; no blanks.
+bool isAccount(std::string_view text) {
+    if (text.empty() || text.size() > 254) return false;
+    const size_t at = text.find('@');
+    if (at == 0 || at == std::string_view::npos || text.find('@', at + 1) != std::string_view::npos)
+        return false;
+    const std::string_view domain = text.substr(at + 1);
+    const size_t dot = domain.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 >= domain.size()) return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
 }
 
 bool isEventCode(std::string_view text) {
@@ -142,7 +182,8 @@ Reply ServerCore::handle(std::string_view method, std::string_view path, std::st
                                         {"/api/client/config", "GET"},
                                         {"/api/client/log", "POST"},
                                         {"/api/client/game_progress", "POST"},
-                                        {"/healthz", "GET"}};
+                                        {"/healthz", "GET"},
+                                        {"/api/client/payout", "POST"}};
     for (size_t i = 0; i < std::size(kRoutes); ++i) {
         if (kRoutes[i].path != path) continue;
         if (kRoutes[i].method != method) {
@@ -158,6 +199,8 @@ Reply ServerCore::handle(std::string_view method, std::string_view path, std::st
                 return log(body, contentType, arrival ? *arrival : arrive());
             case 3:
                 return progress(body, contentType, arrival ? *arrival : arrive());
+            case 5:
+                return payout(body, contentType, arrival ? *arrival : arrive());
             default:
                 return health();
         }
@@ -234,6 +277,37 @@ Reply ServerCore::progress(std::string_view body, std::string_view contentType,
         return storeFailed("the progress report", dbError);
     }
     return Reply{200, envelope(0, "ok"), "application/json"};
+}
+
+Reply ServerCore::payout(std::string_view body, std::string_view contentType,
+                         const Arrival& arrival) {
+    Reply error;
+    if (!checkForm(body, contentType, &error)) return error;
+    FieldList fields = parseUrlEncoded(body);
+    if (!checkFields(fields, kPayoutFields, &error)) return error;
+    PayoutRecord record;
+    record.requestId = *findField(fields, "requestId");
+    record.userId = *findField(fields, "userId");
+    record.account = *findField(fields, "account");
+    if (!isRequestId(record.requestId))
+        return errorReply(400, "field \"requestId\" is not 8 to 64 letters, digits or dashes");
+    if (record.userId.empty()) return errorReply(400, "field \"userId\" is empty");
+    const auto tier = positiveCount(*findField(fields, "tier"));
+    const auto amount = positiveCount(*findField(fields, "amount"));
+    if (!tier) return errorReply(400, "field \"tier\" is not a whole number from 1");
+    if (!amount) return errorReply(400, "field \"amount\" is not a whole number from 1");
+    // The address itself is never repeated in a reply or a message.
+    if (!isAccount(record.account)) return errorReply(400, "field \"account\" is not an address");
+    record.tier = *tier;
+    record.amount = *amount;
+    std::string dbError;
+    const auto id = db_->recordPayout(record, arrival, &dbError);
+    if (!id) return storeFailed("the payout request", dbError);
+    nlohmann::ordered_json j;
+    j["code"] = 0;
+    j["msg"] = "ok";
+    j["data"]["id"] = *id;
+    return Reply{200, dumpJson(j), "application/json"};
 }
 
 }  // namespace ch::server

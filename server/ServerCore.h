@@ -46,6 +46,8 @@ class ServerCore {
         return log(body, contentType, arrive());
     }
     Reply progress(std::string_view body, std::string_view contentType, const Arrival& arrival);
+    // A payout request: stored once per request id, answered with its id.
+    Reply payout(std::string_view body, std::string_view contentType, const Arrival& arrival);
     Reply progress(std::string_view body, std::string_view contentType) {
         return progress(body, contentType, arrive());
     }

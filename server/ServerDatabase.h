@@ -40,6 +40,16 @@ class ReadSession {
                        std::string* error) = 0;
 };
 
+// A player's request to be paid a withdrawal tier. The account is the player's payment
+// address: personal data, kept for the operator's payouts and shown only redacted elsewhere.
+struct PayoutRecord {
+    std::string requestId;  // made by the game; the same request sent again carries it again
+    std::string userId;
+    int64_t tier = 0;
+    int64_t amount = 0;
+    std::string account;
+};
+
 class ServerDatabase {
   public:
     virtual ~ServerDatabase() = default;
@@ -54,6 +64,10 @@ class ServerDatabase {
                              const Arrival& arrival, std::string* error) = 0;
     virtual bool recordProgress(const std::string& userId, const FieldList& fields,
                                 const Arrival& arrival, std::string* error) = 0;
+    // The id the request is stored under: a request id seen before answers the id it got
+    // then, and nothing is stored again.
+    virtual std::optional<int64_t> recordPayout(const PayoutRecord& payout, const Arrival& arrival,
+                                                std::string* error) = 0;
     // The configuration document a starting server answers with, kept when it differs from
     // the last one kept, so that the report can show what players are being sent.
     virtual bool recordServedConfig(const std::string& document, const std::string& since,

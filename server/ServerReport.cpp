@@ -82,7 +82,44 @@ bool addRecords(ReadSession& db, const char* sql, Json& out, std::string* error)
         error);
 }
 
+constexpr const char* kPayouts =
+    "SELECT id, received_at, request_id, user_id, tier, amount, account FROM payouts "
+    "ORDER BY arrival, id";
+
+bool addPayouts(ReadSession& db, bool whole, Json& out, std::string* error) {
+    out = Json::array();
+    return db.query(
+        kPayouts,
+        [&](const ResultRow& row) {
+            Json p;
+            p["id"] = row.integer(0);
+            p["receivedAt"] = row.text(1);
+            p["requestId"] = row.text(2);
+            p["userId"] = row.text(3);
+            p["tier"] = row.integer(4);
+            p["amount"] = row.integer(5);
+            p["account"] = whole ? row.text(6) : redactAccount(row.text(6));
+            out.push_back(std::move(p));
+        },
+        error);
+}
+
 }  // namespace
+
+std::string redactAccount(const std::string& account) {
+    const size_t at = account.find('@');
+    if (at == std::string::npos || at == 0 || account.find('@', at + 1) != std::string::npos)
+        return "***";
+    return account.substr(0, 1) + "***" + account.substr(at);
+}
+
+std::optional<nlohmann::ordered_json> buildPayoutList(ServerDatabase& db, std::string* error) {
+    Json list;
+    bool ok = db.read([&](ReadSession& session) { return addPayouts(session, true, list, error); },
+                      error);
+    if (!ok) return std::nullopt;
+    return list;
+}
 
 std::optional<nlohmann::ordered_json> buildReport(ServerDatabase& db, bool withRecords,
                                                   std::string* error) {
@@ -101,7 +138,9 @@ std::optional<nlohmann::ordered_json> buildReport(ServerDatabase& db, bool withR
                 addCounts(session,
                           "SELECT user_id, COUNT(*) FROM progress_reports GROUP BY user_id "
                           "ORDER BY user_id",
-                          report["progressByUser"], error);
+                          report["progressByUser"], error) &&
+                addTotal(session, "SELECT COUNT(*) FROM payouts", report["payoutCount"], error);
+            if (done && withRecords) done = addPayouts(session, false, report["payouts"], error);
             if (done && withRecords) {
                 done = addRecords(session,
                                   "SELECT e.id, e.received_at, f.name, f.value FROM events e "

@@ -6,7 +6,7 @@ namespace ch::server {
 namespace {
 
 // 2: events and progress reports keep their order of arrival; served configurations.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Player ids are handed out from 100001 upwards.
 constexpr const char* kSchema = R"sql(
@@ -62,6 +62,16 @@ CREATE TABLE IF NOT EXISTS served_configs (
     served_since TEXT NOT NULL,
     document TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS payouts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    request_id TEXT NOT NULL UNIQUE,
+    received_at TEXT NOT NULL,
+    arrival INTEGER NOT NULL,
+    user_id TEXT NOT NULL,
+    tier INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    account TEXT NOT NULL
+);
 INSERT INTO sqlite_sequence (name, seq)
     SELECT 'players', 100000
     WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'players');
@@ -75,6 +85,20 @@ CREATE TABLE served_configs (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     served_since TEXT NOT NULL,
     document TEXT NOT NULL
+);
+)sql";
+
+// From the second schema: payout requests.
+constexpr const char* kUpgradeFrom2 = R"sql(
+CREATE TABLE payouts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    request_id TEXT NOT NULL UNIQUE,
+    received_at TEXT NOT NULL,
+    arrival INTEGER NOT NULL,
+    user_id TEXT NOT NULL,
+    tier INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    account TEXT NOT NULL
 );
 )sql";
 
@@ -143,7 +167,7 @@ class SqliteSession : public ReadSession {
 struct SqliteServerDatabase::Statements {
     SqliteStatement findPlayer, touchPlayer, insertPlayer, insertLogin, insertLoginField;
     SqliteStatement insertEvent, insertEventField, insertReport, insertReportField;
-    SqliteStatement insertConfig;
+    SqliteStatement insertConfig, findPayout, insertPayout;
 };
 
 SqliteServerDatabase::SqliteServerDatabase(std::unique_ptr<SqliteDatabase> db)
@@ -184,7 +208,10 @@ bool SqliteServerDatabase::makeSchema(bool create, std::string* error) {
         return false;
     }
     Transaction tx(*db_);
-    if (!tx.ok() || !db_->exec(found == 1 ? kUpgradeFrom1 : kSchema)) return fail(error);
+    if (!tx.ok()) return fail(error);
+    if (found == 0 && !db_->exec(kSchema)) return fail(error);
+    if (found == 1 && !db_->exec(kUpgradeFrom1)) return fail(error);
+    if ((found == 1 || found == 2) && !db_->exec(kUpgradeFrom2)) return fail(error);
     if (!db_->exec(fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str())) {
         return fail(error);
     }
@@ -212,12 +239,15 @@ bool SqliteServerDatabase::prepareStatements(std::string* error) {
         db.prepare("INSERT INTO served_configs (served_since, document) SELECT ?1, ?2 "
                    "WHERE ?2 IS NOT (SELECT document FROM served_configs "
                    "ORDER BY id DESC LIMIT 1)"),
+        db.prepare("SELECT id FROM payouts WHERE request_id = ?1"),
+        db.prepare("INSERT INTO payouts (request_id, received_at, arrival, user_id, tier, amount, "
+                   "account) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
     });
     const Statements& s = *statements_;
     for (const SqliteStatement* stmt :
          {&s.findPlayer, &s.touchPlayer, &s.insertPlayer, &s.insertLogin, &s.insertLoginField,
           &s.insertEvent, &s.insertEventField, &s.insertReport, &s.insertReportField,
-          &s.insertConfig}) {
+          &s.insertConfig, &s.findPayout, &s.insertPayout}) {
         if (!stmt->valid()) return fail(error);
     }
     return true;
@@ -335,6 +365,49 @@ bool SqliteServerDatabase::recordProgress(const std::string& userId, const Field
     s.insertReport.bind(2, userId);
     s.insertReport.bind(3, arrival.order);
     return insertRecord(s.insertReport, s.insertReportField, fields, error);
+}
+
+std::optional<int64_t> SqliteServerDatabase::recordPayout(const PayoutRecord& payout,
+                                                          const Arrival& arrival,
+                                                          std::string* error) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    Statements& s = *statements_;
+    Transaction tx(*db_);
+    if (!tx.ok()) {
+        fail(error);
+        return std::nullopt;
+    }
+    s.findPayout.reset();
+    s.findPayout.bind(1, payout.requestId);
+    if (s.findPayout.step()) {
+        const int64_t id = s.findPayout.integer(0);
+        s.findPayout.reset();
+        return id;
+    }
+    const bool findFailed = s.findPayout.failed();
+    s.findPayout.reset();
+    if (findFailed) {
+        fail(error);
+        return std::nullopt;
+    }
+    SqliteStatement& insert = s.insertPayout;
+    insert.reset();
+    insert.bind(1, payout.requestId);
+    insert.bind(2, arrival.receivedAt);
+    insert.bind(3, arrival.order);
+    insert.bind(4, payout.userId);
+    insert.bind(5, payout.tier);
+    insert.bind(6, payout.amount);
+    insert.bind(7, payout.account);
+    insert.step();
+    const bool failed = insert.failed();
+    insert.reset();
+    const int64_t id = db_->lastInsertId();
+    if (failed || !tx.commit()) {
+        fail(error);
+        return std::nullopt;
+    }
+    return id;
 }
 
 bool SqliteServerDatabase::recordServedConfig(const std::string& document, const std::string& since,

@@ -23,6 +23,8 @@ class SqliteServerDatabase : public ServerDatabase {
                      const Arrival& arrival, std::string* error) override;
     bool recordProgress(const std::string& userId, const FieldList& fields, const Arrival& arrival,
                         std::string* error) override;
+    std::optional<int64_t> recordPayout(const PayoutRecord& payout, const Arrival& arrival,
+                                        std::string* error) override;
     bool recordServedConfig(const std::string& document, const std::string& since,
                             std::string* error) override;
     bool ping(std::string* error) override;

@@ -292,6 +292,31 @@ int report(const ReportOptions& options) {
     return 0;
 }
 
+// Every payout request with its whole address, for the operator who pays them; the one
+// place the addresses are shown.
+int payouts(const ReportOptions& options) {
+    std::string dbPath;
+    if (!databasePath(options.db, options.dataDir, &dbPath)) return 1;
+    std::error_code ec;
+    if (!isPostgresTarget(dbPath) && !std::filesystem::is_regular_file(dbPath, ec)) {
+        say("no database at {}", dbPath);
+        return 1;
+    }
+    std::string error;
+    auto db = openServerDatabase(dbPath, false, 1, &error);
+    if (!db) {
+        say("{}", error);
+        return 1;
+    }
+    auto list = buildPayoutList(*db, &error);
+    if (!list) {
+        say("cannot read {}: {}", printableTarget(dbPath), error);
+        return 1;
+    }
+    fmt::print("{}", reportText(*list));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +386,13 @@ int main(int argc, char** argv) {
                      "the latest configuration, with nothing to fetch")
         ->excludes(recordsFlag);
 
+    ReportOptions payoutOptions;
+    CLI::App* payoutsCommand = app.add_subcommand(
+        "payouts", "print every payout request with the player's whole payment address");
+    CLI::Option* payoutsDbFlag = payoutsCommand->add_option(
+        "--db", payoutOptions.db, "database file or postgresql:// address (or CUBEHARBOR_DB)");
+    payoutsCommand->add_option("--data-dir", payoutOptions.dataDir, "data folder");
+
     app.footer(R"(Environment: CUBEHARBOR_LISTEN, CUBEHARBOR_DB and CUBEHARBOR_CORS_ORIGINS (comma
   separated) stand for --listen, --db and --cors-origin; a flag given wins.
 
@@ -392,6 +424,10 @@ Operations:
     if (*reportCommand) {
         reportOptions.db = fromFlagOrEnv(reportDbFlag, reportOptions.db, kEnvDb, "").value;
         return report(reportOptions);
+    }
+    if (*payoutsCommand) {
+        payoutOptions.db = fromFlagOrEnv(payoutsDbFlag, payoutOptions.db, kEnvDb, "").value;
+        return payouts(payoutOptions);
     }
     Source listen = fromFlagOrEnv(listenFlag, serveOptions.listen, kEnvListen, serveOptions.listen);
     serveOptions.listen = listen.value;

@@ -258,6 +258,14 @@ std::optional<ch::Vec2> GameHost::nodeScreenPoint(const std::string& path, std::
     return g.worldToScreen(active[0]->worldPosition().xy());
 }
 
+void GameHost::typeText(const std::string& typed) {
+    game().engine().input().typeText(typed);
+}
+
+void GameHost::typeKey(ch::TextEdit::Kind key) {
+    game().engine().input().typeKey(key);
+}
+
 std::optional<std::string> GameHost::nodeJson(const std::string& path) {
     Game& g = game();
     const std::vector<ch::Node*> all = matching(g, path);
@@ -273,6 +281,11 @@ std::optional<std::string> GameHost::nodeJson(const std::string& path) {
     line["exists"] = n != nullptr;
     line["active"] = n && n->activeInHierarchy();
     if (n && n->text()) line["text"] = n->text()->text;
+    // A field answers with what was typed into it, and whether it has the keyboard.
+    if (n && n->inputField()) {
+        line["text"] = n->inputField()->text;
+        line["focused"] = n->engine().focusedField() == n;
+    }
     if (n && n->button()) line["interactable"] = n->button()->interactable;
     return line.dump();
 }

@@ -79,6 +79,8 @@ class GameHost : public ScriptHost {
     std::optional<bool> netIdle() override;
     std::optional<ch::Vec2> nodeScreenPoint(const std::string& path, std::string& error) override;
     std::optional<std::string> nodeJson(const std::string& path) override;
+    void typeText(const std::string& typed) override;
+    void typeKey(ch::TextEdit::Kind key) override;
     std::optional<std::string> show(const std::string& panel) override;
     std::optional<std::string> screenshot(const std::string& file) override;
     std::optional<std::string> setClock(const ch::DateTime& when) override;

@@ -240,6 +240,16 @@ std::optional<std::string> parseNodePath(const Words& w, ScriptCommand& c) {
     return std::nullopt;
 }
 
+std::optional<std::string> parseType(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::Type;
+    if (w.size() < 3) return std::string("usage: type PATH TEXT...");
+    if (w[1].empty() || w[1].front() == '/' || w[1].back() == '/')
+        return fmt::format("\"{}\" is not a node path", w[1]);
+    c.nodePath = w[1];
+    c.values.assign(w.begin() + 2, w.end());
+    return std::nullopt;
+}
+
 std::optional<std::string> parseShow(const Words& w, ScriptCommand& c) {
     c.op = ScriptOp::Show;
     if (auto e = argCount(w, 1, "show PANEL")) return e;
@@ -388,7 +398,13 @@ const std::vector<CommandEntry>& commandTable() {
           "press and release on the one active node whose path ends with PATH "
           "(`HomePanel/PlayButton`)"},
          parseNodePath},
-        {{"node", "node PATH", "the node as JSON: `exists`, `active`, `text`, `interactable`"},
+        {{"type", "type PATH TEXT...",
+          "tap the input field PATH, then type each TEXT into it as the keyboard sends it "
+          "(a paste is one TEXT); `{backspace}` and `{enter}` press those keys"},
+         parseType},
+        {{"node", "node PATH",
+          "the node as JSON: `exists`, `active`, `text` (an input field's: what was typed), "
+          "`interactable`, `focused` (an input field has the keyboard)"},
          parseNodePath},
         {{"show", "show PANEL",
           "open a pop-up the way the game does, by its name (`RatePanel`, `PausePanel`, "
@@ -584,6 +600,26 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
             host_.tick();
             host_.pointerUp(pointer_);
             host_.tick();
+            return std::nullopt;
+        }
+        case ScriptOp::Type: {
+            std::string error;
+            const std::optional<Vec2> at = host_.nodeScreenPoint(c.nodePath, error);
+            if (!at) return error;
+            pointer_ = *at;
+            host_.pointerDown(pointer_);
+            host_.tick();
+            host_.pointerUp(pointer_);
+            host_.tick();
+            for (const std::string& typed : c.values) {
+                if (typed == "{backspace}")
+                    host_.typeKey(ch::TextEdit::Kind::Backspace);
+                else if (typed == "{enter}")
+                    host_.typeKey(ch::TextEdit::Kind::Enter);
+                else
+                    host_.typeText(typed);
+                host_.tick();
+            }
             return std::nullopt;
         }
         case ScriptOp::NodeInfo: {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Calendar.h"
+#include "engine/Input.h"
 #include "engine/Math.h"
 #include "storage/StoreValueText.h"
 
@@ -61,6 +62,7 @@ enum class ScriptOp {
     AdCloseEarly,
     AdFill,
     Tap,
+    Type,
     NodeInfo,
     Screenshot,
     Frames,
@@ -180,6 +182,9 @@ class ScriptHost {
         error = "tap is not available in this build";
         return std::nullopt;
     }
+    // Keyboard text for the focused input field (a whole word at once, as a paste sends it).
+    virtual void typeText(const std::string& /*typed*/) {}
+    virtual void typeKey(ch::TextEdit::Kind /*key*/) {}
     // One line of JSON about the node whose path ends with `path`.
     virtual std::optional<std::string> nodeJson(const std::string& /*path*/) {
         return std::nullopt;

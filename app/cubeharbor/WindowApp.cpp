@@ -182,6 +182,7 @@ WindowSession::Frame WindowSession::frame() {
         p.bot->step(game);
     }
     game.tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
+    p.window.setTextInput(game.engine().focusedField() != nullptr);
     ++p.frame;
     const bool lastFrame = !open || (options_.frames >= 0 && p.frame >= options_.frames);
     const bool shot = lastFrame && !options_.screenshot.empty();

@@ -26,6 +26,7 @@
 #include "engine/Node.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/PayoutRequests.h"
 #include "screens/GamePanel.h"
 #include "screens/SoundManager.h"
 #include "screens/TweenAniController.h"
@@ -147,6 +148,8 @@ void Game::buildPlay() {
     withTasks.task = taskData_;
     setOutlets(withTasks);
     play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
+    // Payout requests left from an earlier run are sent as soon as the back end answers.
+    if (withScreens_) play_->addChild("PayoutRequests")->addBehaviour<PayoutRequests>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 
 namespace ch {
@@ -80,13 +81,22 @@ struct Walker {
             lightOf(im->floatParams, item);
             interface.push_back(std::move(item));
         }
-        if (const TextPart* t = node.text(); t && !t->text.empty()) {
+        const TextPart* t = node.text();
+        const InputFieldPart* field = node.inputField();
+        const bool caret = field && node.engine().focusedField() == &node;
+        if (t && (!t->text.empty() || field)) {
             DrawItem item;
             item.kind = DrawItem::Kind::Text;
             item.node = &node;
             item.picture = t->text;
             item.color = t->color;
             item.color.a *= groupAlpha(node);
+            // A field shows what was typed, or its faded placeholder.
+            if (field) {
+                item.picture = field->text.empty() && !caret ? field->placeholder : field->text;
+                if (field->text.empty()) item.color.a *= 0.45f;
+                item.caret = caret;
+            }
             item.center = center;
             item.size = {t->size.x * scale.x, t->size.y * scale.y};
             item.fontSize = t->fontSize * std::fabs(scale.y);

@@ -32,6 +32,7 @@ struct DrawItem {
     bool light = false;                   // a highlight band is swept across ("_LightOffset")
     float lightOffset = 0;                // the band's centre across the picture, 0 left .. 1 right
     float letterSpacing = 0;  // texts: world units after each character; 0 draws lines whole
+    bool caret = false;       // texts: a focused input field's caret after the text
 
     // Every field counts: two frames with equal lists look the same (see RedrawTracker).
     bool operator==(const DrawItem&) const = default;

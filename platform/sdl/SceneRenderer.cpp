@@ -216,6 +216,14 @@ bool SceneRenderer::refreshStaticLayers(Engine& engine, const std::vector<DrawIt
     return true;
 }
 
+// A focused field's caret: a bar as tall as a capital, just after the text, in the text's
+// colour at full strength (the placeholder's fading does not reach it).
+void SceneRenderer::drawCaret(float x, float y, float px, Color color) {
+    const SDL_FRect bar{x + px * 0.06f, y - px * 0.42f, std::max(2.0f, px * 0.07f), px * 0.84f};
+    SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), 255);
+    SDL_RenderFillRectF(renderer_, &bar);
+}
+
 void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     const Camera& camera = engine.camera();
     const float screenH = camera.screenSize().y;
@@ -242,23 +250,30 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         lines.push_back(item.picture.substr(from));
         const float step = static_cast<float>(px) * 1.2f;
         float ly = y - step * static_cast<float>(lines.size() - 1) / 2;
+        float lineEnd = x, lastY = ly;
         for (const std::string& line : lines) {
             SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, devicePx, true);
+            const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
+            lineEnd = item.align == TextAlign::Left    ? x - halfBox
+                      : item.align == TextAlign::Right ? x + halfBox
+                                                       : x;
             if (tex) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
                 // In logical units; the hundredth keeps SDL's cut to whole pixels at tw.
                 const float w = (static_cast<float>(tw) + 0.01f) / sx;
                 const float h = (static_cast<float>(th) + 0.01f) / sy;
-                const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
                 const float left = item.align == TextAlign::Left    ? x - halfBox
                                    : item.align == TextAlign::Right ? x + halfBox - w
                                                                     : x - w / 2.0f;
                 const SDL_FRect dst{left, ly - h / 2.0f, w, h};
                 copyScaled(tex, nullptr, dst, item.color);
+                lineEnd = left + w;
             }
+            lastY = ly;
             ly += step;
         }
+        if (item.caret) drawCaret(lineEnd, lastY, static_cast<float>(px), item.color);
         return;
     }
     if (item.kind == DrawItem::Kind::Image) {

@@ -68,6 +68,7 @@ class SceneRenderer {
     void drawWithEffects(const DrawItem& item, Engine& engine);
     void drawLight(const DrawItem& item, Engine& engine);
     void drawSpacedText(const DrawItem& item, Engine& engine);
+    void drawCaret(float x, float y, float px, Color color);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
     // The plain picture as a filled rectangle; false when SDL cannot fill it.

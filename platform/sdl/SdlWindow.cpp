@@ -115,6 +115,8 @@ bool SdlWindow::open(const WindowOptions& options) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Text input is on only while a field has the focus (setTextInput).
+    SDL_StopTextInput();
     // Drawing and mouse events use the logical size; SDL letterboxes and scales both.
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
     return true;
@@ -160,7 +162,11 @@ bool SdlWindow::pump(Input& input) {
                     (e.key.keysym.sym == SDLK_F11 ||
                      (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)))
                     setFullscreen(!fullscreen());
-                countMuteKey(e.key);
+                if (!textInput_) countMuteKey(e.key);  // an "m" typed into a field is a letter
+                if (textInput_) typingKey(e.key.keysym.sym, e.key.keysym.mod, input);
+                break;
+            case SDL_TEXTINPUT:
+                if (textInput_) input.typeText(e.text.text);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -183,6 +189,30 @@ bool SdlWindow::pump(Input& input) {
         }
     }
     return open;
+}
+
+void SdlWindow::setTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+// The keys a text field reads besides the typed characters (SDL_TEXTINPUT): backspace,
+// Enter, and Ctrl+V (Cmd+V) pasting the clipboard.
+void SdlWindow::typingKey(int key, int mods, Input& input) {
+    if (key == SDLK_BACKSPACE) {
+        input.typeKey(TextEdit::Kind::Backspace);
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        input.typeKey(TextEdit::Kind::Enter);
+    } else if (key == SDLK_v && (mods & (KMOD_CTRL | KMOD_GUI))) {
+        if (char* clip = SDL_GetClipboardText()) {
+            input.typeText(clip);
+            SDL_free(clip);
+        }
+    }
 }
 
 std::optional<bool> SdlWindow::takeAwayChange() {

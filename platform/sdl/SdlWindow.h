@@ -64,6 +64,10 @@ class SdlWindow {
         return n;
     }
 
+    // Keyboard text for a focused input field: on while one has the focus (the on-screen
+    // keyboard or input method appears where there is one).
+    void setTextInput(bool on);
+
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
     bool takeExposed();
@@ -89,6 +93,7 @@ class SdlWindow {
     bool saveScreenshot(const std::string& path);
 
   private:
+    void typingKey(int key, int mods, Input& input);
     // In the browser: the window keeps the size of the page's canvas in device pixels.
     void followPage();
 
@@ -102,6 +107,7 @@ class SdlWindow {
     int presses_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
+    bool textInput_ = false;
     bool focused_ = true;  // until told otherwise: a window that never had the focus plays on
     bool focusCounts_ = true;
     bool awayReported_ = false;

@@ -73,6 +73,79 @@ TEST_P(ServerCoreTest, ConcurrentLoginsOfOneKeyShareOneId) {
     EXPECT_EQ(doc["players"][0]["logins"].size(), 8u);
 }
 
+std::string payoutForm(const std::string& requestId, const std::string& account,
+                       const std::string& tier = "1") {
+    return "gameCode=21007&userId=100001&version=1.0&channel=GooglePlay&requestId=" + requestId +
+           "&tier=" + tier + "&amount=500&account=" + account;
+}
+
+// A request sent again (a lost reply, a restart) answers the id it got the first time, also
+// when both arrive at once; the report shows the address redacted, the operator's list whole.
+TEST_P(ServerCoreTest, APayoutRequestIsStoredOnceAndItsAddressShownOnlyToTheOperator) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    std::vector<std::string> bodies(6);
+    std::vector<std::thread> threads;
+    for (auto& body : bodies)
+        threads.emplace_back([&] {
+            body = core->handle("POST", "/api/client/payout", "/api/client/payout",
+                                payoutForm(id, "me%40example.com"), kForm)
+                       .body;
+        });
+    for (auto& t : threads) t.join();
+    std::set<std::string> distinct(bodies.begin(), bodies.end());
+    ASSERT_EQ(distinct.size(), 1u);
+    EXPECT_EQ(*distinct.begin(), R"({"code":0,"msg":"ok","data":{"id":1}})");
+    // Sent again later: the same id.
+    EXPECT_EQ(core->handle("POST", "/api/client/payout", "/api/client/payout",
+                           payoutForm(id, "me%40example.com"), kForm)
+                  .body,
+              *distinct.begin());
+    // Another request, another id.
+    EXPECT_NE(core->handle("POST", "/api/client/payout", "/api/client/payout",
+                           payoutForm("another-request-1", "you%40example.org", "2"), kForm)
+                  .body,
+              *distinct.begin());
+
+    auto doc = report();
+    EXPECT_EQ(doc["payoutCount"], 2);
+    ASSERT_EQ(doc["payouts"].size(), 2u);
+    EXPECT_EQ(doc["payouts"][0]["account"], "m***@example.com");
+    EXPECT_EQ(doc["payouts"][0]["requestId"], id);
+    EXPECT_EQ(doc["payouts"][1]["tier"], 2);
+    EXPECT_EQ(doc.dump().find("me@example.com"), std::string::npos);
+    std::string error;
+    auto whole = buildPayoutList(*db, &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_EQ((*whole)[0]["account"], "me@example.com");
+    EXPECT_EQ((*whole)[1]["account"], "you@example.org");
+    EXPECT_EQ((*whole)[0]["amount"], 500);
+}
+
+TEST_P(ServerCoreTest, ABadPayoutRequestIsRefusedWithoutRepeatingTheAddress) {
+    const std::string good = "0123456789abcdef";
+    const struct {
+        std::string form;
+        const char* reason;
+    } cases[] = {
+        {payoutForm("short", "me%40example.com"), "requestId"},
+        {payoutForm("0123456789abcdef'--", "me%40example.com"), "requestId"},
+        {payoutForm(good, "secret-not-an-address"), "account"},
+        {payoutForm(good, "me%40example.com", "0"), "tier"},
+        {payoutForm(good, "me%40example.com", "1x"), "tier"},
+        {"gameCode=21007&userId=100001&requestId=" + good + "&tier=1&amount=5", "account"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        Reply r = core->handle("POST", "/api/client/payout", "/api/client/payout", c.form, kForm);
+        EXPECT_EQ(r.status, 400);
+        EXPECT_NE(r.body.find(c.reason), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(core->handle("GET", "/api/client/payout", "/api/client/payout", "", kForm).status,
+              405);
+    EXPECT_EQ(report()["payoutCount"], 0);
+}
+
 TEST_P(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {
     core->clock = [] { return std::string("T1"); };
     core->login(loginQuery("17000000001111"));

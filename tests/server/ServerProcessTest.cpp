@@ -591,7 +591,7 @@ TEST_F(ServerProcessTest, ReportNeedsAnExistingDatabase) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : doc.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"players", "eventCount", "eventsByOperateId",
-                                              "progressCount", "progressByUser"}));
+                                              "progressCount", "progressByUser", "payoutCount"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rewards/SpinPanel.h"
 #include "rewards/TaskPanel.h"
 #include "rewards/TaskTip.h"
+#include "rewards/WithdrawPanel_Paypal.h"
 #include "screens/BoomSkillPanel.h"
 #include "screens/EffectsSample.h"
 #include "screens/GameOverPanel.h"
@@ -39,12 +40,12 @@ constexpr float kCanvasUnitsPerWorld = 128;
 // one line here: the screen manager, Escape, the script runner's `show` and the screenshots
 // all find it through the registry it joins when it is made.
 constexpr PopUpBuilder kPopUps[] = {
-    &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
-    &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
-    &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &SpinPanel::build,       &DailyReward::build,      &CasePanel::build,
-    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
-    &EffectsSample::build,
+    &PausePanel::build,         &GameOverPanel::build,    &RevivePanel::build,
+    &BoomSkillPanel::build,     &MergeRewardPanel::build, &WithdrawPanel_Paypal::build,
+    &RatePanel::build,          &ClockSkillGuide::build,  &KnifeSkillGuide::build,
+    &NewUserWindowPanel::build, &SpinPanel::build,        &DailyReward::build,
+    &CasePanel::build,          &TaskPanel::build,        &CashRewardPanel::build,
+    &ChallengePanel::build,     &EffectsSample::build,
 };
 }  // namespace
 

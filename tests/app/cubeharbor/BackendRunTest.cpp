@@ -169,6 +169,79 @@ TEST_F(BackendRun, APlayedGameSendsItsEventsAndReportsOnQuit) {
     EXPECT_EQ(attribution[2].dump(), R"({"kind":"stage_start","token":"","params":{"id":"1"}})");
 }
 
+// A withdrawal made with no back end (typed in through the script's `type`, as a player types
+// it) is kept in the store, sent once the server answers on a later start, received once,
+// and not sent again after that; the player sees the id it was received under.
+TEST_F(BackendRun, APayoutRequestMadeOfflineReachesTheServerOnceAfterARestart) {
+    auto server = startServer();
+    ASSERT_TRUE(server->started()) << server->errText();
+    const std::string online = settings(at(server->port()));
+    ProgramRun login = play(online, std::string(kPastGuide) + kStartUp);
+    ASSERT_EQ(login.code, 0) << login.err;
+    const std::string userId = login.lines.at(0)["serverId"];
+    server->stop();
+
+    // The server is down: the request is made and kept.
+    const std::string withdraw = std::string(kPastGuide) +
+                                 "store set cash_number 1500\n"
+                                 "store set max_number 40\n"
+                                 "wait-ready\n"
+                                 "wait 3\n"  // the loading screen leaves
+                                 "tap HomePanel/cashObj/CashBtn\n"
+                                 "wait 1\n"
+                                 "tap RedeemItem_Paypal1/redeemButton\n"
+                                 "type inputText1 pay@exampel {backspace} {backspace} le.com\n"
+                                 "type inputText2 \"pay@example.com\"\n"
+                                 "node inputText1\n"
+                                 "tap emailConfirm\n"
+                                 "wait 0.5\n"
+                                 "node RedeemItem_Paypal1/request/requestText\n"
+                                 "store get cash_number\n";
+    ProgramRun offline = play(settings(at(1)), withdraw);  // port 1 refuses at once
+    ASSERT_EQ(offline.code, 0) << offline.err;
+    ASSERT_EQ(offline.lines.size(), 3u);
+    EXPECT_EQ(offline.lines[0]["text"], "pay@example.com");
+    EXPECT_EQ(offline.lines[1]["text"], "Request saved, sending it...");
+    EXPECT_EQ(offline.lines[2]["value"], 1000);
+    // The address is personal: it is in no log line of the program.
+    EXPECT_EQ(offline.err.find("pay@example.com"), std::string::npos) << offline.err;
+
+    // The server is back: the next start sends it, and the row shows it received.
+    auto again = startServer();
+    ASSERT_TRUE(again->started()) << again->errText();
+    const std::string sent = std::string(kStartUp) +
+                             "wait 3\nwait-net\n"
+                             "tap HomePanel/cashObj/CashBtn\nwait 1\n"
+                             "node RedeemItem_Paypal1/request/requestText\n"
+                             "store get payout_requests\n";
+    ProgramRun first = play(settings(at(again->port())), sent);
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.lines.size(), 3u);
+    EXPECT_EQ(first.lines[1]["text"], "Request received, id 1");
+    const Json stored = Json::parse(first.lines[2]["value"].get<std::string>());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["serverId"], 1);
+    EXPECT_FALSE(stored[0].contains("account"));  // no longer needed on the device
+    // A later start sends nothing more.
+    ProgramRun later =
+        play(settings(at(again->port())), std::string(kStartUp) + "wait 1\nwait-net\n");
+    ASSERT_EQ(later.code, 0) << later.err;
+    again->stop();
+
+    Json r = report();
+    ASSERT_EQ(r["payoutCount"], 1);
+    EXPECT_EQ(r["payouts"][0]["account"], "p***@example.com");
+    EXPECT_EQ(r["payouts"][0]["userId"], userId);
+    EXPECT_EQ(r["payouts"][0]["tier"], 1);
+    EXPECT_EQ(r["payouts"][0]["amount"], 500);
+    EXPECT_EQ(r["payouts"][0]["requestId"], stored[0]["id"]);
+    auto list = runServerCommand({"payouts", "--db", dir.file("server.db")});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(Json::parse(list.out)[0]["account"], "pay@example.com");
+    // The server's own log has the request, not the address.
+    EXPECT_EQ(again->errText().find("pay@example.com"), std::string::npos);
+}
+
 TEST_F(BackendRun, WithoutAUsableBackEndThePackagedDefaultIsPlayed) {
     struct Case {
         const char* name;

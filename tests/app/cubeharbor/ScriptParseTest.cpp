@@ -38,6 +38,10 @@ TEST(ScriptParse, ArgumentsOfEachCommand) {
     EXPECT_FLOAT_EQ(w.world.y, 0.3f);
     EXPECT_EQ(only("seed 18446744073709551615").seed, 18446744073709551615ull);
     EXPECT_EQ(only("config \"my doc.json\"").path, "my doc.json");
+    ScriptCommand t = only("type Email \"a b\" {backspace} c");
+    EXPECT_EQ(t.op, ScriptOp::Type);
+    EXPECT_EQ(t.nodePath, "Email");
+    EXPECT_EQ(t.values, (std::vector<std::string>{"a b", "{backspace}", "c"}));
     for (const char* name : {"rise", "knife", "clock", "bomb", "revive", "release", "settle",
                              "board", "restart-app", "net", "wait-ready", "wait-net"})
         EXPECT_FALSE(parseScript(name).error) << name;
@@ -109,6 +113,8 @@ TEST(ScriptParse, BadLinesStopWithTheLineAndAReason) {
     const Case cases[] = {
         {"board\njump 3", 2, "unknown command \"jump\""},
         {"press 6 0", 1, "column \"6\""},
+        {"type Email", 1, "usage: type PATH TEXT"},
+        {"type /Email x", 1, "is not a node path"},
         {"press 0 9", 1, "row \"9\""},
         {"press 0 -2", 1, "row \"-2\""},
         {"press 1", 1, "takes 2 arguments"},
