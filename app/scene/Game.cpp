@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "collections/RobloxShopDataManager.h"
 #include "economy/CaseKeyDatamanager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
@@ -147,6 +148,7 @@ void Game::buildPlay() {
     withTasks.task = taskData_;
     setOutlets(withTasks);
     play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
+    play_->addChild("RobloxShopDataManager")->addBehaviour<RobloxShopDataManager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
