@@ -59,8 +59,8 @@ class Fields {
             const Json& s = (*v)[i];
             int32_t n = 0;
             if (!s.is_string() || !wholeText(s.get<std::string>(), n) || n < 0)
-                return fail(fmt::format("{}[{}]: not a whole number 0 or above in text", path(key),
-                                        i));
+                return fail(
+                    fmt::format("{}[{}]: not a whole number 0 or above in text", path(key), i));
             out.push_back(s.get<std::string>());
         }
     }
@@ -115,7 +115,8 @@ void readItem(Fields& f, Item& it) {
 
 // The limits the draws rely on, for one character or prop.
 template <typename Item>
-std::string checkItem(const Item& it, const std::string& where, size_t thresholds, bool isCharacter) {
+std::string checkItem(const Item& it, const std::string& where, size_t thresholds,
+                      bool isCharacter) {
     const char d = firstDigit(it.ID);
     if (isCharacter && d != '2') return where + ".ID: a character's ID begins with 2";
     if (!isCharacter && (d == '1' || d == '2' || it.ID <= 0))
@@ -151,14 +152,16 @@ ConfigResult<RobloxShopDataConfig> readRobloxShopData(std::string_view jsonText)
                Fields e(j, std::move(where), error);
                readItem(e, it);
            });
-    f.list("Props_list", c.Props_list, [&](const Json& j, std::string where, RobloxItemTwoData& it) {
-        Fields e(j, std::move(where), error);
-        readItem(e, it);
-    });
+    f.list("Props_list", c.Props_list,
+           [&](const Json& j, std::string where, RobloxItemTwoData& it) {
+               Fields e(j, std::move(where), error);
+               readItem(e, it);
+           });
     f.intList("ChipWeight_group", c.ChipWeight_group);
     {
         const Json* rows = f.field("ChipGetValue_group");
-        if (rows && !rows->is_array()) f.fail("RobloxShopDataConfig.ChipGetValue_group: not a list");
+        if (rows && !rows->is_array())
+            f.fail("RobloxShopDataConfig.ChipGetValue_group: not a list");
         for (size_t i = 0; rows && rows->is_array() && i < rows->size() && f.ok(); ++i) {
             std::vector<int32_t> row;
             Json wrap = {{"row", (*rows)[i]}};
@@ -185,19 +188,21 @@ ConfigResult<RobloxShopDataConfig> readRobloxShopData(std::string_view jsonText)
     for (size_t i = 0; i < c.Robux_list.size(); ++i) {
         const RobuxData& r = c.Robux_list[i];
         const std::string where = fmt::format("{}Robux_list[{}]", top, i);
-        if (firstDigit(r.ID) != '1') return Result::fail(where + ".ID: a reward's ID begins with 1");
+        if (firstDigit(r.ID) != '1')
+            return Result::fail(where + ".ID: a reward's ID begins with 1");
         if (r.CostValue <= 0) return Result::fail(where + ".CostValue: must be above 0");
         if (r.TaskID >= static_cast<int32_t>(c.Task.size()))
-            return Result::fail(fmt::format("{}.TaskID: {} is past the {} tasks", where, r.TaskID,
-                                            c.Task.size()));
+            return Result::fail(
+                fmt::format("{}.TaskID: {} is past the {} tasks", where, r.TaskID, c.Task.size()));
     }
     // The bubble reward draws from both lists.
     if (c.Characters_list.empty()) return Result::fail(top + "Characters_list: empty");
     if (c.Props_list.empty()) return Result::fail(top + "Props_list: empty");
     const size_t thresholds = c.ChipWeight_group.size();
     for (size_t i = 0; i < c.Characters_list.size(); ++i)
-        if (std::string e = checkItem(c.Characters_list[i],
-                                      fmt::format("{}Characters_list[{}]", top, i), thresholds, true);
+        if (std::string e =
+                checkItem(c.Characters_list[i], fmt::format("{}Characters_list[{}]", top, i),
+                          thresholds, true);
             !e.empty())
             return Result::fail(e);
     for (size_t i = 0; i < c.Props_list.size(); ++i)
@@ -206,8 +211,8 @@ ConfigResult<RobloxShopDataConfig> readRobloxShopData(std::string_view jsonText)
             !e.empty())
             return Result::fail(e);
     if (c.ChipWeight_CA.size() != 2)
-        return Result::fail(fmt::format("{}ChipWeight_CA: {} weights instead of 2", top,
-                                        c.ChipWeight_CA.size()));
+        return Result::fail(
+            fmt::format("{}ChipWeight_CA: {} weights instead of 2", top, c.ChipWeight_CA.size()));
     if (c.ChipWeight_CA[0] < 0 || c.ChipWeight_CA[1] < 0 ||
         c.ChipWeight_CA[0] + c.ChipWeight_CA[1] <= 0)
         return Result::fail(top + "ChipWeight_CA: weights must be 0 or above and not both 0");
@@ -216,13 +221,16 @@ ConfigResult<RobloxShopDataConfig> readRobloxShopData(std::string_view jsonText)
                                         c.ChipGetValue_group.size(), kChipValueRows));
     for (size_t i = 0; i < c.ChipGetValue_group.size(); ++i)
         for (int32_t w : c.ChipGetValue_group[i])
-            if (w < 0) return Result::fail(fmt::format("{}ChipGetValue_group[{}]: a negative weight", top, i));
+            if (w < 0)
+                return Result::fail(
+                    fmt::format("{}ChipGetValue_group[{}]: a negative weight", top, i));
     for (size_t i = 0; i < c.Task.size(); ++i)
         if (c.Task[i].Value <= 0)
             return Result::fail(fmt::format("{}Task[{}].Value: must be above 0", top, i));
     int32_t cd = 0;
     if (!Fields::wholeText(c.ChipGetAds_CD, cd) || cd < 0)
         return Result::fail(top + "ChipGetAds_CD: not a whole number of seconds in text");
-    if (c.RookiePackageMulti < 1) return Result::fail(top + "RookiePackageMulti: must be 1 or more");
+    if (c.RookiePackageMulti < 1)
+        return Result::fail(top + "RookiePackageMulti: must be 1 or more");
     return Result::ok(std::move(c));
 }

@@ -23,7 +23,7 @@ struct RobloxItemData {
     int32_t ID = 0;
     std::string Name, Description, Level, Img;
     int32_t CostType = 0;
-    int32_t CostValue = 0;  // fragments that complete it
+    int32_t CostValue = 0;            // fragments that complete it
     std::vector<std::string> Weight;  // integer texts, one per ChipWeight_group threshold
     std::string Msg;
     bool operator==(const RobloxItemData&) const = default;

@@ -41,8 +41,8 @@ void RobloxShopDataManager::awake() {
 
 void RobloxShopDataManager::InitRobloxShopData() {
     const std::optional<std::string> text = ch::readPackagedText(kResource);
-    auto config = text ? readRobloxShopData(*text)
-                       : ConfigResult<RobloxShopDataConfig>::fail("missing");
+    auto config =
+        text ? readRobloxShopData(*text) : ConfigResult<RobloxShopDataConfig>::fail("missing");
     if (!config) {
         // The start-up check refuses such a catalogue; a shop left empty draws nothing.
         ch::Log::warn(fmt::format("{}: {}", kResource, config.error));
@@ -195,7 +195,8 @@ namespace {
 template <typename List>
 int pick(const List& list, const std::vector<int>& weights, int sum, int r, ch::Random& random) {
     if (list.empty()) return 0;
-    if (sum == 0) return list[static_cast<size_t>(random.range(0, static_cast<int>(list.size())))].ID;
+    if (sum == 0)
+        return list[static_cast<size_t>(random.range(0, static_cast<int>(list.size())))].ID;
     float c = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         c += static_cast<float>(weights[i]) / static_cast<float>(sum);
@@ -290,8 +291,9 @@ std::string RobloxShopDataManager::GetShopStringValue(const ::RobuxData& reward,
 }
 
 float RobloxShopDataManager::GetShopFloatValue(const ::RobuxData& reward, int balance) {
-    return reward.CostValue <= 0 ? 0
-                                 : static_cast<float>(balance) / static_cast<float>(reward.CostValue);
+    return reward.CostValue <= 0
+               ? 0
+               : static_cast<float>(balance) / static_cast<float>(reward.CostValue);
 }
 
 std::string RobloxShopDataManager::GetCharacterStringValue(const RobloxItemData& item) const {
@@ -326,7 +328,8 @@ std::function<void(MinTypeAndValue)> RobloxShopDataManager::spendFor(ch::Engine&
                 e, EVENT_ID::money_change,
                 {"diamond", price, kSpendReason,
                  std::to_string(save.GetInt(Config::cash_number) - spend.Value), starts});
-            if (CashDataManager* c = CashDataManager::instance(e)) c->subCash(spend.Value, kSpendReason);
+            if (CashDataManager* c = CashDataManager::instance(e))
+                c->subCash(spend.Value, kSpendReason);
         }
     };
 }

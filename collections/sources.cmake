@@ -2,6 +2,7 @@
 set(COLLECTIONS_SOURCES
   collections/BlockScrollPageTool.cpp
   collections/PagedScrollView.cpp
+  collections/RobloxPuzzlePanel.cpp
   collections/RobloxShopDataManager.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp

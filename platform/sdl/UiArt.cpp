@@ -809,6 +809,16 @@ const NamedPainter kIcons[] = {
                  [&](float x, float y) { return sdSegment(x, y, c + 40, gy, c + 52, gy + 7, 3); },
                  rgb(150, 160, 175));
      }},
+    // A jigsaw piece: the fragments of the shop's items.
+    {"shop_piece",
+     [](P& p, float c) {
+         auto piece = [&](float x, float y) {
+             return std::min({sdBox(x, y, c, c + 6, 36, 36, 8), sdCircle(x, y, c, c - 36, 14),
+                              sdCircle(x, y, c + 42, c + 6, 14)});
+         };
+         shadowed(p, piece, rgb(150, 90, 230));
+         p.fill([&](float x, float y) { return piece(x, y) + 6; }, rgb(190, 140, 255));
+     }},
     // Follow-up tasks of the shop: merging, playing, watching.
     {"shop_task_merge",
      [](P& p, float c) {

@@ -2,11 +2,11 @@
 // redemption of a reward through the wallets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -94,7 +94,11 @@ TEST(RobloxShopCatalogue, BrokenLimitsAreRefusedNamingTheEntry) {
          "Characters_list[2].Weight"},
         {"missing rows", [](nlohmann::json& d) { d["ChipGetValue_group"].erase(10); },
          "ChipGetValue_group: 10 rows"},
-        {"both 0", [](nlohmann::json& d) { d["ChipWeight_CA"] = {0, 0}; }, "ChipWeight_CA"},
+        {"both 0",
+         [](nlohmann::json& d) {
+             d["ChipWeight_CA"] = {0, 0};
+         },
+         "ChipWeight_CA"},
         {"free reward", [](nlohmann::json& d) { d["Robux_list"][1]["CostValue"] = 0; },
          "Robux_list[1].CostValue"},
         {"free prop", [](nlohmann::json& d) { d["Props_list"][0]["CostValue"] = -5; },
