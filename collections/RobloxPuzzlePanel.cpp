@@ -93,11 +93,12 @@ ch::Node* RobloxPuzzlePanel::build(const ScreenContext& context) {
     }
     rp->puzzle = image(w, "puzzle", "icon/shop_piece", {0, 55}, {64, 64});
     screens::setActive(rp->puzzle, false);
-    rp->adButton = labelButton(w, "adButton", "Get all", {0, -150}, {420, 110}, colors::magenta,
-                               "icon/video");
+    rp->adButton =
+        labelButton(w, "adButton", "Get all", {0, -150}, {420, 110}, colors::magenta, "icon/video");
     rp->normalButton =
         labelButton(w, "normalButton", "No thanks", {0, -268}, {340, 86}, colors::grey);
     if (context.gamePanel)
-        if (auto* gp = context.gamePanel->getBehaviour<GamePanel>()) rp->cashButton = gp->CashButton;
+        if (auto* gp = context.gamePanel->getBehaviour<GamePanel>())
+            rp->cashButton = gp->CashButton;
     return p;
 }

@@ -4,6 +4,8 @@ set(COLLECTIONS_SOURCES
   collections/PagedScrollView.cpp
   collections/RobloxPuzzlePanel.cpp
   collections/RobloxShopDataManager.cpp
+  collections/RobloxShopPanel.cpp
+  collections/RobloxShopWidgets.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
 )

@@ -69,6 +69,10 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
+    screens::onClick(ShopButton, [this] {
+        if (auto* ui = UIManager::instance(engine()))
+            if (PopUp* shop = ui->popUpNamed("RobloxShopPanel")) shop->openDefault();
+    });
     screens::onClick(SpinButton, [this] {
         if (auto* ui = UIManager::instance(engine()))
             if (PopUp* wheel = ui->popUpNamed("SpinPanel")) wheel->openDefault();

@@ -79,7 +79,8 @@ TEST_F(BubbleReward, RefusingCreditsNothingAndCountsARefusal) {
     untilStill();
     EXPECT_FALSE(shown("RobloxPuzzlePanel"));
     EXPECT_EQ(save.GetInt("RobloxPuzzleCount"), 0);
-    for (const AddIdAndValue& p : panel()->valueList) EXPECT_EQ(save.GetInt(std::to_string(p.id)), 0);
+    for (const AddIdAndValue& p : panel()->valueList)
+        EXPECT_EQ(save.GetInt(std::to_string(p.id)), 0);
     EXPECT_EQ(save.GetInt(LiteralKeys::NoThanksCount), before + 1);
     EXPECT_TRUE(game->board().isTimeStart);
     // Opened again, it draws afresh.

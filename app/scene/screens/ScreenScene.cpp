@@ -1,6 +1,7 @@
 #include "app/scene/screens/ScreenScene.h"
 
 #include "collections/RobloxPuzzlePanel.h"
+#include "collections/RobloxShopPanel.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -44,7 +45,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &ClockSkillGuide::build,   &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
     &SpinPanel::build,         &DailyReward::build,      &CasePanel::build,
     &TaskPanel::build,         &CashRewardPanel::build,  &ChallengePanel::build,
-    &RobloxPuzzlePanel::build,
+    &RobloxPuzzlePanel::build, &RobloxShopPanel::build,
 };
 }  // namespace
 
