@@ -1,6 +1,7 @@
 #include "collections/RobloxShopPanel.h"
 
 #include "collections/RobloxShopDataManager.h"
+#include "collections/RobloxSuccessPanel.h"
 #include "economy/CashDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -36,13 +37,16 @@ void RobloxShopPanel::onOpen() {
     // A redemption without a follow-up task ends on the success screen; the task screen is
     // still to come, so a reward with a task goes straight to waiting for it.
     shop->ShowTaskPanel = [this, shop](int id) {
-        if (shop->GetRobloxTask(id)) SetRobloxRewardWithdraw(id);
-        else ShowSuccessPanel();
+        if (shop->GetRobloxTask(id))
+            SetRobloxRewardWithdraw(id);
+        else
+            ShowSuccessPanel();
     };
     const CashDataManager* wallet = CashDataManager::instance(e);
     shop->InitCCurrenct(SaveDataManger::of(e).GetInt(Config::Sg_gold),
                         wallet ? wallet->getCash() : 0, RobloxShopDataManager::spendFor(e));
-    if (DiamondImage && DiamondImage->image()) DiamondImage->image()->picture = screens::cashIcon(e);
+    if (DiamondImage && DiamondImage->image())
+        DiamondImage->image()->picture = screens::cashIcon(e);
     screens::setActive(TipsText, false);
     screens::setActive(TipsTwoText, false);
     IsPlayingTip = false;
@@ -141,8 +145,9 @@ void RobloxShopPanel::ShowWithdrawalPanel(int id) {
 }
 
 void RobloxShopPanel::ShowSuccessPanel() {
-    if (UIManager* ui = UIManager::instance(engine()))
-        if (PopUp* p = ui->popUpNamed("RobloxSuccessPanel")) p->openDefault();
+    const RobloxShopDataManager* shop = RobloxShopDataManager::instance(engine());
+    if (UIManager* ui = UIManager::instance(engine()); ui && shop)
+        ui->open<RobloxSuccessPanel>(shop->nowWithdraw);
 }
 
 RobloxRewardWeidget* RobloxShopPanel::GetRobloxRewardWeidget(int id) const {
@@ -173,7 +178,10 @@ void RobloxShopPanel::TipEffect(const std::string& text, bool isShow) {
     engine()
         .tweens()
         .valueFromTo(
-            0.0f, 200.0f, [holder](float y) { holder->localPosition = {0, y, 0}; },
+            0.0f, 200.0f,
+            [holder](float y) {
+                holder->localPosition = {0, y, 0};
+            },
             isShow ? 1.5f : 1.0f)
         .setEase(ch::Ease::OutQuad)
         .setTarget(holder)
@@ -202,8 +210,8 @@ ch::Node* RobloxShopPanel::build(const ScreenContext& context) {
     const char* labels[] = {"Rewards", "Characters", "Props"};
     ch::Node* buttons[3];
     for (int i = 0; i < 3; ++i) {
-        buttons[i] = labelButton(w, tabs[i], labels[i], {(i - 1) * 214.0f, 395}, {200, 72},
-                                 colors::blue);
+        buttons[i] =
+            labelButton(w, tabs[i], labels[i], {(i - 1) * 214.0f, 395}, {200, 72}, colors::blue);
         image(buttons[i], "Image", "ui/pill", {0, -46}, {150, 10}, colors::gold);
     }
     sp->RewardBtn = buttons[0];

@@ -44,7 +44,8 @@ RobloxRewardWeidget* RobloxRewardWeidget::build(ch::Node* parent, const std::str
     r->IconImage = image(w, "IconImage", "icon/shop_gems_1", {-80, 40}, {90, 90});
     r->IconRewardText = text(w, "IconRewardText", "0", {50, 50}, 44, colors::blue);
     r->TaskText = text(w, "TaskText", "", {50, 12}, 20, colors::inkSoft);
-    r->CompleteObj = image(w, "CompleteObj", "ui/round", {0, 0}, kCell, {0.3f, 0.78f, 0.43f, 0.35f});
+    r->CompleteObj =
+        image(w, "CompleteObj", "ui/round", {0, 0}, kCell, {0.3f, 0.78f, 0.43f, 0.35f});
     text(r->CompleteObj, "Label", "Done!", {0, 10}, 44, colors::white);
     r->GuideImage = image(w, "GuideImage", "ui/round", {0, 0}, kCell, {1, 0.82f, 0.3f, 0.25f});
     r->GuideImage->setActive(false);
@@ -129,10 +130,14 @@ void RobloxRewardWeidget::RefreshSchdule() {
 
 std::string RobloxRewardWeidget::notEnoughMessage(int costType) {
     switch (costType) {
-        case 1: return "Your coin is not insufficient";
-        case 2: return "Your token is not insufficient";
-        case 3: return "TARGET NOT REACHED";
-        default: return "ERROR";
+        case 1:
+            return "Your coin is not insufficient";
+        case 2:
+            return "Your token is not insufficient";
+        case 3:
+            return "TARGET NOT REACHED";
+        default:
+            return "ERROR";
     }
 }
 
@@ -149,9 +154,8 @@ void RobloxRewardWeidget::claim() {
         return;
     }
     if (!ShowCoinNotEnough) return;
-    ShowCoinNotEnough(s.empty() ? notEnoughMessage(ownRobuxData.CostType)
-                                : "This task is not finished",
-                      false);
+    ShowCoinNotEnough(
+        s.empty() ? notEnoughMessage(ownRobuxData.CostType) : "This task is not finished", false);
 }
 
 RobloxItemWeight* RobloxItemWeight::build(ch::Node* parent, const std::string& name,

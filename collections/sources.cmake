@@ -6,6 +6,7 @@ set(COLLECTIONS_SOURCES
   collections/RobloxShopDataManager.cpp
   collections/RobloxShopPanel.cpp
   collections/RobloxShopWidgets.cpp
+  collections/RobloxSuccessPanel.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
 )

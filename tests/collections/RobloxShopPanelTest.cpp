@@ -24,7 +24,9 @@ class ShopScreen : public ScreensTest {
         untilShown("RobloxShopPanel/Window");
         untilStill();
     }
-    RobloxShopPanel* panel() { return UIManager::instance(game->engine())->popUp<RobloxShopPanel>(); }
+    RobloxShopPanel* panel() {
+        return UIManager::instance(game->engine())->popUp<RobloxShopPanel>();
+    }
     RobloxShopDataManager& shop() { return *RobloxShopDataManager::instance(game->engine()); }
     const std::string w = "RobloxShopPanel/Window/";
 };
@@ -88,12 +90,20 @@ TEST_F(ShopScreen, ARedemptionShowsTheNewBalanceAndTheRewardsTask) {
     seconds(1.2);
     tap(w + "RewardObj/Reward2/RobloxRewardWeidget/ClaimBtn");
     EXPECT_EQ(save.GetString("RobloxRewardState1002"), "Complete");
+    EXPECT_TRUE(shown("RobloxSuccessPanel"));
     EXPECT_TRUE(shown(w + "RewardObj/Reward2/RobloxRewardWeidget/CompleteObj"));
     // A reward without a task stays open for the next redemption.
+    untilStill();
+    tap("RobloxSuccessPanel/Window/Button");
+    untilStill();
+    EXPECT_FALSE(shown("RobloxSuccessPanel"));
     shop().MinCurrency(1001);
     EXPECT_EQ(save.GetInt(Config::Sg_gold), 4000);
     EXPECT_EQ(text(w + "Balances/CurrenctOneText"), "4000");
     EXPECT_EQ(save.GetString("RobloxRewardState1001"), "");
+    untilShown("RobloxSuccessPanel/Window");
+    EXPECT_EQ(text("RobloxSuccessPanel/Window/ValueText"),
+              std::to_string(shop().RobuxData.at(1001).RobuxValue) + " gems");
 }
 
 }  // namespace

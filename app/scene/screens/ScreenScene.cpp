@@ -2,6 +2,7 @@
 
 #include "collections/RobloxPuzzlePanel.h"
 #include "collections/RobloxShopPanel.h"
+#include "collections/RobloxSuccessPanel.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -45,7 +46,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &ClockSkillGuide::build,   &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
     &SpinPanel::build,         &DailyReward::build,      &CasePanel::build,
     &TaskPanel::build,         &CashRewardPanel::build,  &ChallengePanel::build,
-    &RobloxPuzzlePanel::build, &RobloxShopPanel::build,
+    &RobloxPuzzlePanel::build, &RobloxShopPanel::build,  &RobloxSuccessPanel::build,
 };
 }  // namespace
 
