@@ -40,14 +40,16 @@ constexpr float kCanvasUnitsPerWorld = 128;
 // Every pop-up of the game, from the bottom of the pop-up layer to its top. A new pop-up is
 // one line here: the screen manager, Escape, the script runner's `show` and the screenshots
 // all find it through the registry it joins when it is made.
+// clang-format off
 constexpr PopUpBuilder kPopUps[] = {
-    &PausePanel::build,        &GameOverPanel::build,    &RevivePanel::build,
-    &BoomSkillPanel::build,    &MergeRewardPanel::build, &RatePanel::build,
-    &ClockSkillGuide::build,   &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &SpinPanel::build,         &DailyReward::build,      &CasePanel::build,
-    &TaskPanel::build,         &CashRewardPanel::build,  &ChallengePanel::build,
-    &RobloxPuzzlePanel::build, &RobloxShopPanel::build,  &RobloxSuccessPanel::build,
+    &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
+    &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
+    &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
+    &SpinPanel::build,       &DailyReward::build,      &CasePanel::build,
+    &TaskPanel::build,       &CashRewardPanel::build,  &ChallengePanel::build,
+    &RobloxPuzzlePanel::build, &RobloxShopPanel::build, &RobloxSuccessPanel::build,
 };
+// clang-format on
 }  // namespace
 
 void buildLoadingPanel(ch::Node* canvas) {
