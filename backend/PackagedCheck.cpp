@@ -9,6 +9,7 @@
 #include "backend/CashTiers.h"
 #include "backend/ConfigRecords.h"
 #include "backend/PackagedResources.h"
+#include "backend/RobloxShopCatalogue.h"
 #include "storage/TextFile.h"
 
 namespace ch {
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kRobloxShopData = "RobloxShop/RobloxJson/RobloxData";
+
 // The reader's complaint about one document ("" when it reads).
 std::string readError(const std::string& name, const std::string& text) {
     if (name == "LocationData") return readConfigDocument(text).error;
@@ -24,6 +27,7 @@ std::string readError(const std::string& name, const std::string& text) {
     if (name == "DailyRewardData" || name.rfind("DailyRewardData_", 0) == 0)
         return readDailyBonusList(text).error;
     if (name == "CashTiers") return readCashTiers(text).error;
+    if (name == kRobloxShopData) return readRobloxShopData(text).error;
     if (nlohmann::json::parse(text, nullptr, false).is_discarded()) return "not a JSON document";
     return {};
 }
@@ -43,7 +47,8 @@ std::string checkPackagedResources() {
         const std::string error = text ? readError(name, *text) : "cannot be read";
         if (!error.empty()) return fmt::format("{}: {}", it->path().string(), error);
     }
-    for (const char* needed : {"LocationData", "ShopData", "DailyRewardData", "CashTiers"})
+    for (const char* needed :
+         {"LocationData", "ShopData", "DailyRewardData", "CashTiers", kRobloxShopData})
         if (!seen.count(needed)) return fmt::format("{}/{}.json: missing", dir.string(), needed);
     return {};
 }

@@ -11,6 +11,7 @@ set(BACKEND_SOURCES
   backend/NetInfoMgr.cpp
   backend/NetWorkManager.cpp
   backend/PackagedCheck.cpp
+  backend/RobloxShopCatalogue.cpp
   backend/PackagedResources.cpp
   backend/PostEventScript.cpp
 )

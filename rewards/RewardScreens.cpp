@@ -14,7 +14,9 @@ void RewardScreens::ShowChallengePanel() {
     if (UIManager* ui = UIManager::instance(engine())) ui->open<ChallengePanel>();
 }
 void RewardScreens::ShowPuzzleRewardPanel(int) {}
-void RewardScreens::ShowRobloxPuzzleRewardPanel() {}
+void RewardScreens::ShowRobloxPuzzleRewardPanel() {
+    if (openRobloxPuzzlePanel) openRobloxPuzzlePanel();
+}
 
 void RewardScreens::ShowMergeRewardPanel(int number, int gold) {
     if (UIManager* ui = UIManager::instance(engine())) ui->open<MergeRewardPanel>(number, gold);

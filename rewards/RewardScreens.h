@@ -1,6 +1,8 @@
 // The reward screens as the layers below reach them (their outlet): each call opens its
 // pop-up. Screens still to be built let the game go on as if they had been closed at once.
 #pragma once
+#include <functional>
+
 #include "engine/Behaviour.h"
 #include "outlets/GameOutlets.h"
 
@@ -12,4 +14,8 @@ class RewardScreens : public ch::Behaviour, public RewardOutlet {
     void ShowMergeRewardPanel(int number, int gold) override;
     // The daily challenge's offer (the clock stands still while it is up).
     void ShowChallengePanel();
+
+    // The collections' pop-ups live in a layer above this one; the scene sets these when it
+    // builds them.
+    std::function<void()> openRobloxPuzzlePanel;
 };

@@ -79,6 +79,10 @@ void HomePanel::start() {
         screens::toggleMute(engine());
         showMute();
     });
+    screens::onClick(ShopButton, [this] {
+        if (auto* ui = UIManager::instance(engine()))
+            if (PopUp* shop = ui->popUpNamed("RobloxShopPanel")) shop->openDefault();
+    });
     screens::onClick(SpinButton, [this] {
         if (auto* ui = UIManager::instance(engine()))
             if (PopUp* wheel = ui->popUpNamed("SpinPanel")) wheel->openDefault();

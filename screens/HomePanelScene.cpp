@@ -59,6 +59,13 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         if (std::string(name) == "GoldAddButton") home->GoldAddButton = b;
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }
+    // The item shop, bottom right.
+    home->ShopButton->setActive(true);
+    home->ShopButton->localPosition = {85, -540, 0};
+    home->ShopButton->localScale = {1.15f, 1.15f, 1};
+    if (ch::Node* icon = home->ShopButton->find("Icon"))
+        icon->image()->picture = "icon/shop_gems_3";
+    text(home->ShopButton, "Label", "Shop", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
     // The lucky wheel, bottom left.
     home->SpinButton->setActive(true);
     home->SpinButton->localPosition = {-250, -540, 0};

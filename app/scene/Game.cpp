@@ -16,6 +16,7 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "collections/RobloxShopDataManager.h"
 #include "economy/CaseKeyDatamanager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
@@ -150,6 +151,7 @@ void Game::buildPlay() {
     play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     // Payout requests left from an earlier run are sent as soon as the back end answers.
     if (withScreens_) play_->addChild("PayoutRequests")->addBehaviour<PayoutRequests>();
+    play_->addChild("RobloxShopDataManager")->addBehaviour<RobloxShopDataManager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();

@@ -195,6 +195,49 @@ void paintKey(P& p, float c, Rgba edge, Rgba face) {
     p.fill([&](float x, float y) { return shape(x, y, 3); }, edge);
     p.fill([&](float x, float y) { return shape(x, y, 0); }, face);
 }
+// A shop character: a round head over a rounded body, two eyes and a smile, and what
+// tells it apart drawn on top by the caller.
+void paintBuddy(P& p, float c, Rgba skin, Rgba body) {
+    shadowed(
+        p, [&](float x, float y) { return sdBox(x, y, c, 104, 34, 20, 16); }, body);
+    shadowed(
+        p, [&](float x, float y) { return sdCircle(x, y, c, 62, 32); }, skin);
+    for (float ex : {c - 12, c + 12})
+        p.fill([&](float x, float y) { return sdCircle(x, y, ex, 60, 5); }, rgb(40, 44, 60));
+    p.fill([&](float x, float y) { return sdArc(x, y, c, 70, 10, 2.5f, kPi * 0.15f, kPi * 0.85f); },
+           rgb(40, 44, 60));
+    for (float ex : {c - 22, c + 22})
+        p.fill([&](float x, float y) { return sdCircle(x, y, ex, 72, 5); },
+               rgb(255, 140, 140, 0.5f));
+}
+
+// A cut gem, bigger and in a pile for the larger rewards.
+void paintGems(P& p, float c, int count, Rgba edge, Rgba face) {
+    const float places[4][2] = {{0, 0}, {-26, 14}, {26, 14}, {0, 26}};
+    for (int i = count - 1; i >= 0; --i) {
+        const float gx = c + places[i][0], gy = c - 6 + places[i][1];
+        const float r = count == 1 ? 40 : 30;
+        auto gem = [&](float x, float y) {
+            return sdPolygon(x, y,
+                             {{gx - r, gy - r * 0.3f},
+                              {gx - r * 0.5f, gy - r * 0.8f},
+                              {gx + r * 0.5f, gy - r * 0.8f},
+                              {gx + r, gy - r * 0.3f},
+                              {gx, gy + r}});
+        };
+        shadowed(p, gem, edge);
+        p.fill([&](float x, float y) { return gem(x, y) + 5; }, face);
+        p.fill(
+            [&](float x, float y) {
+                return sdPolygon(x, y,
+                                 {{gx - r * 0.4f, gy - r * 0.6f},
+                                  {gx, gy - r * 0.6f},
+                                  {gx - r * 0.5f, gy - r * 0.2f}});
+            },
+            Rgba{1, 1, 1, 0.6f});
+    }
+}
+
 struct NamedPainter {
     std::string_view name;
     IconPainter paint;
@@ -540,6 +583,279 @@ const NamedPainter kIcons[] = {
          for (float row : {80.0f, 100.0f})
              p.fill([&](float x, float y) { return sdBox(x, y, c, row, 22, 4, 2); },
                     rgb(120, 130, 150));
+     }},
+
+    // The item shop's rewards: gems, more for the bigger ones.
+    {"shop_gems_1",
+     [](P& p, float c) { paintGems(p, c, 1, rgb(30, 120, 200), rgb(90, 190, 255)); }},
+    {"shop_gems_2",
+     [](P& p, float c) { paintGems(p, c, 2, rgb(30, 120, 200), rgb(90, 190, 255)); }},
+    {"shop_gems_3",
+     [](P& p, float c) { paintGems(p, c, 3, rgb(120, 50, 190), rgb(190, 120, 255)); }},
+    {"shop_gems_4",
+     [](P& p, float c) { paintGems(p, c, 4, rgb(190, 40, 110), rgb(255, 110, 170)); }},
+    // The shop's characters.
+    {"shop_char_1",  // the harbour captain: a white cap with a blue band
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(255, 214, 180), rgb(40, 80, 160));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 34, 34, 10, 6); }, kWhite);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 42, 36, 4, 2); }, rgb(40, 80, 160));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, 34, 5); }, rgb(255, 200, 40));
+     }},
+    {"shop_char_2",  // the gardener: green hair and a leaf
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(250, 220, 190), rgb(120, 90, 60));
+         p.fill(
+             [&](float x, float y) { return sdArc(x, y, c, 60, 32, 7, kPi * 1.05f, kPi * 1.95f); },
+             rgb(70, 160, 70));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c + 10, 22, 10); },
+                rgb(110, 210, 90));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c + 4, 30, c + 14, 18, 2); },
+                rgb(40, 110, 40));
+     }},
+    {"shop_char_3",  // the pilot: a round helmet with a visor
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(255, 224, 196), rgb(230, 90, 60));
+         p.fill([&](float x, float y) { return sdArc(x, y, c, 62, 34, 6, kPi, kPi * 2); },
+                rgb(240, 240, 250));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 46, 22, 6, 4); },
+                rgb(120, 200, 255, 0.8f));
+     }},
+    {"shop_char_4",  // the robot: a square head and an antenna
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, 104, 32, 20, 6); },
+             rgb(150, 160, 175));
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, 60, 30, 26, 8); }, rgb(200, 120, 70));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c, 34, c, 16, 3); },
+                rgb(120, 120, 130));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, 14, 6); }, rgb(255, 80, 80));
+         for (float ex : {c - 12, c + 12})
+             p.fill([&](float x, float y) { return sdCircle(x, y, ex, 56, 7); },
+                    rgb(120, 230, 255));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 74, 14, 3, 2); }, rgb(60, 50, 50));
+     }},
+    {"shop_char_5",  // the night fox: orange with pointed ears
+     [](P& p, float c) {
+         for (float ex : {-1.0f, 1.0f})
+             shadowed(
+                 p,
+                 [&](float x, float y) {
+                     return sdPolygon(x, y,
+                                      {{c + ex * 12, 40}, {c + ex * 34, 16}, {c + ex * 32, 52}});
+                 },
+                 rgb(240, 130, 40));
+         paintBuddy(p, c, rgb(250, 150, 60), rgb(60, 60, 110));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, 76, 12); }, rgb(255, 240, 225));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, 70, 4); }, rgb(40, 44, 60));
+     }},
+    {"shop_char_6",  // the racer: a red helmet with a lightning stripe
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(255, 218, 186), rgb(250, 200, 30));
+         p.fill([&](float x, float y) { return sdArc(x, y, c, 62, 32, 9, kPi, kPi * 2); },
+                rgb(220, 50, 50));
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y,
+                                  {{c - 4, 24},
+                                   {c + 8, 24},
+                                   {c + 2, 36},
+                                   {c + 10, 36},
+                                   {c - 6, 52},
+                                   {c - 2, 40},
+                                   {c - 10, 40}});
+             },
+             rgb(255, 230, 60));
+     }},
+    {"shop_char_7",  // the diver: a mask and a snorkel
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(245, 210, 180), rgb(30, 160, 170));
+         p.fill([&](float x, float y) { return std::fabs(sdBox(x, y, c, 60, 24, 11, 8)) - 3; },
+                rgb(255, 120, 60));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 60, 22, 9, 7); },
+                rgb(140, 220, 255, 0.5f));
+         p.fill([&](float x, float y) { return sdSegment(x, y, c + 32, 64, c + 32, 22, 4); },
+                rgb(255, 200, 40));
+     }},
+    {"shop_char_8",  // the little knight: a grey helm with a red plume
+     [](P& p, float c) {
+         paintBuddy(p, c, rgb(255, 220, 190), rgb(200, 50, 60));
+         p.fill([&](float x, float y) { return sdArc(x, y, c, 62, 32, 8, kPi, kPi * 2); },
+                rgb(170, 180, 195));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 36, 3, 14, 2); }, rgb(170, 180, 195));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c + 4, 18, 10); }, rgb(230, 60, 70));
+     }},
+    // The shop's props.
+    {"shop_prop_1",  // a wand with a star
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdSegment(x, y, c - 30, c + 40, c + 8, c - 2, 6); },
+             rgb(140, 90, 50));
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 std::vector<Pt> star;
+                 for (int i = 0; i < 10; ++i) {
+                     const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+                     const float r = i % 2 ? 13 : 30;
+                     star.push_back({c + 16 + r * std::cos(a), c - 14 + r * std::sin(a)});
+                 }
+                 return sdPolygon(x, y, star);
+             },
+             rgb(255, 200, 40));
+     }},
+    {"shop_prop_2",  // a board on wheels with a little flame
+     [](P& p, float c) {
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{c - 56, c + 4}, {c - 76, c - 4}, {c - 76, c + 14}});
+             },
+             rgb(255, 140, 40));
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, c, 50, 10, 10); }, rgb(80, 160, 230));
+         for (float wx : {c - 30, c + 30})
+             shadowed(
+                 p, [&](float x, float y) { return sdCircle(x, y, wx, c + 20, 10); },
+                 rgb(60, 60, 70));
+     }},
+    {"shop_prop_3",  // a jelly hat
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, c + 26, 50, 10, 8); },
+             rgb(200, 60, 160));
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::max(sdCircle(x, y, c, c + 20, 38), y - (c + 20));
+             },
+             rgb(255, 110, 200));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 14, c - 4, 7); },
+                Rgba{1, 1, 1, 0.6f});
+     }},
+    {"shop_prop_4",  // a sword with a comet tail
+     [](P& p, float c) {
+         p.fill(
+             [&](float x, float y) { return sdSegment(x, y, c - 10, c - 10, c + 40, c - 50, 10); },
+             rgb(120, 200, 255, 0.4f));
+         shadowed(
+             p,
+             [&](float x, float y) { return sdSegment(x, y, c - 20, c + 20, c + 30, c - 34, 7); },
+             rgb(220, 230, 245));
+         shadowed(
+             p, [&](float x, float y) { return sdSegment(x, y, c - 34, c + 6, c - 6, c + 34, 6); },
+             rgb(255, 190, 40));
+         shadowed(
+             p,
+             [&](float x, float y) { return sdSegment(x, y, c - 22, c + 22, c - 40, c + 40, 6); },
+             rgb(140, 90, 50));
+     }},
+    {"shop_prop_5",  // two soft wings
+     [](P& p, float c) {
+         for (float s : {-1.0f, 1.0f})
+             shadowed(
+                 p,
+                 [&](float x, float y) {
+                     return std::min({sdCircle(x, y, c + s * 26, c - 10, 22),
+                                      sdCircle(x, y, c + s * 40, c + 10, 18),
+                                      sdCircle(x, y, c + s * 20, c + 18, 16)});
+                 },
+                 rgb(235, 245, 255));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 4, 8); }, rgb(150, 190, 240));
+     }},
+    {"shop_prop_6",  // a shield of four coloured squares
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return sdPolygon(x, y,
+                                  {{c - 44, c - 44},
+                                   {c + 44, c - 44},
+                                   {c + 44, c + 4},
+                                   {c, c + 50},
+                                   {c - 44, c + 4}});
+             },
+             rgb(90, 100, 120));
+         const Rgba tiles[] = {rgb(255, 90, 90), rgb(90, 200, 120), rgb(90, 150, 255),
+                               rgb(255, 200, 60)};
+         for (int i = 0; i < 4; ++i) {
+             const float tx = c + (i % 2 ? 16 : -16), ty = c - 20 + (i / 2 ? 30 : 0);
+             p.fill([&](float x, float y) { return sdBox(x, y, tx, ty, 13, 13, 3); }, tiles[i]);
+         }
+     }},
+    {"shop_prop_7",  // a lantern glowing sea green
+     [](P& p, float c) {
+         p.fill([&](float x, float y) { return sdCircle(x, y, c, c + 6, 52); },
+                rgb(80, 230, 200, 0.25f));
+         p.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, c, c - 40, 12)) - 3; },
+                rgb(90, 80, 70));
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, c + 8, 28, 36, 12); },
+             rgb(90, 80, 70));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 8, 20, 28, 8); },
+                rgb(120, 255, 220));
+     }},
+    {"shop_prop_8",  // a backpack with a spring on the side
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, c + 8, 38, 44, 14); },
+             rgb(230, 140, 50));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, c + 24, 26, 16, 6); },
+                rgb(200, 110, 30));
+         p.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, c, c - 36, 14)) - 3; },
+                rgb(160, 90, 30));
+         for (float gy : {c - 4, c + 10, c + 24})
+             p.fill(
+                 [&](float x, float y) { return sdSegment(x, y, c + 40, gy, c + 52, gy + 7, 3); },
+                 rgb(150, 160, 175));
+     }},
+    // A jigsaw piece: the fragments of the shop's items.
+    {"shop_piece",
+     [](P& p, float c) {
+         auto piece = [&](float x, float y) {
+             return std::min({sdBox(x, y, c, c + 6, 36, 36, 8), sdCircle(x, y, c, c - 36, 14),
+                              sdCircle(x, y, c + 42, c + 6, 14)});
+         };
+         shadowed(p, piece, rgb(150, 90, 230));
+         p.fill([&](float x, float y) { return piece(x, y) + 6; }, rgb(190, 140, 255));
+     }},
+    // Follow-up tasks of the shop: merging, playing, watching.
+    {"shop_task_merge",
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c - 22, c, 20, 20, 6); },
+             rgb(90, 150, 255));
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c + 22, c, 20, 20, 6); },
+             rgb(90, 150, 255));
+         p.fill(
+             [&](float x, float y) {
+                 return std::min(sdSegment(x, y, c - 6, c, c + 6, c, 3),
+                                 sdSegment(x, y, c, c - 6, c, c + 6, 3));
+             },
+             kWhite);
+     }},
+    {"shop_task_game",
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdCircle(x, y, c, c, 46); }, rgb(60, 190, 100));
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{c - 14, c - 22}, {c + 24, c}, {c - 14, c + 22}});
+             },
+             kWhite);
+     }},
+    {"shop_task_video",
+     [](P& p, float c) {
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c - 8, c, 38, 28, 8); },
+             rgb(230, 90, 70));
+         p.fill(
+             [&](float x, float y) {
+                 return sdPolygon(x, y, {{c + 30, c}, {c + 54, c - 20}, {c + 54, c + 20}});
+             },
+             rgb(230, 90, 70));
+         p.fill([&](float x, float y) { return sdCircle(x, y, c - 8, c, 10); }, kWhite);
      }},
 };
 

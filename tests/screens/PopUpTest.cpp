@@ -51,9 +51,11 @@ TEST_F(PopUpTest, EveryPopUpOpensByNameHoldsTheClockAsItSaysAndClosesOnce) {
         EXPECT_EQ(ui().topPopUp(), p);
         EXPECT_TRUE(ui().anyPopUpActive());
         // The revive offer and game over come when the board has stopped: they hold nothing.
-        // The wheel and the check-in are home's: no game clock to hold.
+        // The wheel and the check-in are home's: no game clock to hold. The shop's success
+        // screen stands over the shop, which holds it.
         const bool holds = name != "RevivePanel" && name != "GameOverPanel" &&
-                           name != "newUserWindow" && name != "SpinPanel" && name != "DailyReward";
+                           name != "newUserWindow" && name != "SpinPanel" &&
+                           name != "DailyReward" && name != "RobloxSuccessPanel";
         EXPECT_EQ(game->board().isPause, holds);
         int thens = 0;
         EXPECT_TRUE(p->closeLeavingClock([&] { ++thens; }));

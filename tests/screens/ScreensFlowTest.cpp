@@ -711,6 +711,12 @@ TEST_F(ScreensTest, ATappedCashBubbleBurstsAndTheNextOneFollows) {
     tap("GamePanel/Bubble");
     seconds(0.6);
     EXPECT_EQ(ui->nowCashBubble, nullptr);
+    // The burst offers the bubble reward, which holds the game until it is closed.
+    untilShown("RobloxPuzzlePanel/Window");
+    EXPECT_TRUE(game->board().isPause);
+    untilStill();
+    tap("RobloxPuzzlePanel/Window/normalButton");
+    untilStill();
     EXPECT_FALSE(ui->anyPopUpActive());
     EXPECT_FALSE(game->board().isPause);
     seconds(5.5);

@@ -1,5 +1,8 @@
 #include "app/scene/screens/ScreenScene.h"
 
+#include "collections/RobloxPuzzlePanel.h"
+#include "collections/RobloxShopPanel.h"
+#include "collections/RobloxSuccessPanel.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -39,14 +42,30 @@ constexpr float kCanvasUnitsPerWorld = 128;
 // Every pop-up of the game, from the bottom of the pop-up layer to its top. A new pop-up is
 // one line here: the screen manager, Escape, the script runner's `show` and the screenshots
 // all find it through the registry it joins when it is made.
+// clang-format off
 constexpr PopUpBuilder kPopUps[] = {
-    &PausePanel::build,         &GameOverPanel::build,    &RevivePanel::build,
-    &BoomSkillPanel::build,     &MergeRewardPanel::build, &WithdrawPanel_Paypal::build,
-    &RatePanel::build,          &ClockSkillGuide::build,  &KnifeSkillGuide::build,
-    &NewUserWindowPanel::build, &SpinPanel::build,        &DailyReward::build,
-    &CasePanel::build,          &TaskPanel::build,        &CashRewardPanel::build,
-    &ChallengePanel::build,     &EffectsSample::build,
+    &PausePanel::build,
+    &GameOverPanel::build,
+    &RevivePanel::build,
+    &BoomSkillPanel::build,
+    &MergeRewardPanel::build,
+    &WithdrawPanel_Paypal::build,
+    &RatePanel::build,
+    &ClockSkillGuide::build,
+    &KnifeSkillGuide::build,
+    &NewUserWindowPanel::build,
+    &SpinPanel::build,
+    &DailyReward::build,
+    &CasePanel::build,
+    &TaskPanel::build,
+    &CashRewardPanel::build,
+    &ChallengePanel::build,
+    &EffectsSample::build,
+    &RobloxPuzzlePanel::build,
+    &RobloxShopPanel::build,
+    &RobloxSuccessPanel::build,
 };
+// clang-format on
 }  // namespace
 
 void buildLoadingPanel(ch::Node* canvas) {
@@ -74,7 +93,8 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     tac->homeBG = image(canvas, "homeBG", "ui/plain", {0, 0}, {kScreenW * 1.5f, kScreenH * 1.5f},
                         colors::night);
     tac->homeBG->image()->raycastTarget = true;
-    scene.rewards = canvas->addBehaviour<RewardScreens>();
+    auto* rewardScreens = canvas->addBehaviour<RewardScreens>();
+    scene.rewards = rewardScreens;
     ScreenContext context{.canvas = canvas, .settings = &settings};
     ui->gamePanel = GamePanel::build(context);
     context.gamePanel = ui->gamePanel;
@@ -97,6 +117,7 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     ui->WindowGroup = windows;
     context.windowGroup = windows;
     for (PopUpBuilder build : kPopUps) build(context);
+    rewardScreens->openRobloxPuzzlePanel = [ui] { ui->open<RobloxPuzzlePanel>(); };
     GamePanel* gp = ui->gamePanel->getBehaviour<GamePanel>();
 
     // Skill animations play over everything, outside the pop-up layer: their end resumes
