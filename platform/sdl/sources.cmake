@@ -6,6 +6,7 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/GeneratedArt.cpp
   platform/sdl/MixerAudio.cpp
   platform/sdl/PngFile.cpp
+  platform/sdl/PuzzleArt.cpp
   platform/sdl/RedrawTracker.cpp
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SdlWindow.cpp
