@@ -4,7 +4,9 @@
 #include "screens/UIManager.h"
 
 void RewardScreens::ShowCashRewardPanel(CashOrigin, int) {}
-void RewardScreens::ShowPuzzleRewardPanel(int) {}
+void RewardScreens::ShowPuzzleRewardPanel(int count) {
+    if (puzzleReward) puzzleReward(count);
+}
 void RewardScreens::ShowRobloxPuzzleRewardPanel() {}
 
 void RewardScreens::ShowMergeRewardPanel(int number, int gold) {

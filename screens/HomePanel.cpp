@@ -59,6 +59,10 @@ void HomePanel::start() {
             .setLoops(-1, ch::LoopType::Yoyo)
             .setTarget(this);
     screens::onClick(PlayButton, [this] { playAction(); });
+    screens::onClick(PackageButton, [this] {
+        if (auto* ui = UIManager::instance(engine())) ui->showPackagePanel();
+        screens::sendEvent(engine(), 1221);
+    });
     if (!screens::guideFinished(engine())) {
         // The guide's first game: straight onto the board at level 1.
         node()->setActive(false);

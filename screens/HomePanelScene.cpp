@@ -58,8 +58,11 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         if (std::string(name) == "GoldAddButton") home->GoldAddButton = b;
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }
+    // The collection's button, its red dot on it.
+    home->PackageButton->localPosition = {250, -430, 0};
+    home->PackageButton->setActive(true);
     home->packageRedPoint =
-        image(panel, "packageRedPoint", "ui/circle", {40, -380}, {24, 24}, colors::red);
+        image(home->PackageButton, "packageRedPoint", "ui/circle", {40, 40}, {26, 26}, colors::red);
     home->packageRedPoint->setActive(false);
     text(panel, "Hint", "Drag a cube onto its twin to merge", {0, -420}, 28,
          {0.72f, 0.77f, 0.95f, 1});

@@ -89,6 +89,8 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void showBoomBubble() override;
     bool anyPopUpActive() const override;
     void showTapToPlay();
+    // The package screen (its layer is above this one: reached by its name).
+    void showPackagePanel();
 
   private:
     std::vector<PopUp*> popUps_;

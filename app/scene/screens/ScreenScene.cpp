@@ -1,5 +1,7 @@
 #include "app/scene/screens/ScreenScene.h"
 
+#include "collections/PackagePanel.h"
+#include "collections/PuzzleRewardPanel.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -36,7 +38,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
     &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
     &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &TaskPanel::build,
+    &TaskPanel::build,       &PackagePanel::build,     &PuzzleRewardPanel::build,
 };
 }  // namespace
 
@@ -65,7 +67,8 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     tac->homeBG = image(canvas, "homeBG", "ui/plain", {0, 0}, {kScreenW * 1.5f, kScreenH * 1.5f},
                         colors::night);
     tac->homeBG->image()->raycastTarget = true;
-    scene.rewards = canvas->addBehaviour<RewardScreens>();
+    auto* rewardScreens = canvas->addBehaviour<RewardScreens>();
+    scene.rewards = rewardScreens;
     ScreenContext context{.canvas = canvas, .settings = &settings};
     ui->gamePanel = GamePanel::build(context);
     context.gamePanel = ui->gamePanel;
@@ -88,6 +91,8 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     ui->WindowGroup = windows;
     context.windowGroup = windows;
     for (PopUpBuilder build : kPopUps) build(context);
+    // The board's puzzle markers open the collections' reward pop-up, a layer above rewards.
+    rewardScreens->puzzleReward = [ui](int count) { ui->open<PuzzleRewardPanel>(count); };
     GamePanel* gp = ui->gamePanel->getBehaviour<GamePanel>();
 
     // Skill animations play over everything, outside the pop-up layer: their end resumes
