@@ -48,8 +48,11 @@ Col harbourDusk(float u, float v) {
         const float height = 0.1f + 0.05f * hash(cell, 2);
         const float roof = horizon - height - 0.04f * (1 - std::fabs(local - 0.5f) * 2);
         if (u < 0.5f && v > roof && local > 0.06f && local < 0.94f) {
-            const Col fronts[] = {{0.93f, 0.45f, 0.38f}, {0.98f, 0.8f, 0.4f}, {0.4f, 0.66f, 0.8f},
-                                  {0.95f, 0.95f, 0.9f}, {0.55f, 0.75f, 0.5f}};
+            const Col fronts[] = {{0.93f, 0.45f, 0.38f},
+                                  {0.98f, 0.8f, 0.4f},
+                                  {0.4f, 0.66f, 0.8f},
+                                  {0.95f, 0.95f, 0.9f},
+                                  {0.55f, 0.75f, 0.5f}};
             c = fronts[static_cast<int>(cell) % 5];
             if (v < horizon - height) c = {0.55f, 0.25f, 0.25f};
             const float wx = std::fmod(local * 3, 1.0f), wy = std::fmod((v - roof) * 40, 1.0f);
@@ -64,7 +67,8 @@ Col harbourDusk(float u, float v) {
         const float path = std::exp(-std::pow((u - 0.68f) / (0.05f + d * 0.12f), 2.0f));
         if (ripple > 0.2f) c = mix(c, {1.0f, 0.75f, 0.45f}, path * 0.9f);
         // A boat with a red sail on the water.
-        const float hull = std::max(std::fabs(u - 0.3f) - 0.09f + (v - 0.7f) * 0.8f, std::fabs(v - 0.72f) - 0.02f);
+        const float hull =
+            std::max(std::fabs(u - 0.3f) - 0.09f + (v - 0.7f) * 0.8f, std::fabs(v - 0.72f) - 0.02f);
         c = mix(c, {0.2f, 0.12f, 0.16f}, inside(hull));
         const float sail = std::max({0.3f - u, v - 0.69f, (u - 0.3f) * 1.6f - (0.69f - v)});
         if (v < 0.7f && v > 0.55f) c = mix(c, {0.92f, 0.3f, 0.28f}, inside(sail));
@@ -103,11 +107,16 @@ Col mountainLake(float u, float v) {
 }
 
 Col wavesAndDiscs(float u, float v) {
-    const Col palette[] = {{0.98f, 0.5f, 0.45f}, {0.99f, 0.78f, 0.45f}, {0.3f, 0.7f, 0.68f},
-                           {0.2f, 0.36f, 0.55f}, {0.96f, 0.92f, 0.84f}};
+    const Col palette[] = {{0.98f, 0.5f, 0.45f},
+                           {0.99f, 0.78f, 0.45f},
+                           {0.3f, 0.7f, 0.68f},
+                           {0.2f, 0.36f, 0.55f},
+                           {0.96f, 0.92f, 0.84f}};
     // Bands of waves, each its own colour.
     const float wave = v * 7 + 0.35f * std::sin(u * 12.566f + std::floor(v * 7) * 1.7f);
-    Col c = palette[static_cast<int>(std::floor(wave)) % 4 < 0 ? 0 : static_cast<int>(std::floor(wave)) % 4];
+    Col c = palette[static_cast<int>(std::floor(wave)) % 4 < 0
+                        ? 0
+                        : static_cast<int>(std::floor(wave)) % 4];
     // Discs on a loose grid, with a ring each.
     const float gx = u * 4, gy = v * 4;
     const float cx = std::floor(gx) + 0.5f, cy = std::floor(gy) + 0.5f;
@@ -121,27 +130,32 @@ Col wavesAndDiscs(float u, float v) {
 }
 
 Col lighthouseNight(float u, float v) {
-    Col c = mix({0.05f, 0.07f, 0.2f}, {0.2f, 0.22f, 0.45f}, v / 0.62f);
-    if (hash(std::floor(u * 120), std::floor(v * 120)) > 0.985f && v < 0.55f) c = {1, 1, 0.9f};
-    const float moon = std::hypot(u - 0.2f, v - 0.18f);
-    c = mix(c, {0.98f, 0.96f, 0.82f}, inside(moon - 0.06f));
-    c = mix(c, {0.05f, 0.07f, 0.2f}, inside(std::hypot(u - 0.225f, v - 0.165f) - 0.055f) * inside(moon - 0.06f));
+    const Col sky = mix({0.05f, 0.07f, 0.2f}, {0.2f, 0.22f, 0.45f}, v / 0.62f);
+    Col c = sky;
+    if (hash(std::floor(u * 200), std::floor(v * 200)) > 0.99f && v < 0.55f) c = {1, 1, 0.9f};
+    // A crescent: the moon's disc less a disc of sky beside it.
+    const float moon = inside(std::hypot(u - 0.2f, v - 0.18f) - 0.06f) *
+                       (1 - inside(std::hypot(u - 0.225f, v - 0.165f) - 0.05f));
+    c = mix(c, {0.98f, 0.96f, 0.82f}, moon);
     // The beam from the lamp, a wedge to the left.
     const float lampX = 0.72f, lampY = 0.3f;
     const float angle = std::atan2(v - lampY, lampX - u);
-    if (u < lampX && std::fabs(angle) < 0.12f) c = mix(c, {1.0f, 0.95f, 0.65f}, 0.45f * (1 - (lampX - u)));
+    if (u < lampX && std::fabs(angle) < 0.12f)
+        c = mix(c, {1.0f, 0.95f, 0.65f}, 0.45f * (1 - (lampX - u)));
     // Rocks, the tower in red and white bands, its lamp.
     const float rock = 0.62f - 0.05f * std::sin(u * 9) - 0.03f * std::sin(u * 23);
     if (v > rock && u > 0.45f) c = {0.12f, 0.12f, 0.18f};
     const float half = 0.045f + (v - 0.3f) * 0.09f;
     if (v > 0.32f && v < rock + 0.02f && std::fabs(u - lampX) < half)
-        c = static_cast<int>((v - 0.32f) * 22) % 2 ? Col{0.95f, 0.95f, 0.95f} : Col{0.85f, 0.22f, 0.22f};
+        c = static_cast<int>((v - 0.32f) * 22) % 2 ? Col{0.95f, 0.95f, 0.95f}
+                                                   : Col{0.85f, 0.22f, 0.22f};
     if (std::fabs(u - lampX) < 0.05f && v > 0.26f && v < 0.32f) c = {1.0f, 0.92f, 0.5f};
     if (std::fabs(u - lampX) < 0.065f && v > 0.24f && v < 0.26f) c = {0.15f, 0.15f, 0.2f};
     if (v > 0.62f && (u <= 0.45f || v > rock)) {
         const float d = (v - 0.62f) / 0.38f;
         c = mix({0.12f, 0.18f, 0.4f}, {0.04f, 0.06f, 0.16f}, d);
-        if (std::sin(v * 160 + std::sin(u * 25) * 2) > 0.7f) c = mix(c, {0.5f, 0.6f, 0.9f}, 0.4f * (1 - d));
+        if (std::sin(v * 160 + std::sin(u * 25) * 2) > 0.7f)
+            c = mix(c, {0.5f, 0.6f, 0.9f}, 0.4f * (1 - d));
         if (std::fabs(u - 0.2f) < 0.04f + d * 0.1f && std::sin(v * 200) > 0.3f)
             c = mix(c, {0.98f, 0.96f, 0.82f}, 0.5f);
     }
@@ -167,7 +181,9 @@ SDL_Surface* paint(int w, int h, const std::function<Col(float, float)>& f) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Col c = f((x + 0.5f) / w, (y + 0.5f) / h);
-            auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            auto b = [](float v) {
+                return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            };
             px[y * stride + x] = SDL_MapRGBA(s->format, b(c.r), b(c.g), b(c.b), 255);
         }
     SDL_UnlockSurface(s);
@@ -189,7 +205,8 @@ SDL_Surface* frame(int n) {
 }  // namespace
 
 SDL_Surface* makePuzzleSurface(const std::string& picture) {
-    if (picture.rfind("PuzzleFrame/", 0) == 0) return frame(std::max(2, std::atoi(picture.c_str() + 12)));
+    if (picture.rfind("PuzzleFrame/", 0) == 0)
+        return frame(std::max(2, std::atoi(picture.c_str() + 12)));
     if (picture.rfind("Backgroud/BG_", 0) == 0) {
         // The picture behind the board: its middle at the board's shape, dimmed so the cubes
         // stay the first thing seen.
