@@ -72,11 +72,22 @@ void BlocksBar::onEnable() {
     isFirstOpen = false;
 }
 
+// Only the rows in the view's window show: the current row in the middle.
+void BlocksBar::update(float) {
+    if (!Content) return;
+    const float window = kRowStep * kRowsShown / 2 + 1;
+    for (ch::Node* row : Content->children()) {
+        const float y = Content->localPosition.y + row->localPosition.y;
+        row->setActive(y <= window && y >= -window);
+    }
+}
+
 void BlocksBar::showSwitch() {
     if (UseSkinImage && UseSkinImage->image()) {
         const bool on = SaveDataManger::of(engine()).GetBool(Config::bl_useskin);
         UseSkinImage->image()->picture = on ? "icon/check" : "icon/close";
-        UseSkinImage->image()->color = on ? ch::Color{0.3f, 0.78f, 0.43f, 1} : ch::Color{0.6f, 0.63f, 0.7f, 1};
+        UseSkinImage->image()->color =
+            on ? ch::Color{0.3f, 0.78f, 0.43f, 1} : ch::Color{0.6f, 0.63f, 0.7f, 1};
     }
 }
 
@@ -92,7 +103,8 @@ void BlocksBar::initBlocks() {
         screens::setActive(cell.lockObj, !have);
         screens::setActive(cell.blockImage, have);
         if (have && cell.blockImage && cell.blockImage->image())
-            cell.blockImage->image()->picture = "Blocks/" + std::to_string(owned[static_cast<size_t>(c)] + 1);
+            cell.blockImage->image()->picture =
+                "Blocks/" + std::to_string(owned[static_cast<size_t>(c)] + 1);
     }
     if (count <= package::kMostSkins)
         if (BlockItem next = getBlocksItem(count); next.boardImage && next.boardImage->image())
@@ -102,7 +114,8 @@ void BlocksBar::initBlocks() {
 void BlocksBar::switchButton() {
     const SaveDataManger save = SaveDataManger::of(engine());
     if (save.GetInt(Config::bl_unlock_count) >= package::kMostSkins) {
-        for (ch::Node* b : {gold_btn, frag_btn, nogold_btn, adfrag_btn}) screens::setActive(b, false);
+        for (ch::Node* b : {gold_btn, frag_btn, nogold_btn, adfrag_btn})
+            screens::setActive(b, false);
         return;
     }
     const int g = package::blockGoldPrice(blockData, save.GetInt(Config::bl_goldcount));
@@ -211,13 +224,15 @@ void BlocksBar::unlockBlock() {
                     1)
                 .setTarget(face)
                 .onComplete([this, face, count] {
-                    if (auto* tasks = TaskDataManager::instance(engine())) tasks->unlockPuzzle("block");
+                    if (auto* tasks = TaskDataManager::instance(engine()))
+                        tasks->unlockPuzzle("block");
                     face->image()->floatParams.erase("_LightPower");
                     face->image()->floatParams.erase("_LightOffset");
                     screens::setActive(newEffect, false);
                     if (auto* pm = PackageManager::instance(engine())) pm->canClose = true;
                     if (count % 3 == 0) {
-                        GameOutlets::of(engine()).rewards->ShowCashRewardPanel(CashOrigin::Package, 1);
+                        GameOutlets::of(engine()).rewards->ShowCashRewardPanel(CashOrigin::Package,
+                                                                               1);
                         after(0.3, [this] {
                             screens::setText(cashHaveCountText, "0");
                             screens::setText(cashNeedCountText, "/3");

@@ -20,11 +20,12 @@ struct BlockItem {
 
 class BlocksBar : public ch::Behaviour {
   public:
+    static constexpr float kRowStep = 110;  // a page: one row of six
+    static constexpr int kRowsShown = 3;    // the current row, one above and one below
     // Set with the scene.
     ch::Node* Content = nullptr;  // child r is row r, its child c is cell 6 r + c
     BlockScrollPageTool* blockScroll = nullptr;
-    ch::Node *gold_btn = nullptr, *frag_btn = nullptr, *nogold_btn = nullptr,
-             *adfrag_btn = nullptr;
+    ch::Node *gold_btn = nullptr, *frag_btn = nullptr, *nogold_btn = nullptr, *adfrag_btn = nullptr;
     ch::Node* UseSkinImage = nullptr;  // the switch's picture
     ch::Node* useSkinButton = nullptr;
     ch::Node* newEffect = nullptr;
@@ -36,6 +37,7 @@ class BlocksBar : public ch::Behaviour {
 
     void start() override;
     void onEnable() override;
+    void update(float dt) override;
 
     void unlockBlockWithGold();
     void unlockBlockWithFrag();

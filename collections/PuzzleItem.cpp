@@ -82,8 +82,8 @@ void PuzzleItem::unlockRandomPiece() {
     canUnlock = false;
     PackageManager* pm = PackageManager::instance(engine());
     if (pm) pm->canClose = false;
-    const int index =
-        candidates[static_cast<size_t>(engine().random().range(0, static_cast<int>(candidates.size()) - 1))];
+    const int index = candidates[static_cast<size_t>(
+        engine().random().range(0, static_cast<int>(candidates.size()) - 1))];
     // Stored before it flies: a piece in flight is owned if the game stops.
     have.push_back(index);
     save.SetIntArray(Config::pz_have + id, have);

@@ -19,7 +19,7 @@ class PuzzleItem : public ch::Behaviour {
     // Set with the scene.
     ch::Node* puzzleBG = nullptr;   // the frame or the finished picture; pieces are its children
     ch::Node* lockImage = nullptr;  // shown while the picture is locked
-    float pageWidth = 520;          // the side of puzzleBG, interface units
+    float pageWidth = 460;          // the side of puzzleBG, interface units
 
     PackageData packageData;
     std::string id;

@@ -109,7 +109,7 @@ void PuzzleRewardPanel::fly(int pieces, std::function<void()> last) {
                             : from + ch::Vec3{0, -3, 0};
     auto left = std::make_shared<int>(pieces);
     for (int i = 0; i < pieces; ++i) {
-        ch::Node* piece = ui::image(layer, "FlyingPiece", "marker_puzzle", {0, 0}, {90, 90});
+        ch::Node* piece = ui::image(layer, "FlyingPiece", "icon/piece", {0, 0}, {90, 90});
         piece->setWorldPosition(from);
         auto& tw = e.tweens();
         tw.scale(piece, {0.6f, 0.6f, 1}, 0.6).setDelay(0.08 * i).setTarget(piece);
@@ -133,14 +133,15 @@ ch::Node* PuzzleRewardPanel::build(const ScreenContext& context) {
     ch::Node* w = popUpCard(p, {580, 720}, "Puzzle pieces!", colors::purple);
     rp->Window = w;
     rp->lightImage = image(w, "lightImage", "ui/glow", {0, 150}, {360, 360}, colors::gold);
-    rp->numberImage = image(w, "numberImage", "marker_puzzle", {0, 150}, {170, 170});
+    rp->numberImage = image(w, "numberImage", "icon/piece", {0, 150}, {170, 170});
     rp->puzzleImage = group(w, "puzzleImage", {0, 150});
     rp->rewardPuzzleText = text(w, "rewardPuzzleText", "+1", {0, -10}, 54, colors::ink);
     rp->adButton = button(w, "adButton", "ui/pill_button", {0, -140}, {420, 110}, colors::magenta);
     image(rp->adButton, "Icon", "icon/video", {-130, 3}, {66, 66});
     rp->adButtonText = text(rp->adButton, "adButtonText", "2", {10, 3}, 42);
-    image(rp->adButton, "Piece", "marker_puzzle", {110, 3}, {60, 60});
-    rp->normalButton = labelButton(w, "normalButton", "Collect", {0, -265}, {420, 100}, colors::green);
+    image(rp->adButton, "Piece", "icon/piece", {110, 3}, {60, 60});
+    rp->normalButton =
+        labelButton(w, "normalButton", "Collect", {0, -265}, {420, 100}, colors::green);
     rp->freeButton = labelButton(w, "freeButton", "Free!", {0, -200}, {420, 120}, colors::green);
     rp->flyLayer = context.canvas;
     rp->gamePanel = context.gamePanel;

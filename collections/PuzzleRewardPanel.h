@@ -16,8 +16,8 @@ class PuzzleRewardPanel : public PopUp {
     ch::Node* adButton = nullptr;
     ch::Node* freeButton = nullptr;
     ch::Node* adButtonText = nullptr;
-    ch::Node* puzzleImage = nullptr;  // where the pieces fly from
-    ch::Node* flyLayer = nullptr;     // the screen canvas
+    ch::Node* puzzleImage = nullptr;    // where the pieces fly from
+    ch::Node* flyLayer = nullptr;       // the screen canvas
     ch::Node* packageButton = nullptr;  // the game screen's, where they fly to
     ch::Node* gamePanel = nullptr;
 

@@ -43,8 +43,8 @@ void ThemesBar::buildPages() {
         item->puzzleBG = ui::image(pageNode, "puzzleBG", "PuzzleFrame/2", {0, 0},
                                    {item->pageWidth, item->pageWidth});
         item->lockImage = ui::group(pageNode, "lockImage");
-        ui::image(item->lockImage, "Shade", "ui/round", {0, 0},
-                  {item->pageWidth, item->pageWidth}, {0.08f, 0.09f, 0.15f, 0.72f});
+        ui::image(item->lockImage, "Shade", "ui/round", {0, 0}, {item->pageWidth, item->pageWidth},
+                  {0.08f, 0.09f, 0.15f, 0.72f});
         ui::image(item->lockImage, "Lock", "icon/lock", {0, 20}, {150, 150});
         ui::text(item->lockImage, "Hint", "Finish the picture before", {0, -110}, 30);
         item->initPuzzleItem(p.id);
@@ -88,9 +88,11 @@ void ThemesBar::onEnable() {
             const SaveDataManger save = SaveDataManger::of(engine());
             for (size_t i = 0; i < puzzleDataList.size(); ++i) {
                 const PackageData& p = puzzleDataList[i];
-                if (save.GetBool(Config::pz_unlock + p.id) && !save.GetBool(Config::pz_finish + p.id)) {
+                if (save.GetBool(Config::pz_unlock + p.id) &&
+                    !save.GetBool(Config::pz_finish + p.id)) {
                     const int n = package::jigsawOf(p);
-                    setCounter(static_cast<int>(save.GetIntArray(Config::pz_have + p.id).size()), n * n);
+                    setCounter(static_cast<int>(save.GetIntArray(Config::pz_have + p.id).size()),
+                               n * n);
                     if (scrollTool) scrollTool->SetPositionFromIndex(static_cast<int>(i), false);
                     return;
                 }
@@ -127,7 +129,8 @@ void ThemesBar::switchButton() {
         buttonChange({});
         return;
     }
-    const int g = package::themeGoldPrice(item->packageData, save.GetInt(Config::pz_gold_count + id));
+    const int g =
+        package::themeGoldPrice(item->packageData, save.GetInt(Config::pz_gold_count + id));
     const int f = package::themeFragPrice(item->packageData);
     for (ch::Node* b : {gold_btn, nogold_btn})
         if (b) screens::setText(b->find("Price"), std::to_string(g));
@@ -222,7 +225,8 @@ void ThemesBar::finishPuzzle(const std::string& id) {
                 after(0.5, [this, next] {
                     const int target = (scrollTool ? scrollTool->targetIndex : 0) + 1;
                     if (scrollTool)
-                        scrollTool->SetPositionFromIndex(target, true, [this, next] { unlockNext(next); });
+                        scrollTool->SetPositionFromIndex(target, true,
+                                                         [this, next] { unlockNext(next); });
                     else
                         unlockNext(next);
                 });
@@ -241,7 +245,9 @@ void ThemesBar::unlockNext(const std::string& next) {
         if (PuzzleItem* item = page(i)) item->unlockPuzzle(next);
         if (!tuning::cashHidden(engine())) {
             ch::Engine& e = engine();
-            auto pay = [&e] { GameOutlets::of(e).rewards->ShowCashRewardPanel(CashOrigin::Package, 1); };
+            auto pay = [&e] {
+                GameOutlets::of(e).rewards->ShowCashRewardPanel(CashOrigin::Package, 1);
+            };
             if (i == 1)
                 pay();
             else

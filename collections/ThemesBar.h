@@ -20,8 +20,8 @@ class ThemesBar : public ch::Behaviour {
     // Set with the scene.
     ch::Node* content = nullptr;  // the pages
     ScrollPageTool* scrollTool = nullptr;
-    ch::Node *gold_btn = nullptr, *frag_btn = nullptr, *nogold_btn = nullptr,
-             *adfrag_btn = nullptr, *use_btn = nullptr, *unuse_btn = nullptr;
+    ch::Node *gold_btn = nullptr, *frag_btn = nullptr, *nogold_btn = nullptr, *adfrag_btn = nullptr,
+             *use_btn = nullptr, *unuse_btn = nullptr;
     ch::Node* NewUserMask = nullptr;
     ch::Node* NewUserHand = nullptr;
     ch::Node* counter = nullptr;  // the parent of the two counter texts

@@ -54,9 +54,9 @@ TEST_F(PackageScreens, TheFirstPictureStartsWithItsTopLeftAndBottomRightPieces) 
     ASSERT_NE(bg->find("Piece0"), nullptr);
     ASSERT_NE(bg->find("Piece3"), nullptr);
     EXPECT_EQ(bg->find("Piece1"), nullptr);
-    // Slot of piece 3 (column 1, row 1) on a 520 frame: right and below the centre.
-    EXPECT_FLOAT_EQ(bg->find("Piece3")->localPosition.x, 130);
-    EXPECT_FLOAT_EQ(bg->find("Piece3")->localPosition.y, -130);
+    // Slot of piece 3 (column 1, row 1) on a 460 frame: right and below the centre.
+    EXPECT_FLOAT_EQ(bg->find("Piece3")->localPosition.x, 115);
+    EXPECT_FLOAT_EQ(bg->find("Piece3")->localPosition.y, -115);
     EXPECT_EQ(bg->find("Piece3")->image()->picture, "PuzzleImage/theme_1#300,0,300");
     EXPECT_TRUE(shown(kTheme + "ScrollView/Content/Page2/lockImage"));
     EXPECT_EQ(calls("PostEventScript.SendEvent 1221"), 0);
