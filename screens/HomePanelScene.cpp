@@ -59,7 +59,7 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }
     // The collection's button, its red dot on it.
-    home->PackageButton->localPosition = {250, -430, 0};
+    home->PackageButton->localPosition = {0, -540, 0};
     home->PackageButton->setActive(true);
     home->packageRedPoint =
         image(home->PackageButton, "packageRedPoint", "ui/circle", {40, 40}, {26, 26}, colors::red);
