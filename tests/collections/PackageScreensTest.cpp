@@ -13,6 +13,7 @@
 #include "collections/ThemesBar.h"
 #include "engine/Node.h"
 #include "screens/UIManager.h"
+#include "tests/harness/Harness.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace {
@@ -123,6 +124,30 @@ TEST_F(PackageScreens, TheFirstRewardIsFreeAndItsGuideEndsWithThePictureOnTheBoa
     for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
     startGame();
     EXPECT_EQ(CubeManager::instance(game->engine())->boardTheme, "Backgroud/BG_theme_1");
+}
+
+TEST_F(PackageScreens, WithCashHiddenTheFirstPictureClosesTheScreenAndTheGameGoesOn) {
+    launchLoaded(
+        configWith([](nlohmann::json&, nlohmann::json& data) { data["apple_pie"] = "apple"; }));
+    startGame();
+    CubeManager* cm = CubeManager::instance(game->engine());
+    GameOutlets::of(game->engine()).rewards->ShowPuzzleRewardPanel(1);
+    untilStill();
+    tap("PuzzleRewardPanel/Window/freeButton");
+    untilShown("PackagePanel/Window");
+    untilStill();
+    EXPECT_FALSE(shown(kTheme + "Counter"));  // no cash reward to count towards
+    for (int i = 0; i < 2; ++i) {
+        tap(kTheme + "frag_btn");
+        untilStill();
+    }
+    seconds(3);
+    untilHidden("PackagePanel");
+    EXPECT_FALSE(ui()->IsFirstPackage);
+    EXPECT_TRUE(save.GetBool("pz_unlocktheme_2"));
+    EXPECT_EQ(calls("UIManager.ShowCashRewardPanel"), 0);
+    EXPECT_FALSE(cm->isPause);
+    EXPECT_EQ(cm->boardTheme, "Backgroud/BG_theme_1");
 }
 
 TEST_F(PackageScreens, LaterRewardsPayTheirCountPlainAndDoubleForAVideo) {
