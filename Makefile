@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz test-release test-web bench shots format clean web web-deps web-build serve-web
+.PHONY: all deps build run test test-main test-asan test-fuzz fuzz test-release test-web bench shots format clean web web-deps web-build serve-web
 
 all: build
 
@@ -46,6 +46,12 @@ test-fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake -S . -B $(FUZZ_BUILD) -DCH_WERROR=ON > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# A longer run, of every target or of FUZZ_TARGETS ("store server"): make fuzz FUZZ_SECONDS=1800
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_BUILD) -DCH_WERROR=ON > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Release builds as a user makes them, with g++ and with clang, warnings as errors: an
 # optimiser's new warning or a second compiler's error is caught here, not by a packager.
@@ -90,7 +96,7 @@ serve-web:
 	./scripts/serve-web $(WEB_BUILD)/site $(or $(PORT),8000)
 
 bench: build
-	./scripts/run-benchmarks $(BUILD)
+	./scripts/run-benchmarks $(BUILD) $(WEB_BUILD)/site
 
 shots: build
 	./scripts/make-shots $(BUILD)

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "backend/CashTiers.h"
 #include "backend/ConfigRecords.h"
 #include "backend/PackagedResources.h"
 #include "storage/TextFile.h"
@@ -22,6 +23,7 @@ std::string readError(const std::string& name, const std::string& text) {
     if (name == "ShopData") return readPackageList(text).error;
     if (name == "DailyRewardData" || name.rfind("DailyRewardData_", 0) == 0)
         return readDailyBonusList(text).error;
+    if (name == "CashTiers") return readCashTiers(text).error;
     if (nlohmann::json::parse(text, nullptr, false).is_discarded()) return "not a JSON document";
     return {};
 }
@@ -41,7 +43,7 @@ std::string checkPackagedResources() {
         const std::string error = text ? readError(name, *text) : "cannot be read";
         if (!error.empty()) return fmt::format("{}: {}", it->path().string(), error);
     }
-    for (const char* needed : {"LocationData", "ShopData", "DailyRewardData"})
+    for (const char* needed : {"LocationData", "ShopData", "DailyRewardData", "CashTiers"})
         if (!seen.count(needed)) return fmt::format("{}/{}.json: missing", dir.string(), needed);
     return {};
 }

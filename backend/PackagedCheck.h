@@ -7,7 +7,8 @@ namespace ch {
 
 // Empty when every packaged document in the folder reads with its reader (LocationData as a
 // configuration document, ShopData as item packages, DailyRewardData and each of its
-// language variants as daily tasks, any other .json file as JSON); else what is wrong, with
+// language variants as daily tasks, CashTiers as the
+// withdrawal tiers, any other .json file as JSON); else what is wrong, with
 // the file's path.
 std::string checkPackagedResources();
 

@@ -4,6 +4,7 @@ set(BACKEND_SOURCES
   backend/AttributionManager.cpp
   backend/BackendContext.cpp
   backend/BackendStatus.cpp
+  backend/CashTiers.cpp
   backend/ConfigRecords.cpp
   backend/HttpClient.cpp
   backend/MessageCenterLogic.cpp

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the game's window costs, at 450x800 on a private X server (Xvfb), against its budgets:
-#   first drawn frame after exec <= 150 ms, CPU per frame in play <= 2 ms,
-#   idle window <= 5 % of a core, resident memory after ten minutes of play <= 60 MB.
+#   first drawn frame after exec <= 150 ms, CPU per drawn frame in play <= 2 ms (the mean,
+#   and the 95th percentile over a run that ends on the knife's pop-up turning its rays),
+#   idle window <= 2 % of a core, resident memory after ten minutes of play <= 60 MB.
 # Usage: bench/window-cost.sh [BUILD] (default build). SOAK_SECONDS=600 sets the length of
 # the memory run (shorter runs are reported as such). Runs on at most 4 cores.
+# WINDOW_COST_JSON=FILE also writes the figures there as JSON (scripts/run-benchmarks).
 set -euo pipefail
 build=${1:-build}
 soak=${SOAK_SECONDS:-600}
@@ -46,13 +48,16 @@ for i in 1 2 3 4 5; do
 done
 first_ms=$(printf '%s\n' "${firsts[@]}" | sort -n | sed -n 3p)
 
-# 2. Play: a bot plays for 30 s; the mean CPU of a drawn frame (tick, drawing and present).
-"${run[@]}" --data-dir "$played" --bot greedy --frames 1800 --stats "$tmp/play.json" 2>/dev/null
+# 2. Play: a bot plays for 130 s; the CPU of a drawn frame (tick, drawing and present). It
+# plays the first 90 s or so; then the knife's guide pop-up waits for a tap (the bot does not
+# take it) with its rays turning, a quarter of the frames.
+"${run[@]}" --data-dir "$played" --bot greedy --frames 7800 --stats "$tmp/play.json" 2>/dev/null
 play=$(cat "$tmp/play.json")
 drawn=$(section "$play" drawn)
 play_ms=$(field "$drawn" cpu_ms_mean)
 play_p95=$(field "$drawn" cpu_ms_p95)
 play_frames=$(field "$drawn" frames)
+play_max=$(field "$drawn" cpu_ms_max)
 
 # 3. Idle: the window left alone (a fresh folder: the guided first game waits for its first
 # move; a played-in folder: the board waits for the player), CPU over 10 s after 3 s.
@@ -89,9 +94,15 @@ verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b) ? "ok" : "OVER" }'; 
 printf '%-34s %10s %10s  %s\n' "figure (450x800)" measured budget verdict
 printf '%-34s %10s %10s  %s\n' "first drawn frame after exec (ms)" "$first_ms" 150 "$(verdict "$first_ms" 150)"
 printf '%-34s %10s %10s  %s\n' "CPU per drawn frame in play (ms)" "$play_ms" 2 "$(verdict "$play_ms" 2)"
-printf '%-34s %10s %10s  %s\n' "  p95, frames drawn of 1800" "$play_p95" "" "$play_frames"
-printf '%-34s %10s %10s  %s\n' "idle, guided game waiting (%)" "$idle_fresh" 5 "$(verdict "$idle_fresh" 5)"
-printf '%-34s %10s %10s  %s\n' "idle, board waiting (%)" "$idle_played" 5 "$(verdict "$idle_played" 5)"
+printf '%-34s %10s %10s  %s\n' "  p95, with the knife pop-up (ms)" "$play_p95" 2 "$(verdict "$play_p95" 2)"
+printf '%-34s %10s %10s  %s\n' "  max; frames drawn of 7800" "$play_max" "" "$play_frames"
+printf '%-34s %10s %10s  %s\n' "idle, guided game waiting (%)" "$idle_fresh" 2 "$(verdict "$idle_fresh" 2)"
+printf '%-34s %10s %10s  %s\n' "idle, board waiting (%)" "$idle_played" 2 "$(verdict "$idle_played" 2)"
 printf '%-34s %10s %10s  %s\n' "RSS after ${soak}s of play (MB)" "$((rss / 1024))" 60 "$(verdict $((rss / 1024)) 60)"
 printf '%-34s %10s\n' "  peak RSS (MB)" "$((peak / 1024))"
+if [ -n "${WINDOW_COST_JSON:-}" ]; then
+  printf '{"first_frame_ms": %s, "play_frame_ms": %s, "play_frame_p95_ms": %s, "play_frame_max_ms": %s, "idle_guided_pct": %s, "idle_board_pct": %s, "rss_mb": %s, "soak_s": %s}\n' \
+    "$first_ms" "$play_ms" "$play_p95" "$play_max" "$idle_fresh" "$idle_played" \
+    "$((rss / 1024))" "$soak" >"$WINDOW_COST_JSON"
+fi
 echo "first starts (ms): ${firsts[*]}"

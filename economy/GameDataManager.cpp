@@ -7,6 +7,7 @@
 #include "backend/ConfigRecords.h"
 #include "backend/NetInfoMgr.h"
 #include "backend/Tuning.h"
+#include "economy/CaseKeyDatamanager.h"
 #include "kinds/CubeNumbers.h"
 #include "outlets/GameOutlets.h"
 #include "storage/Config.h"
@@ -178,6 +179,7 @@ void GameDataManager::checkPackage() {
 }
 
 void GameDataManager::mergeNumberGoldReward(int number) {
+    if (auto* cases = CaseKeyDatamanager::instance(engine())) cases->newBoardMax(number);
     BoardOutlet* board = boardOf(engine());
     std::optional<CashOrigin> origin;
     if (number == 10 || number == 15 || number == 20) {
@@ -199,7 +201,7 @@ void GameDataManager::mergeNumberGoldReward(int number) {
         return;
     }
     if (!origin) return;
+    // The cash reward screen sends "1101" when it really opens for this reward.
     GameOutlets::of(engine()).rewards->ShowCashRewardPanel(*origin, 1);
     if (board) board->saveGameData();
-    GameOutlets::of(engine()).events->SendEvent(1101);
 }

@@ -14,4 +14,6 @@ class RewardScreens : public ch::Behaviour, public RewardOutlet {
     void ShowPuzzleRewardPanel(int count) override;
     void ShowRobloxPuzzleRewardPanel() override;
     void ShowMergeRewardPanel(int number, int gold) override;
+    // The daily challenge's offer (the clock stands still while it is up).
+    void ShowChallengePanel();
 };

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include "backend/ConfigRecords.h"
+#include "backend/MessageCenterLogic.h"
 #include "backend/Tuning.h"
 #include "board/CubeCreate.h"
 #include "board/CubeManager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -34,11 +36,25 @@ void GamePanel::awake() {
     if (auto* data = GameDataManager::instance(engine()))
         listener_ = data->GameDataDelegate.add(
             [this](DataType t, const std::string& v) { changeValue(t, v); });
+    if (auto* cash = CashDataManager::instance(engine()))
+        cashListener_ = cash->addListener([this](int shown) {
+            screens::setText(CashButtonText, screens::cashText(engine(), shown));
+        });
+    if (auto* center = MessageCenterLogic::GetInstance(engine())) {
+        center->Register("CashStart", this, [this](const MessageData&) { cashStart(); });
+        center->Register("CashFinish", this, [this](const MessageData&) { cashFinish(); });
+    }
 }
 
 void GamePanel::onDestroy() {
     if (GameDataManager::instance(engine()) && listener_)
         GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    if (auto* cash = CashDataManager::instance(engine()); cash && cashListener_)
+        cash->removeListener(cashListener_);
+    if (auto* center = MessageCenterLogic::instance(engine())) {
+        center->Remove("CashStart", this);
+        center->Remove("CashFinish", this);
+    }
     OneInstance::onDestroy();
 }
 
@@ -68,9 +84,8 @@ void GamePanel::start() {
     }
     screens::setText(timeSkillText, tuning::init(engine()).clock_price);
     screens::setText(knifeSkillText, tuning::init(engine()).saw_price);
-    screens::setText(
-        CashButtonText,
-        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+    screens::setText(CashButtonText, screens::cashText(engine(), shownCash()));
+    screens::showCashIcon(engine(), CashButton);
     skillChange();
     screens::setText(NowScoreText,
                      SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)
@@ -123,6 +138,24 @@ void GamePanel::start() {
         });
     }
     if (auto* data = GameDataManager::instance(engine())) data->checkPackage();
+}
+
+int GamePanel::shownCash() const {
+    if (const auto* cash = CashDataManager::instance(engine())) return cash->shownCash();
+    return SaveDataManger::of(engine()).GetInt(Config::cash_number);
+}
+
+// A collected cash reward starts flying to the cash button. The first one leads on to the
+// item shop's guide, which comes with the shop; until then the game goes on.
+void GamePanel::cashStart() {
+    if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
+}
+
+// The first collected cash has landed: from now on cash rewards ask for a video.
+void GamePanel::cashFinish() {
+    if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
+    SaveDataManger::of(engine()).SetBool(LiteralKeys::first_cash_finish, true);
+    screens::postAttribution(engine(), EVENT_ID::guide_step, {"4", "商店引导开始"});
 }
 
 bool GamePanel::canPress() const {

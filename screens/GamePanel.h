@@ -75,9 +75,15 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
         return g;
     }
 
+    // The named messages of a cash reward's flight ("CashStart", "CashFinish").
+    void cashStart();
+    void cashFinish();
+
   private:
     void growIn(ch::Node* button);
+    int shownCash() const;
     uint64_t listener_ = 0;
+    uint64_t cashListener_ = 0;
     bool wired_ = false;
     int lastScore_ = -1;
     int pendingGain_ = 0;

@@ -1,10 +1,13 @@
 #include "screens/HomePanel.h"
 
 #include "board/CubeManager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
+#include "screens/Mute.h"
+#include "screens/PopUp.h"
 #include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "screens/UIManager.h"
@@ -18,11 +21,16 @@ void HomePanel::awake() {
             if (t == DataType::GOLD) screens::setText(GoldText, v);
             if (t == DataType::PACKAGEPOINT) screens::setActive(packageRedPoint, v == "show");
         });
+    if (auto* cash = CashDataManager::instance(engine()))
+        cashListener_ = cash->addListener(
+            [this](int shown) { screens::setText(CashText, screens::cashText(engine(), shown)); });
 }
 
 void HomePanel::onDestroy() {
     if (GameDataManager::instance(engine()) && listener_)
         GameDataManager::instance(engine())->GameDataDelegate.remove(listener_);
+    if (auto* cash = CashDataManager::instance(engine()); cash && cashListener_)
+        cash->removeListener(cashListener_);
     OneInstance::onDestroy();
 }
 
@@ -31,13 +39,17 @@ void HomePanel::onEnable() {
 }
 
 void HomePanel::refresh() {
+    showMute();
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
     screens::setText(GoldText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    const auto* cash = CashDataManager::instance(engine());
     screens::setText(
-        CashText,
-        screens::cashText(engine(), SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+        CashText, screens::cashText(
+                      engine(), cash ? cash->shownCash()
+                                     : SaveDataManger::of(engine()).GetInt(Config::cash_number)));
+    screens::showCashIcon(engine(), cashObj);
     if (PlayButton) PlayButton->localScale = {0.67f, 0.67f, 1};
     screens::setText(BestText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
@@ -62,6 +74,14 @@ void HomePanel::start() {
     screens::onClick(PackageButton, [this] {
         if (auto* ui = UIManager::instance(engine())) ui->showPackagePanel();
         screens::sendEvent(engine(), 1221);
+    });
+    screens::onClick(MuteButton, [this] {
+        screens::toggleMute(engine());
+        showMute();
+    });
+    screens::onClick(SpinButton, [this] {
+        if (auto* ui = UIManager::instance(engine()))
+            if (PopUp* wheel = ui->popUpNamed("SpinPanel")) wheel->openDefault();
     });
     if (!screens::guideFinished(engine())) {
         // The guide's first game: straight onto the board at level 1.
@@ -101,4 +121,11 @@ void HomePanel::playAction() {
         tac->FadeAnimation(self, 0, resume);
     else
         resume();
+}
+
+void HomePanel::showMute() {
+    const bool muted = screens::isMuted(engine());
+    if (ch::Node* icon = MuteButton ? MuteButton->find("Icon") : nullptr)
+        if (icon->image()) icon->image()->picture = muted ? "icon/mute" : "icon/sound";
+    screens::setText(MuteButton ? MuteButton->find("Label") : nullptr, muted ? "Muted" : "Sound");
 }

@@ -16,6 +16,7 @@ class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
     static ch::Node* build(const ScreenContext& context);
     ch::Node* ShopButton = nullptr;
     ch::Node* SpinButton = nullptr;
+    ch::Node* MuteButton = nullptr;  // music and sounds off or on together
     ch::Node* DailyRewardButton = nullptr;
     ch::Node* PlayButton = nullptr;
     ch::Node* CashBtn = nullptr;
@@ -36,8 +37,10 @@ class HomePanel : public ch::OneInstance<HomePanel, "HomePanel"> {
     void onDestroy() override;
 
     void playAction();
-    void refresh();  // gold, cash and best as stored
+    void refresh();   // gold, cash and best as stored
+    void showMute();  // the mute button's picture and words as stored
 
   private:
     uint64_t listener_ = 0;
+    uint64_t cashListener_ = 0;
 };

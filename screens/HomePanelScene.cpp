@@ -58,9 +58,22 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         if (std::string(name) == "GoldAddButton") home->GoldAddButton = b;
         if (std::string(name) == "PackageButton") home->PackageButton = b;
     }
-    // The collection's button, its red dot on it.
+    // The lucky wheel, bottom left.
+    home->SpinButton->setActive(true);
+    home->SpinButton->localPosition = {-250, -540, 0};
+    home->SpinButton->localScale = {1.15f, 1.15f, 1};
+    if (ch::Node* icon = home->SpinButton->find("Icon")) icon->image()->picture = "ui/wheel";
+    text(home->SpinButton, "Label", "Wheel", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
+    // Sound on and off at once, across from the wheel.
+    home->MuteButton =
+        iconButton(panel, "MuteButton", "icon/sound", {250, -540}, 104, colors::purple);
+    home->MuteButton->localScale = {1.15f, 1.15f, 1};
+    text(home->MuteButton, "Label", "Sound", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
+    // The collection, between the wheel and the sound.
     home->PackageButton->localPosition = {0, -540, 0};
+    home->PackageButton->localScale = {1.15f, 1.15f, 1};
     home->PackageButton->setActive(true);
+    text(home->PackageButton, "Label", "Collection", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
     home->packageRedPoint =
         image(home->PackageButton, "packageRedPoint", "ui/circle", {40, 40}, {26, 26}, colors::red);
     home->packageRedPoint->setActive(false);

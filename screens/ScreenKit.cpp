@@ -60,6 +60,15 @@ std::string cashText(ch::Engine& engine, int cash) {
     return fmt::format("{:.2f}", cash / 100.0);
 }
 
+std::string cashIcon(ch::Engine& engine) {
+    return paypalCountry(engine) ? "icon/cash_us" : "icon/cash";
+}
+
+void showCashIcon(ch::Engine& engine, ch::Node* counter) {
+    ch::Node* icon = counter ? counter->find("Icon") : nullptr;
+    if (icon && icon->image()) icon->image()->picture = cashIcon(engine);
+}
+
 void playUISound(ch::Engine& engine, AudioClipName clip) {
     GameOutlets::of(engine).sound->playUISound(clip);
 }

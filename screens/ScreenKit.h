@@ -32,6 +32,10 @@ bool paypalCountry(ch::Engine& engine);
 // The stored cash as the player sees it: divided by 100 with decimals in the PayPal
 // countries, the whole number elsewhere.
 std::string cashText(ch::Engine& engine, int cash);
+// The cash note's picture: with a dollar sign in the PayPal countries.
+std::string cashIcon(ch::Engine& engine);
+// Gives a cash counter's icon (a child named "Icon") the player's note.
+void showCashIcon(ch::Engine& engine, ch::Node* counter);
 
 void playUISound(ch::Engine& engine, AudioClipName clip);
 void sendEvent(ch::Engine& engine, int code, std::optional<std::string> p1 = std::nullopt);

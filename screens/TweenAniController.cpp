@@ -1,5 +1,7 @@
 #include "screens/TweenAniController.h"
 
+#include <cmath>
+
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -126,6 +128,50 @@ void TweenAniController::PopUpHide(ch::Node* popUp, Done finished, int type) {
     }
 }
 
+void TweenAniController::StartSpin(ch::Node* turntable, Done finish) {
+    if (!turntable) return;
+    auto& tw = engine().tweens();
+    tw.killTarget(turntable);
+    // Bring the wheel to the same picture a lap or less below the run-up's end, so the run-up
+    // always turns forwards, whatever angle the last stop left it on.
+    const float base = spinStart_angle - 360;
+    float m = std::fmod(turntable->localRotation - base, 360.0f);
+    if (m > 0) m -= 360;
+    turntable->localRotation = base + m;
+    spins_[turntable].reset();
+    tw.rotate(turntable, spinStart_angle, spinStart_t)
+        .setEase(ch::Ease::InQuad)
+        .setTarget(turntable)
+        .onComplete([this, turntable, finish = std::move(finish)] {
+            if (finish) finish();
+            auto& tw = engine().tweens();
+            turntable->localRotation = spinStart_angle;
+            ch::Tween lap = tw.rotate(turntable, spinMid_angle, spinMid_t);
+            lap.setEase(ch::Ease::Linear).setLoops(-1).setTarget(turntable);
+            lap.onLoopComplete([this, turntable, lap]() mutable {
+                auto it = spins_.find(turntable);
+                if (it == spins_.end() || !it->second) return;
+                SpinStop stop = std::move(*it->second);
+                it->second.reset();
+                lap.kill();
+                turntable->localRotation = spinStart_angle;
+                engine()
+                    .tweens()
+                    .rotate(turntable, stop.angle, spinStart_t)
+                    .setEase(ch::Ease::OutQuad)
+                    .setTarget(turntable)
+                    .onComplete(std::move(stop.finished));
+            });
+        });
+}
+
+void TweenAniController::StopSpin(ch::Node* turntable, float end_angle, float offset,
+                                  Done finished) {
+    auto it = spins_.find(turntable);
+    if (it == spins_.end()) return;
+    it->second = SpinStop{spinStart_angle + end_angle + offset, std::move(finished)};
+}
+
 void TweenAniController::flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived) {
     ch::Node* layer = coinLayer ? coinLayer : node();
     ch::Node* coin = layer->addChild("coin");
@@ -172,6 +218,44 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 star
 
 void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) {
     GoldPointMove(goldNum, goldTarget, startPoint, startScale, nullptr);
+}
+
+void TweenAniController::PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished) {
+    if (!start || goldNum <= 0) return;
+    ch::Node* layer = coinLayer ? coinLayer : node();
+    auto& tw = engine().tweens();
+    const ch::Vec3 l = layer->lossyScale();
+    auto inLayer = [&l](ch::Vec3 s) {
+        return l.x != 0 && l.y != 0 ? ch::Vec3{s.x / l.x, s.y / l.y, 1} : s;
+    };
+    ch::Vec3 grown = inLayer(start->lossyScale());
+    grown.x *= 1.3f;
+    grown.y *= 1.3f;
+    const ch::Vec3 endScale = end ? inLayer(end->lossyScale()) : grown;
+    for (int i = 0; i < goldNum; ++i) {
+        ch::Node* piece = layer->addChild("CashIcon");
+        if (start->image()) piece->addImage() = *start->image();
+        if (piece->image()) piece->image()->raycastTarget = false;
+        ch::Vec3 at = start->worldPosition();
+        if (goldNum > 1) {
+            at.x += looks_.range(-0.4f, 0.4f);
+            at.y += looks_.range(-0.4f, 0.4f);
+        }
+        piece->setWorldPosition(at);
+        piece->localScale = {0, 0, 1};
+        auto seq = tw.sequence();
+        seq.appendInterval(i * 0.15);
+        seq.append(tw.scale(piece, grown, 0.5).setEase(ch::Ease::OutBack));
+        seq.append(tw.rotate(piece, 15, 0.15));
+        seq.append(tw.rotate(piece, -10, 0.15));
+        seq.append(tw.rotate(piece, 0, 0.1));
+        seq.append(tw.scale(piece, endScale, 1.0).setEase(ch::Ease::InExpo));
+        seq.join(tw.move(piece, end ? end->worldPosition() : at, 1.0).setEase(ch::Ease::InBack));
+        seq.onComplete([piece, finished] {
+            piece->destroy();
+            if (finished) finished();
+        });
+    }
 }
 
 void TweenAniController::floatScore(int gain, ch::Vec3 at) {

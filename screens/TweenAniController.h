@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
@@ -32,6 +33,12 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     float popUp2_t = 0.4f;
     float popUp2_y = -12;
     float popUp2Overshoot = 1.2f;
+    // The lucky wheel: the run-up to the idle spin, one lap of it (degrees, seconds); the
+    // stop takes as long as the run-up.
+    float spinStart_angle = 360;
+    float spinStart_t = 1.5f;
+    float spinMid_angle = 720;
+    float spinMid_t = 0.75f;
     float cubeScale_delta = 1.25f;
     float cubeScale_t = 0.1f;
     ch::Node* homeBG = nullptr;
@@ -52,9 +59,18 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     void PopUpShow(ch::Node* popUp, Done finished, int type = 1);
     void PopUpHide(ch::Node* popUp, Done finished, int type = 1);
     // One coin per unit from `start`'s place to `end`; finished runs once per coin.
+    // The wheel speeds up to its idle spin (finish runs then) and turns on without end.
+    void StartSpin(ch::Node* turntable, Done finish);
+    // At the end of the idle spin's current lap, slows down onto spinStart_angle + end_angle +
+    // offset; then finished. Nothing when the wheel does not spin.
+    void StopSpin(ch::Node* turntable, float end_angle, float offset, Done finished);
     void GoldMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
     void GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point, float start_scale,
                        Done finished);
+    // goldNum copies of the `start` picture (cash icons) pop up around it one after another,
+    // wiggle and fly to `end`; finished runs once per piece as it lands, in the order they
+    // started.
+    void PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
 
     // AnimationOutlet.
     void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
@@ -67,4 +83,10 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     // Cosmetic draws (coin paths) come from a source of their own, so flying coins never
     // shift the rows the board draws.
     ch::Random looks_{7};
+    // The stop each spinning wheel waits for, taken at the end of a lap.
+    struct SpinStop {
+        float angle = 0;
+        Done finished;
+    };
+    std::map<ch::Node*, std::optional<SpinStop>> spins_;
 };

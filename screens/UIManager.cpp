@@ -5,6 +5,7 @@
 #include "backend/ConfigRecords.h"
 #include "backend/Tuning.h"
 #include "board/CubeManager.h"
+#include "economy/CheckIn.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -30,7 +31,14 @@ void UIManager::onDestroy() {
 
 void UIManager::start() {
     if (screens::guideFinished(engine())) screens::setActive(homePanel, true);
-    // The daily check-in pop-up comes with the check-in screens.
+    showCheckInPanel();
+}
+
+void UIManager::showCheckInPanel() {
+    SaveDataManger save = SaveDataManger::of(engine());
+    if (!checkin::openAtStart(save, engine().calendar().now(), screens::guideFinished(engine())))
+        return;
+    if (PopUp* p = popUpNamed(kCheckInPanel)) p->openDefault();
 }
 
 void UIManager::onDisable() {

@@ -11,6 +11,7 @@ set(SCREENS_SOURCES
   screens/LevelChoosePanelScene.cpp
   screens/LoadingPanel.cpp
   screens/LoadingPanelScene.cpp
+  screens/Mute.cpp
   screens/NewUserWindowPanel.cpp
   screens/PausePanel.cpp
   screens/PopUp.cpp

@@ -13,8 +13,11 @@ std::string printableTarget(const std::string& target) {
     if (!isPostgresTarget(target)) return target;
     std::string out = target;
     size_t start = out.find("://") + 3;
-    size_t end = out.find_first_of("/?", start);
-    size_t at = out.rfind('@', end == std::string::npos ? out.size() : end);
+    // libpq ends the credentials at the first '@' before any '/', so a password may hold
+    // '?' (and a mistyped one '/' or '@'): all from the first ':' to the last '@' before
+    // the path is hidden.
+    size_t first = out.find('@', start);
+    size_t at = first == std::string::npos ? first : out.rfind('@', out.find('/', first));
     if (at != std::string::npos && at > start) {
         size_t colon = out.find(':', start);
         if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");

@@ -53,6 +53,7 @@ Game& GameHost::game() {
         o.ads = options_.ads;
         o.screens = options_.screens;
         o.screenSettings = options_.screenSettings;
+        if (clockStart_) o.start = *clockStart_;
         game_ = std::make_unique<Game>(&store_, std::move(o));
         if (options_.onBuilt) options_.onBuilt(*game_);
     }
@@ -61,6 +62,7 @@ Game& GameHost::game() {
 
 void GameHost::rebuild() {
     if (!game_) return;  // built with the new options when first needed
+    if (clockSet_) clockStart_ = game_->engine().calendar().now();
     game_->commitStore();
     game_.reset();
     game();
@@ -278,6 +280,21 @@ std::optional<std::string> GameHost::nodeJson(const std::string& path) {
 std::optional<std::string> GameHost::screenshot(const std::string& file) {
     if (!options_.screenshot) return std::string("screenshot is not available in this build");
     return options_.screenshot(game(), file);
+}
+
+std::optional<std::string> GameHost::setClock(const ch::DateTime& when) {
+    clockSet_ = true;
+    clockStart_ = when;
+    // Before the launch the date waits for the game; after it the running game's calendar
+    // jumps (a relaunch keeps it).
+    if (game_) game_->engine().useEngineCalendar(when);
+    return std::nullopt;
+}
+
+std::optional<std::string> GameHost::advanceClock(double seconds) {
+    const ch::DateTime from =
+        game_ ? game_->engine().calendar().now() : clockStart_.value_or(GameOptions{}.start);
+    return setClock(from.addSeconds(seconds));
 }
 
 std::optional<std::string> GameHost::show(const std::string& panel) {

@@ -81,6 +81,8 @@ class GameHost : public ScriptHost {
     std::optional<std::string> nodeJson(const std::string& path) override;
     std::optional<std::string> show(const std::string& panel) override;
     std::optional<std::string> screenshot(const std::string& file) override;
+    std::optional<std::string> setClock(const ch::DateTime& when) override;
+    std::optional<std::string> advanceClock(double seconds) override;
     // The local ad service of the game; none when the game has another service or none.
     std::optional<ScriptAdView> ad() override;
     bool setAdFill(double rate) override;
@@ -94,4 +96,7 @@ class GameHost : public ScriptHost {
     bool finished_ = false;
     std::chrono::steady_clock::time_point wallStart_;
     int64_t frames_ = 0;
+    // Set by the script: the date the next game built starts at (a rebuild keeps the date).
+    std::optional<ch::DateTime> clockStart_;
+    bool clockSet_ = false;
 };

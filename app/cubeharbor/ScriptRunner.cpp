@@ -279,6 +279,61 @@ std::optional<std::string> parseWait(const Words& w, ScriptCommand& c) {
     return std::nullopt;
 }
 
+// "YYYY-MM-DD HH:MM:SS" as two words, every field in range.
+std::optional<std::string> parseClockSet(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::ClockSet;
+    if (auto e = argCount(w, 2, "clock-set YYYY-MM-DD HH:MM:SS")) return e;
+    const std::string text = w[1] + " " + w[2];
+    const std::string pattern = "dddd-dd-dd dd:dd:dd";
+    bool shaped = text.size() == pattern.size();
+    for (size_t i = 0; shaped && i < text.size(); ++i)
+        shaped = pattern[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == pattern[i];
+    if (!shaped) return fmt::format("\"{}\" is not a date-time YYYY-MM-DD HH:MM:SS", text);
+    const auto num = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+    const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2),
+              sec = num(17, 2);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > ch::DateTime::daysInMonth(y, mo) || h > 23 ||
+        mi > 59 || sec > 59)
+        return fmt::format("\"{}\" is not a date-time of the calendar", text);
+    c.when = ch::DateTime{y, mo, d, h, mi, sec};
+    return std::nullopt;
+}
+
+// A duration: a number of seconds, or whole numbers with units, largest first ("1d",
+// "2h30m", "90s").
+std::optional<std::string> parseClockAdvance(const Words& w, ScriptCommand& c) {
+    c.op = ScriptOp::ClockAdvance;
+    if (auto e = argCount(w, 1, "clock-advance DURATION")) return e;
+    const std::string& t = w[1];
+    const std::string bad =
+        fmt::format("\"{}\" is not a duration (seconds, or like 1d, 2h30m, 45s)", t);
+    // A year is more than any script needs, and keeps the sum far from overflow.
+    constexpr double kMost = 366.0 * 86400;
+    if (parseDecimal(t, c.seconds)) {
+        if (c.seconds < 0 || c.seconds > kMost) return bad;
+        return std::nullopt;
+    }
+    const std::string units = "dhms";
+    const double scale[] = {86400, 3600, 60, 1};
+    double total = 0;
+    size_t i = 0, lastUnit = 0;
+    bool any = false;
+    while (i < t.size()) {
+        size_t j = i;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+        if (j == i || j == t.size() || j - i > 9) return bad;
+        const size_t u = units.find(t[j]);
+        if (u == std::string::npos || (any && u < lastUnit) || (any && u == lastUnit)) return bad;
+        total += std::stod(t.substr(i, j - i)) * scale[u];
+        lastUnit = u;
+        any = true;
+        i = j + 1;
+    }
+    if (!any || total > kMost) return bad;
+    c.seconds = total;
+    return std::nullopt;
+}
+
 struct CommandEntry {
     ScriptCommandInfo info;
     CommandParser parse;
@@ -343,6 +398,14 @@ const std::vector<CommandEntry>& commandTable() {
         {{"frames", "frames N", "advance N frames"}, parseFrames},
         {{"screenshot", "screenshot FILE.png", "render the current frame off-screen (450 x 800)"},
          parseScreenshot},
+        {{"clock-set", "clock-set YYYY-MM-DD HH:MM:SS",
+          "the game's local date and time jump there, then run on with the virtual clock (kept "
+          "by `restart-app`)"},
+         parseClockSet},
+        {{"clock-advance", "clock-advance DURATION",
+          "the game's local date and time move on (seconds, or `1d`, `2h30m`, `45s`) without "
+          "playing the frames between"},
+         parseClockAdvance},
     };
     return table;
 }
@@ -536,6 +599,10 @@ std::optional<std::string> ScriptRunner::play(const ScriptCommand& c) {
         }
         case ScriptOp::Screenshot:
             return host_.screenshot(c.path);
+        case ScriptOp::ClockSet:
+            return host_.setClock(c.when);
+        case ScriptOp::ClockAdvance:
+            return host_.advanceClock(c.seconds);
         case ScriptOp::Settle: {
             const int limit = static_cast<int>(std::lround(kSettleLimitSeconds * 60));
             for (int i = 0; i < limit && !host_.settled(); ++i) host_.tick();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Calendar.h"
 #include "engine/Math.h"
 #include "storage/StoreValueText.h"
 
@@ -64,6 +65,8 @@ enum class ScriptOp {
     Screenshot,
     Frames,
     Show,
+    ClockSet,
+    ClockAdvance,
 };
 
 struct ScriptCommand {
@@ -89,6 +92,9 @@ struct ScriptCommand {
     std::string nodePath;
     // ad fill
     double rate = 0;
+    // clock-set: the local date-time; clock-advance: seconds
+    ch::DateTime when;
+    double seconds = 0;
 };
 
 // The ad service as a script sees it.
@@ -181,6 +187,14 @@ class ScriptHost {
     // Opens a pop-up the way the game does; the error, or nothing.
     virtual std::optional<std::string> show(const std::string& /*panel*/) {
         return std::string("show is not available in this build");
+    }
+    // The game's calendar jumps to `when` / moves on by `seconds`, then follows the virtual
+    // clock again; it holds across relaunches. The error, or nothing.
+    virtual std::optional<std::string> setClock(const ch::DateTime& /*when*/) {
+        return std::string("the clock cannot be set in this build");
+    }
+    virtual std::optional<std::string> advanceClock(double /*seconds*/) {
+        return std::string("the clock cannot be set in this build");
     }
     // Renders the current frame off-screen into a PNG file; the error, or nothing.
     virtual std::optional<std::string> screenshot(const std::string& /*file*/) {

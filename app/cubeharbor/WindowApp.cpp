@@ -5,23 +5,28 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/cubeharbor/FrameStats.h"
 #include "app/cubeharbor/WindowBot.h"
 #include "app/scene/Game.h"
+#include "app/scene/SoundScene.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "outlets/GameOutlets.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/sdl/ChangedArea.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PagePresent.h"
 #include "platform/sdl/RedrawTracker.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 #include "screens/GameOverPanel.h"
+#include "screens/Mute.h"
 #include "screens/RevivePanel.h"
 #include "screens/SoundBank.h"
 #include "screens/UIManager.h"
@@ -57,6 +62,15 @@ void startGameForBot(Game& game) {
     game.tapToPlay();
 }
 
+// The part of the window a frame changes (a turning ring, a moving cube), so only that part
+// is drawn again; nullopt: all of it.
+std::optional<ch::AreaRect> changedPart(const ch::RedrawTracker& redraw,
+                                        const std::vector<ch::DrawItem>& items, Game& game) {
+    const std::vector<ch::DrawItem>* before = redraw.lastDrawn();
+    if (!before) return std::nullopt;
+    return ch::changedArea(*before, items, game.engine().camera());
+}
+
 }  // namespace
 
 // Members are destroyed in reverse: the game goes before the sound card, the renderer and the
@@ -78,6 +92,9 @@ struct WindowSession::Parts {
     uint64_t last = 0;
     int64_t frame = 0;
     bool shotSaved = true;
+    bool windowAway = false;  // minimised, or another window has the focus
+    bool hostAway = false;    // the page's tab hidden, ...
+    bool away = false;        // what the game and the sound were last told
 
     ~Parts() {
         game.reset();
@@ -103,6 +120,8 @@ bool WindowSession::open() {
         fmt::print(stderr, "cubeharbor: {}\n", p.window.error());
         return false;
     }
+    // A bot plays on while the player works in another window (minimising still pauses).
+    p.window.setFocusCounts(options_.bot.empty());
     p.renderer = std::make_unique<ch::SceneRenderer>(p.window.renderer());
     if (!options_.bot.empty())
         p.bot = std::make_unique<WindowBot>(makeBot(options_.bot), options_.seed);
@@ -139,8 +158,10 @@ WindowSession::Frame WindowSession::frame() {
     p.stats.beginFrame();
     bool open = p.window.pump(game.engine().input());
     if (p.window.takeExposed()) p.redraw.invalidate();
-    if (const std::optional<bool> away = p.window.takeAwayChange())
-        *away ? game.background() : game.foreground();
+    if (const std::optional<bool> away = p.window.takeAwayChange()) {
+        p.windowAway = *away;
+        applyAway();
+    }
     const uint64_t now = SDL_GetPerformanceCounter();
     double dt = static_cast<double>(now - p.last) / static_cast<double>(p.frequency);
     p.last = now;
@@ -148,6 +169,7 @@ WindowSession::Frame WindowSession::frame() {
     // Escape pauses a game or closes the top pop-up; with nothing to close it quits.
     for (int i = p.window.takeEscapes(); i > 0; --i)
         if (!game.escape()) open = false;
+    for (int i = p.window.takeMutePresses(); i > 0; --i) screens::toggleMute(game.engine());
     // The player's own click takes the board from the bot, and the tip says so.
     if (p.window.takePresses() > 0 && p.bot) {
         p.bot->letGo(game);
@@ -166,17 +188,25 @@ WindowSession::Frame WindowSession::frame() {
     const std::vector<ch::DrawItem> items =
         ch::collectDrawList(game.engine().root(), game.engine().sortingLayers());
     if (shot) p.redraw.invalidate();
+    const std::optional<ch::AreaRect> area = changedPart(p.redraw, items, game);
     const bool drawn = p.redraw.needsRedraw(items, "");
-    if (drawn) p.renderer->draw(game.engine(), items);
+    if (drawn && area)
+        p.renderer->drawArea(game.engine(), items, SDL_Rect{area->x, area->y, area->w, area->h});
+    else if (drawn)
+        p.renderer->draw(game.engine(), items);
     if (shot) {
         p.shotSaved = p.window.saveScreenshot(options_.screenshot);
         if (!p.shotSaved)
             fmt::print(stderr, "cubeharbor: the screenshot {} could not be written: {}\n",
                        options_.screenshot, SDL_GetError());
     }
-    if (drawn) p.window.present();
+    // Only the part drawn goes to the screen.
+    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
+        p.window.present();
 #ifndef __EMSCRIPTEN__
-    if (drawn && !p.prepareSounds.joinable()) p.prepareSounds = std::thread(prepareGameSounds);
+    // With no sound card nothing is heard: the sounds are made only if they are played.
+    if (drawn && p.card && !p.prepareSounds.joinable())
+        p.prepareSounds = std::thread(prepareGameSounds);
 #endif
     p.stats.endFrame(drawn);
     return {!lastFrame, drawn};
@@ -184,6 +214,27 @@ WindowSession::Frame WindowSession::frame() {
 
 void WindowSession::waitForEvent(int ms) {
     p_->window.waitForEvent(ms);
+}
+
+void WindowSession::setHostAway(bool away) {
+    p_->hostAway = away;
+    applyAway();
+}
+
+bool WindowSession::away() const {
+    return p_->away;
+}
+
+void WindowSession::applyAway() {
+    Parts& p = *p_;
+    const bool away = p.windowAway || p.hostAway;
+    if (away == p.away || !p.game) return;
+    p.away = away;
+    if (p.card) p.card->setAway(away);
+    if (away)
+        p.game->background();
+    else
+        p.game->foreground();
 }
 
 int WindowSession::close() {

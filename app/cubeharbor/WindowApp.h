@@ -56,12 +56,19 @@ class WindowSession {
     Frame frame();
     // Sleeps until an event comes or ms pass (an idle window between frames).
     void waitForEvent(int ms);
+    // The host hides the game or shows it again (a hidden browser tab, a phone turned on its
+    // side): with the window's own minimising and focus, any of them sends the app to the
+    // background, pausing the game and its sound, and the last of them back brings it back.
+    void setHostAway(bool away);
+    bool away() const;
     // Sends the game to the background and saves; the exit code of the run.
     int close();
 
     Game& game();
 
   private:
+    void applyAway();
+
     struct Parts;
     ch::KeyValueStore& store_;
     WindowRunOptions options_;

@@ -28,6 +28,7 @@
 #include "platform/log/LogFile.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/store/SaveLock.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 #include "storage/Settings.h"
@@ -87,6 +88,8 @@ int runHeadless(GameHost& host, int64_t frames, bool realtime) {
 
 // The exit code of a run whose last values could not be saved.
 constexpr int kUnsavedExit = 1;
+// Another game has the save open.
+constexpr int kAlreadyRunningExit = 1;
 
 // One last attempt to save; false (and said on stderr) when values are left unsaved.
 bool savedAtEnd(ch::SqliteStore& store) {
@@ -231,11 +234,23 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cubeharbor: {}\n", error);
         return kScriptErrorExit;
     }
+    // One game per save: a second one on the same data folder would write over the first's.
+    const ch::SaveLock::Taken saveLock = ch::SaveLock::take(data->dataFolder);
+    if (saveLock.busy) {
+        const std::string text = fmt::format(
+            "{}{}; close it first (or give this one another --data-dir)", saveLock.error,
+            saveLock.holder > 0 ? fmt::format(" (process {})", saveLock.holder) : "");
+        fmt::print(stderr, "cubeharbor: {}\n", text);
+        if (!headless) ch::showMessageBox("Cube Harbor is already running", text);
+        return kAlreadyRunningExit;
+    }
     // The log from here on: all of it in the log's folder, warnings on the terminal. A log
     // whose folder cannot be made goes to the terminal only (the log says so there).
     if (!prepareLog(*data, error)) fmt::print(stderr, "cubeharbor: {}\n", error);
     ch::LogFile log(data->logPath, verbose);
     for (const std::string& note : data->notes) ch::Log::write(note);
+    if (!saveLock.lock)
+        ch::Log::warn("no lock on the save, two games could share it: " + saveLock.error);
     // A damaged store is put aside (the open logs where) and the game starts on a fresh one.
     std::unique_ptr<ch::SqliteStore> store =
         ch::SqliteStore::open(data->storePath, error, ch::SqliteStore::OnDamage::MoveAside);

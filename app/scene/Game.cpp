@@ -16,6 +16,8 @@
 #include "board/CubeItemBg.h"
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
+#include "economy/CaseKeyDatamanager.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "economy/TaskDataManager.h"
 #include "engine/Audio.h"
@@ -137,10 +139,14 @@ void Game::buildPlay() {
     o.ads = adManager_;
     setOutlets(o);
     gameData_ = play_->addChild("GameDataManager")->addBehaviour<GameDataManager>();
+    GameOutlets withCash = outlets_;
+    withCash.cash = play_->addChild("CashDataManager")->addBehaviour<CashDataManager>();
+    setOutlets(withCash);
     taskData_ = play_->addChild("TaskDataManager")->addBehaviour<TaskDataManager>();
     GameOutlets withTasks = outlets_;
     withTasks.task = taskData_;
     setOutlets(withTasks);
+    play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
@@ -198,6 +204,7 @@ Game::~Game() {
     }
     if (o.task == taskData_) o.task = nullptr;
     o.board = nullptr;
+    o.cash = nullptr;
     setOutlets(o);
     engine_.reset();
     // The context outlives this game and may serve the next one.

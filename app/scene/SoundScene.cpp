@@ -6,6 +6,8 @@
 #include "engine/Node.h"
 #include "screens/SoundBank.h"
 #include "screens/SoundManager.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
 
 SoundManager* buildSoundScene(ch::Node& parent, ch::AudioDevice& device, ch::Haptics* haptics) {
     ch::Node* node = parent.addChild("SoundManager");
@@ -30,7 +32,11 @@ SoundManager* buildSoundScene(ch::Node& parent, ch::AudioDevice& device, ch::Hap
     sound->GameGroup = pool("GameGroup", "GameAudio");
     sound->goldGroup = pool("goldGroup", "GoldAudio");
     ch::AudioPlayer& music = sound->MusicAudio->player();
-    music.setClip(sound->getAudioClip(AudioClipName::Puzzle_BG));
+    // A device that plays nothing only needs to know that a looping tune is on: the tune,
+    // the longest sound to make, is made only for a device that is heard.
+    static const ch::AudioClip unheardTune{
+        std::string(audioClipText(AudioClipName::Puzzle_BG)), 22050, {}};
+    music.setClip(device.silent() ? &unheardTune : sound->getAudioClip(AudioClipName::Puzzle_BG));
     music.setLoop(true);
     music.play();
     return sound;

@@ -4,6 +4,7 @@
 
 namespace ch {
 class AudioDevice;
+class Engine;
 class Haptics;
 class Node;
 }  // namespace ch

@@ -2,6 +2,7 @@
 // (emscripten_set_main_loop), the save store in the IndexedDB-backed folder /save, the back
 // end over the page's Fetch API. The page (index.html and web-shell.js) mounts /save before
 // main runs and writes it back after changes and when the page is hidden or left.
+#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "app/cubeharbor/BoardJson.h"
 #include "app/cubeharbor/WindowApp.h"
 #include "app/scene/Game.h"
+#include "app/scene/SoundScene.h"
 #include "backend/BackendContext.h"
 #include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
@@ -30,6 +32,9 @@
 #include "platform/store/SqliteStore.h"
 #include "platform/web/FetchHttpClient.h"
 #include "platform/web/WebDevice.h"
+#include "screens/Mute.h"
+#include "screens/PopUp.h"
+#include "screens/UIManager.h"
 #include "storage/ProgramSetup.h"
 
 namespace {
@@ -99,6 +104,25 @@ struct WebRun {
 
 WebRun* g_run = nullptr;
 
+// The page's pace: the browser's frame rate while something moves; once the picture has
+// stayed the same for half a second, 20 frames a second (as the window idles), and input
+// (the page calls ch_web_wake) or a changed picture brings the full rate back.
+constexpr int kIdleAfterFrames = 30;
+constexpr int kIdleFrameMs = 50;
+int g_unchangedFrames = 0;
+bool g_idle = false;
+
+void pace(bool drawn) {
+    g_unchangedFrames = drawn ? 0 : g_unchangedFrames + 1;
+    const bool idle = g_unchangedFrames >= kIdleAfterFrames && g_run->options.bot.empty();
+    if (idle == g_idle) return;
+    g_idle = idle;
+    if (idle)
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleFrameMs);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void frame() {
     const double start = emscripten_get_now();
     const WindowSession::Frame f = g_run->session->frame();
@@ -109,6 +133,7 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    pace(f.drawn);
     ch_page_frame_drawn();
 }
 
@@ -124,7 +149,7 @@ int fail(const std::string& text) {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
     if (!g_run || g_run->ended || g_run->hidden) return;
     g_run->hidden = true;
-    g_run->session->game().background();
+    g_run->session->setHostAway(true);
     g_run->session->game().commitStore();
     g_run->store->commit();
 }
@@ -132,7 +157,43 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_hidden() {
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_shown() {
     if (!g_run || g_run->ended || !g_run->hidden) return;
     g_run->hidden = false;
-    g_run->session->game().foreground();
+    g_run->session->setHostAway(false);
+}
+
+// Another tab takes the save over: the game ends here as on quitting (pauses, reports, saves)
+// and draws no more frames; the page then copies /save to IndexedDB a last time.
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_stop() {
+    if (!g_run || g_run->ended) return;
+    g_run->session->close();
+    g_run->store->commit();
+    g_run->ended = true;
+    emscripten_cancel_main_loop();
+}
+
+// For the page's tests: whether the game is away (hidden, turned, another window focused) and
+// how many sounds are heard now.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_away() {
+    return g_run && !g_run->ended && g_run->session->away() ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_audible() {
+    int heard = 0;
+    for (int c = 0, n = Mix_AllocateChannels(-1); c < n; ++c)
+        heard += Mix_Playing(c) != 0 && Mix_Paused(c) == 0;
+    return heard;
+}
+
+// Input reached the page: back to the browser's frame rate at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_wake() {
+    if (!g_run || g_run->ended || !g_idle) return;
+    g_unchangedFrames = 0;
+    g_idle = false;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
+// The game's mute (the M key does the same): 1 when it is muted now.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_toggle_mute() {
+    if (!g_run || g_run->ended) return 0;
+    return screens::toggleMute(g_run->session->game().engine()) ? 1 : 0;
 }
 
 // The board as the game reports it (the `board` line of scripted runs), for the page's tests.
@@ -190,6 +251,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_frame_times() {
         R"({{"frames":{},"mean_ms":{:.3f},"p50_ms":{:.3f},"p95_ms":{:.3f},"max_ms":{:.3f}}})",
         ms.size(), sum / static_cast<double>(ms.size()), at(0.5), at(0.95), ms.back());
     return g_run->boardText.c_str();
+}
+
+// Forgets the frame times so far (a measurement of one stretch of play starts here).
+extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_frame_times_reset() {
+    if (g_run) g_run->frameMs.clear();
+}
+
+// Opens a pop-up by its node's name the way the game does ("PausePanel", "New_Skill_Knife"),
+// for measuring the page: 1 when there is one of that name.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_show(const char* panel) {
+    if (!g_run || g_run->ended) return 0;
+    UIManager* ui = g_run->session->game().screens().ui;
+    PopUp* popUp = ui ? ui->popUpNamed(panel) : nullptr;
+    if (!popUp) return 0;
+    popUp->openDefault();
+    return 1;
 }
 
 // The back end's state as the game reports it (ready, configSource, registered, ...).

@@ -6,9 +6,12 @@ Module.preRun.push(function () {
   FS.mkdir("/save");
   FS.mount(IDBFS, {}, "/save");
   addRunDependency("save-folder");
-  FS.syncfs(true, function (err) {
-    if (err) console.warn("cubeharbor: the saved game could not be read:", err);
-    removeRunDependency("save-folder");
+  // Read once the save is this tab's (save-owner.js: one tab per save).
+  (Module.chTakeSave || function (go) { go(); })(function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("cubeharbor: the saved game could not be read:", err);
+      removeRunDependency("save-folder");
+    });
   });
   // settings.json beside the page, when the site has one (the back end to use, ...).
   addRunDependency("page-settings");
@@ -35,17 +38,30 @@ Module.preRun.push(function () {
     } catch (e) {}
     return newest;
   }
-  function save(force) {
-    if (!runtimeInitialized) return;
+  var waiting = [];  // called once the writes asked for so far are done
+  function finished() {
+    var calls = waiting;
+    waiting = [];
+    calls.forEach(function (f) { f(); });
+  }
+  // Writes the save folder to IndexedDB when it changed (or when forced); done, if given, is
+  // called once it is written or there was nothing this tab may write.
+  function save(force, done) {
+    if (done) waiting.push(done);
+    var guard = Module.chSaveGuard;
+    if (!runtimeInitialized || (guard && !guard.mayWrite())) { if (!syncing) finished(); return; }
     var changed = newestChange();
-    if (!force && changed <= lastSynced) return;
+    if (!force && changed <= lastSynced) { if (!syncing) finished(); return; }
     if (syncing) { again = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn("cubeharbor: the game could not be saved:", err);
-      else lastSynced = changed;
-      if (again) { again = false; save(false); }
+      else {
+        lastSynced = changed;
+        if (guard) guard.wrote();
+      }
+      if (again) { again = false; save(false); } else finished();
     });
   }
   Module.chSave = save;
@@ -56,7 +72,15 @@ Module.preRun.push(function () {
   }
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden") leave();
-    else if (Module._ch_web_shown) Module._ch_web_shown();
+    else if (Module.chMayShow ? Module.chMayShow() : Module._ch_web_shown) Module._ch_web_shown();
   });
   window.addEventListener("pagehide", leave);
+})();
+
+// Input wakes an idle page to the browser's frame rate at once (it ticks 20 times a second
+// while nothing on it moves).
+(function () {
+  function wake() { if (Module._ch_web_wake) Module._ch_web_wake(); }
+  ["pointerdown", "pointermove", "touchstart", "touchmove", "keydown", "wheel"].forEach(
+      function (kind) { window.addEventListener(kind, wake, { capture: true, passive: true }); });
 })();

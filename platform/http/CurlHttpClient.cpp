@@ -121,6 +121,8 @@ void CurlHttpClient::poll() {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
             response.body = std::move(request.body);
             if (response.status >= 400) response.error = httpStatusError(response.status);
+            // curl can take a status line it cannot read for a reply without a status.
+            if (response.status == 0) response.error = "the reply has no HTTP status";
         }
         finished.emplace_back(std::move(request.done), std::move(response));
         curl_multi_remove_handle(impl_->multi, easy);

@@ -1,4 +1,5 @@
 # Sources of platform/http/, paths from the project root.
 set(PLATFORM_HTTP_SOURCES
   platform/http/CurlHttpClient.cpp
+  platform/http/CurlLibrary.cpp
 )

@@ -64,13 +64,14 @@ SDL_Surface* newSurface(int w, int h) {
 }
 
 // Diagonal stripes over the opaque part of a face (the block skins' look).
-void paintStripes(SDL_Surface* s, Rgb stripe) {
+void paintStripes(SDL_Surface* s, Rgb stripe, int detail) {
     SDL_LockSurface(s);
     auto* pixels = static_cast<Uint32*>(s->pixels);
     const int stride = s->pitch / 4;
-    for (int y = 12; y < s->h - 12; ++y)
-        for (int x = 12; x < s->w - 12; ++x)
-            if (((x + y) / 10) % 3 == 0) pixels[y * stride + x] = pack(s, stripe, 255);
+    const int edge = 12 * detail, width = 10 * detail;
+    for (int y = edge; y < s->h - edge; ++y)
+        for (int x = edge; x < s->w - edge; ++x)
+            if (((x + y) / width) % 3 == 0) pixels[y * stride + x] = pack(s, stripe, 255);
     SDL_UnlockSurface(s);
 }
 
@@ -168,8 +169,23 @@ GeneratedArt::GeneratedArt(SDL_Renderer* renderer, TextRenderer* text)
     : renderer_(renderer), text_(text) {}
 
 GeneratedArt::~GeneratedArt() {
-    for (auto& [name, tex] : textures_)
-        if (tex) SDL_DestroyTexture(tex);
+    dropTextures();
+}
+
+void GeneratedArt::dropTextures() {
+    for (auto* made : {&textures_, &greyTextures_}) {
+        for (auto& [name, tex] : *made)
+            if (tex) SDL_DestroyTexture(tex);
+        made->clear();
+    }
+}
+
+bool GeneratedArt::setDetail(int detail) {
+    detail = std::clamp(detail, 1, 3);
+    if (detail == detail_) return false;
+    dropTextures();
+    detail_ = detail;
+    return true;
 }
 
 SDL_Texture* GeneratedArt::texture(const std::string& picture) {
@@ -208,30 +224,31 @@ SDL_Texture* GeneratedArt::greyTexture(const std::string& picture) {
 }
 
 SDL_Surface* GeneratedArt::makeCubeFace(int number, bool skin) {
-    SDL_Surface* s = newSurface(kFacePixels, kFacePixels);
+    const int d = detail_;
+    const int size = kFacePixels * d;
+    SDL_Surface* s = newSurface(size, size);
     if (!s) return nullptr;
     const Rgb face = cubeFaceColor(number);
-    paintRounded(s, face, skin ? 6 : 22, skin ? 10 : 6, !skin);
-    if (skin) paintStripes(s, shade(face, 1.1f));
+    paintRounded(s, face, (skin ? 6.0f : 22.0f) * d, (skin ? 10.0f : 6.0f) * d, !skin);
+    if (skin) paintStripes(s, shade(face, 1.1f), d);
     const std::string label = std::to_string(number);
     SDL_Surface* digits =
-        text_ ? text_->renderSurface(label, label.size() > 1 ? 60 : 72, true) : nullptr;
+        text_ ? text_->renderSurface(label, (label.size() > 1 ? 60 : 72) * d, true) : nullptr;
     if (digits) {
         const Rgb ink = cubeTextColor(face);
         SDL_SetSurfaceBlendMode(digits, SDL_BLENDMODE_BLEND);
-        SDL_Rect at{(kFacePixels - digits->w) / 2, (kFacePixels - digits->h) / 2, digits->w,
-                    digits->h};
+        SDL_Rect at{(size - digits->w) / 2, (size - digits->h) / 2, digits->w, digits->h};
         // A soft shadow under the digits, then the digits.
         SDL_SetSurfaceColorMod(digits, 0, 0, 0);
         SDL_SetSurfaceAlphaMod(digits, 90);
-        SDL_Rect shadow{at.x + 3, at.y + 3, at.w, at.h};
+        SDL_Rect shadow{at.x + 3 * d, at.y + 3 * d, at.w, at.h};
         SDL_BlitSurface(digits, nullptr, s, &shadow);
         SDL_SetSurfaceColorMod(digits, ink.r, ink.g, ink.b);
         SDL_SetSurfaceAlphaMod(digits, 255);
         // Drawn a pixel each way too: heavy digits that read at a glance.
-        for (const SDL_Point d : {SDL_Point{-1, 0}, SDL_Point{1, 0}, SDL_Point{0, -1},
+        for (const SDL_Point p : {SDL_Point{-1, 0}, SDL_Point{1, 0}, SDL_Point{0, -1},
                                   SDL_Point{0, 1}, SDL_Point{0, 0}}) {
-            SDL_Rect to{at.x + d.x, at.y + d.y, at.w, at.h};
+            SDL_Rect to{at.x + p.x * d, at.y + p.y * d, at.w, at.h};
             SDL_BlitSurface(digits, nullptr, s, &to);
         }
         SDL_FreeSurface(digits);

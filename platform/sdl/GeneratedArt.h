@@ -31,6 +31,11 @@ class GeneratedArt {
     GeneratedArt& operator=(const GeneratedArt&) = delete;
 
     SDL_Texture* texture(const std::string& picture);
+    // Screen pixels per logical pixel, rounded: 2 on a 2x screen, where the cube faces (their
+    // numbers are text) are made at twice the size so they stay sharp. A change drops every
+    // texture made so far (their pointers go stale); true when it did.
+    bool setDetail(int detail);
+    int detail() const { return detail_; }
     // The same picture in shades of grey (the game-over look).
     SDL_Texture* greyTexture(const std::string& picture);
 
@@ -39,11 +44,13 @@ class GeneratedArt {
   private:
     SDL_Surface* makeSurface(const std::string& picture);
     SDL_Surface* makeCubeFace(int number, bool skin);
+    void dropTextures();
 
     SDL_Renderer* renderer_;
     TextRenderer* text_;
     std::map<std::string, SDL_Texture*> textures_;
     std::map<std::string, SDL_Texture*> greyTextures_;
+    int detail_ = 1;
 };
 
 }  // namespace ch

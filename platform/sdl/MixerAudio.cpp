@@ -35,11 +35,19 @@ class MixerPlayer : public AudioPlayer {
     void setLoop(bool loop) override { loop_ = loop; }
     void play() override {
         Mix_HaltChannel(channel_);
-        if (Mix_Chunk* c = device_->chunk(clip_)) Mix_PlayChannel(channel_, c, loop_ ? -1 : 0);
+        device_->holdForAway(channel_, false);
+        Mix_Chunk* c = device_->chunk(clip_);
+        if (!c || Mix_PlayChannel(channel_, c, loop_ ? -1 : 0) < 0) return;
+        // Started while away (the music at a pop-up's close): it waits for the player.
+        if (device_->away()) {
+            Mix_Pause(channel_);
+            device_->holdForAway(channel_, true);
+        }
     }
     void playOneShot(const AudioClip* clip) override {
         Mix_Chunk* c = device_->chunk(clip);
-        if (!c || voices_ == 0) return;
+        // A click or a merge heard later would be out of place: dropped while away.
+        if (!c || voices_ == 0 || device_->away()) return;
         // A free voice, else the one after the last used (the oldest of a busy round).
         int voice = -1;
         for (int i = 0; i < voices_ && voice < 0; ++i)
@@ -48,11 +56,26 @@ class MixerPlayer : public AudioPlayer {
         lastVoice_ = voice;
         Mix_PlayChannel(channel_ + 1 + voice, c, 0);
     }
-    void pause() override { Mix_Pause(channel_); }
-    void unPause() override { Mix_Resume(channel_); }
-    void stop() override { Mix_HaltChannel(channel_); }
+    void pause() override {
+        Mix_Pause(channel_);
+        device_->holdForAway(channel_, false);
+    }
+    void unPause() override {
+        // While away the game's resume takes effect when the player is back.
+        if (device_->away()) {
+            if (Mix_Playing(channel_) != 0) device_->holdForAway(channel_, true);
+            return;
+        }
+        Mix_Resume(channel_);
+    }
+    void stop() override {
+        Mix_HaltChannel(channel_);
+        device_->holdForAway(channel_, false);
+    }
+    // Held while away, it still counts as playing for the game (it resumes on return).
     bool isPlaying() const override {
-        return Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0;
+        return Mix_Playing(channel_) != 0 &&
+               (Mix_Paused(channel_) == 0 || device_->heldForAway(channel_));
     }
 
   private:
@@ -116,6 +139,33 @@ MixerAudio::~MixerAudio() {
         if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::setAway(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    if (away) {
+        heldForAway_.clear();
+        for (int c = 0; c < channels_; ++c)
+            if (Mix_Playing(c) != 0 && Mix_Paused(c) == 0) {
+                Mix_Pause(c);
+                heldForAway_.insert(c);
+            }
+        return;
+    }
+    for (int c : heldForAway_) Mix_Resume(c);
+    heldForAway_.clear();
+}
+
+void MixerAudio::holdForAway(int channel, bool held) {
+    if (held)
+        heldForAway_.insert(channel);
+    else
+        heldForAway_.erase(channel);
+}
+
+bool MixerAudio::heldForAway(int channel) const {
+    return heldForAway_.count(channel) != 0;
 }
 
 int MixerAudio::takeChannels(int count) {

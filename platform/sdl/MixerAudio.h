@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/Audio.h"
@@ -29,12 +30,23 @@ class MixerAudio : public AudioDevice {
     // Channels handed out so far.
     int channels() const { return channels_; }
 
+    // The app is away (another window has the focus, the tab is hidden, minimised): every
+    // sound stops where it is and new ones are not heard; back, what was playing goes on.
+    // What the game paused itself stays paused.
+    void setAway(bool away);
+    bool away() const { return away_; }
+    // Channel bookkeeping for the players while away: held channels resume on return.
+    void holdForAway(int channel, bool held);
+    bool heldForAway(int channel) const;
+
   private:
     MixerAudio() = default;
     int takeChannels(int count);  // the first of count new channels
 
     int channels_ = 0;
     std::map<const AudioClip*, Mix_Chunk*> chunks_;
+    bool away_ = false;
+    std::set<int> heldForAway_;
 };
 
 // A clip as the bytes of a 16-bit mono WAV file.

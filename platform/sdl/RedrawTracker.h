@@ -16,6 +16,8 @@ class RedrawTracker {
     bool needsRedraw(const std::vector<DrawItem>& items, const std::string& overlay);
     // The next frame is drawn whatever it holds.
     void invalidate() { valid_ = false; }
+    // The list of the last frame drawn, while the window still shows it (else nullptr).
+    const std::vector<DrawItem>* lastDrawn() const { return valid_ ? &lastItems_ : nullptr; }
 
   private:
     std::vector<DrawItem> lastItems_;

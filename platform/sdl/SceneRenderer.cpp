@@ -12,6 +12,7 @@
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/TurnedCopies.h"
 #include "platform/sdl/UiArt.h"
 
 namespace ch {
@@ -25,7 +26,8 @@ Uint8 byte(float f) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     : renderer_(renderer),
       text_(std::make_unique<TextRenderer>(renderer)),
-      art_(std::make_unique<GeneratedArt>(renderer, text_.get())) {}
+      art_(std::make_unique<GeneratedArt>(renderer, text_.get())),
+      turned_(std::make_unique<TurnedCopies>(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);
@@ -109,9 +111,35 @@ int SceneRenderer::draw(Engine& engine) {
     return draw(engine, collectDrawList(engine.root(), engine.sortingLayers()));
 }
 
+void SceneRenderer::followPixelDensity() {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    // Faces at twice the size from 1.3 screen pixels a logical pixel on: a face of about 110
+    // logical pixels then covers more than the 128 of the plain one.
+    if (!art_->setDetail(sy >= 1.3f ? static_cast<int>(std::lround(std::max(2.0f, sy))) : 1))
+        return;
+    // The scaled copies name pictures that are gone.
+    for (auto& [key, scaled] : scaled_)
+        if (scaled.texture) SDL_DestroyTexture(scaled.texture);
+    scaled_.clear();
+    staticValid_ = false;
+}
+
 int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
+    return drawClipped(engine, items, nullptr);
+}
+
+int SceneRenderer::drawArea(Engine& engine, const std::vector<DrawItem>& items,
+                            const SDL_Rect& area) {
+    return drawClipped(engine, items, &area);
+}
+
+int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& items,
+                               const SDL_Rect* area) {
     ++frame_;
+    followPixelDensity();
     if (frame_ % 60 == 0) forgetOldScaled();
+    turned_->beginFrame();
     int lastStatic = -1;
     const std::vector<std::string>& layers = engine.sortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -123,7 +151,14 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
 
     SDL_SetRenderDrawColor(renderer_, kWindowBackground.r, kWindowBackground.g, kWindowBackground.b,
                            255);
-    SDL_RenderClear(renderer_);
+    if (area) {
+        // Everything is drawn as usual, and SDL keeps all of it inside the area.
+        SDL_RenderSetClipRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     size_t first = 0;
     if (staticCount > 0 && refreshStaticLayers(engine, items, staticCount)) {
         int lw = 0, lh = 0;
@@ -138,6 +173,7 @@ int SceneRenderer::draw(Engine& engine, const std::vector<DrawItem>& items) {
         ++drawn;
         if (i >= first) drawItem(items[i], engine);
     }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     return drawn;
 }
 
@@ -189,6 +225,13 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         if (item.fontSize * pixelsPerUnit < 3) return;
         const int px =
             std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 4, 200);
+        // Rasterised at the screen's own pixel size (twice the logical size on a 2x screen),
+        // so the line is copied one to one instead of scaled and blurred.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        if (sx <= 0 || sy <= 0) sx = sy = 1;
+        const int devicePx =
+            std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit * sy)), 4, 600);
         // Lines split at line feeds, centred on the node as a block.
         std::vector<std::string> lines;
         size_t from = 0;
@@ -198,16 +241,18 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
         const float step = static_cast<float>(px) * 1.2f;
         float ly = y - step * static_cast<float>(lines.size() - 1) / 2;
         for (const std::string& line : lines) {
-            SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, px, true);
+            SDL_Texture* tex = line.empty() ? nullptr : text_->texture(line, devicePx, true);
             if (tex) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                // In logical units; the hundredth keeps SDL's cut to whole pixels at tw.
+                const float w = (static_cast<float>(tw) + 0.01f) / sx;
+                const float h = (static_cast<float>(th) + 0.01f) / sy;
                 const float halfBox = std::fabs(item.size.x) * pixelsPerUnit / 2;
                 const float left = item.align == TextAlign::Left    ? x - halfBox
-                                   : item.align == TextAlign::Right ? x + halfBox - tw
-                                                                    : x - tw / 2.0f;
-                const SDL_FRect dst{left, ly - th / 2.0f, static_cast<float>(tw),
-                                    static_cast<float>(th)};
+                                   : item.align == TextAlign::Right ? x + halfBox - w
+                                                                    : x - w / 2.0f;
+                const SDL_FRect dst{left, ly - h / 2.0f, w, h};
                 copyScaled(tex, nullptr, dst, item.color);
             }
             ly += step;
@@ -221,6 +266,8 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             return;
         }
     }
+    if (item.picture == kPlainPicture && item.rotation == 0 && drawPlain(item, x, y, pixelsPerUnit))
+        return;
     SDL_Texture* tex = art_->texture(item.picture);
     if (!tex) return;
     const float w = std::fabs(item.size.x) * pixelsPerUnit;
@@ -250,7 +297,12 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
             copyScaled(t, srcRect, dst, {item.color.r, item.color.g, item.color.b, a});
             return;
         }
-        // Turned or mirrored: from the copy at the drawn size, so only the turn is left to do.
+        // Turned or mirrored: from a kept turned copy, else through SDL's own turn (from the
+        // copy at the drawn size, so only the turn is left to do).
+        const SDL_Color tint{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(a)};
+        if (turned_->draw(t, srcRect, dst, -item.rotation, static_cast<SDL_RendererFlip>(flip),
+                          tint))
+            return;
         const SDL_Rect* part = srcRect;
         SDL_Texture* from = atDrawnSize(t, part, dst);
         SDL_SetTextureColorMod(from, byte(item.color.r), byte(item.color.g), byte(item.color.b));
@@ -279,6 +331,21 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
     }
     if (item.grey > 0)
         if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
+}
+
+bool SceneRenderer::drawPlain(const DrawItem& item, float x, float y, float pixelsPerUnit) {
+    // A plain white picture tinted is a filled rectangle: SDL fills and blends a colour far
+    // faster than it copies a tinted texture (the dimming behind every pop-up is one).
+    const float alpha = item.color.a * (1 - item.clip);
+    const float w = std::fabs(item.size.x) * pixelsPerUnit * std::clamp(item.fill, 0.0f, 1.0f);
+    const float h = std::fabs(item.size.y) * pixelsPerUnit;
+    const float left = x - std::fabs(item.size.x) * pixelsPerUnit / 2;
+    if (w <= 0 || h <= 0 || alpha <= 0) return true;
+    const SDL_FRect dst{left, y - h / 2, w, h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, byte(item.color.r), byte(item.color.g), byte(item.color.b),
+                           byte(alpha));
+    return SDL_RenderFillRectF(renderer_, &dst) == 0;
 }
 
 void SceneRenderer::drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,

@@ -22,6 +22,7 @@ namespace ch {
 class Engine;
 class GeneratedArt;
 class TextRenderer;
+class TurnedCopies;
 struct UiSlice;
 
 class SceneRenderer {
@@ -33,6 +34,9 @@ class SceneRenderer {
     // number of items drawn.
     int draw(Engine& engine);
     int draw(Engine& engine, const std::vector<DrawItem>& items);
+    // The same, drawing only the part of the screen in area (logical pixels) over what the
+    // last frame left there (see ChangedArea).
+    int drawArea(Engine& engine, const std::vector<DrawItem>& items, const SDL_Rect& area);
     // Sorting layers up to and including this one are static (drawn through the cache).
     static constexpr const char* kLastStaticLayer = "bg";
     // How often the static layers were drawn into the cache (for tests and figures).
@@ -54,9 +58,15 @@ class SceneRenderer {
     // size once there is one (srcRect then becomes nullptr), else src itself.
     SDL_Texture* atDrawnSize(SDL_Texture* src, const SDL_Rect*& srcRect, const SDL_FRect& dst);
     void forgetOldScaled();
+    // Makes the art at the detail the window's current pixel density asks for.
+    void followPixelDensity();
+    int drawClipped(Engine& engine, const std::vector<DrawItem>& items, const SDL_Rect* area);
     void drawItem(const DrawItem& item, Engine& engine);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
                     float pixelsPerUnit);
+    // The plain picture as a filled rectangle; false when SDL cannot fill it.
+    bool drawPlain(const DrawItem& item, float x, float y, float pixelsPerUnit);
+    static constexpr const char* kPlainPicture = "ui/plain";
     // The cached static layers as the screen's pixels; false when no cache can be made
     // (the caller then draws the items directly).
     bool refreshStaticLayers(Engine& engine, const std::vector<DrawItem>& items, size_t count);
@@ -81,6 +91,7 @@ class SceneRenderer {
     uint64_t frame_ = 0;
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<GeneratedArt> art_;
+    std::unique_ptr<TurnedCopies> turned_;
 };
 
 }  // namespace ch

@@ -1,6 +1,7 @@
 // The game window: SDL video set-up, a renderer with the game's logical size scaled to fit
-// the screen, the event pump that feeds pointer events to ch::Input (y flipped to the
-// bottom-left origin) and screenshots of the rendered frame.
+// the screen at its own pixel density, the event pump that feeds pointer events to ch::Input
+// (y flipped to the bottom-left origin), focus and fullscreen, and screenshots of the
+// rendered frame.
 #pragma once
 #include <optional>
 #include <string>
@@ -10,10 +11,15 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_KeyboardEvent;
 
 namespace ch {
 
 class Input;
+
+// A message for a player who started the game from a desktop menu (no terminal to read);
+// false when there is no display to show it on.
+bool showMessageBox(const std::string& title, const std::string& text);
 
 struct WindowOptions {
     std::string title = "Cube Harbor";
@@ -51,13 +57,28 @@ class SdlWindow {
         escapes_ = 0;
         return n;
     }
+    // Presses of the mute key (M) since the last call.
+    int takeMutePresses() {
+        const int n = mutePresses_;
+        mutePresses_ = 0;
+        return n;
+    }
 
     // The window lost its pixels since the last call (shown, exposed, resized): the next
     // frame must be drawn even if nothing in it changed.
     bool takeExposed();
-    // The window was minimised (true) or brought back (false) since the last call: on a
-    // desktop that is the app going to the background and returning.
+    // The player looked away (true: the window was minimised, or another window took the
+    // focus) or came back (false) since the last call: on a desktop that is the app going to
+    // the background and returning.
     std::optional<bool> takeAwayChange();
+    // Whether another window having the focus counts as away (a bot plays on regardless).
+    void setFocusCounts(bool counts) { focusCounts_ = counts; }
+
+    // Fullscreen on the window's display, or back to the window it was (F11, Alt+Enter).
+    bool fullscreen() const;
+    void setFullscreen(bool on);
+    // The renderer's pixels per window unit across (2 on a 2x screen that SDL scales, else 1).
+    float pixelDensity() const;
 
     // Sleeps until an event arrives or ms have passed (the event stays for pump()).
     void waitForEvent(int ms);
@@ -68,15 +89,22 @@ class SdlWindow {
     bool saveScreenshot(const std::string& path);
 
   private:
+    // In the browser: the window keeps the size of the page's canvas in device pixels.
+    void followPage();
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logical_{};
     bool pointerDown_ = false;
     int escapes_ = 0;
+    int mutePresses_ = 0;
+    void countMuteKey(const SDL_KeyboardEvent& key);
     int presses_ = 0;
     bool exposed_ = true;
     bool minimized_ = false;
-    std::optional<bool> awayChange_;
+    bool focused_ = true;  // until told otherwise: a window that never had the focus plays on
+    bool focusCounts_ = true;
+    bool awayReported_ = false;
     std::string error_;
     bool sdlStarted_ = false;
 };

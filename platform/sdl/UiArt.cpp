@@ -183,6 +183,18 @@ void shadowed(P& p, const P::Shape& shape, Rgba color) {
     p.fill(shape, color);
 }
 
+// A key lying flat: the ring on the left, the blade with two teeth to the right.
+void paintKey(P& p, float c, Rgba edge, Rgba face) {
+    auto shape = [&](float x, float y, float grow) {
+        return std::min({std::fabs(sdCircle(x, y, 36, c, 17)) - 8 - grow,
+                         sdSegment(x, y, 58, c, 112, c, 7 + grow),
+                         sdBox(x, y, 100, c + 14, 6 + grow, 10 + grow, 2),
+                         sdBox(x, y, 84, c + 12, 5 + grow, 8 + grow, 2)});
+    };
+    p.fill([&](float x, float y) { return shape(x, y - 4, 3); }, kShadow);
+    p.fill([&](float x, float y) { return shape(x, y, 3); }, edge);
+    p.fill([&](float x, float y) { return shape(x, y, 0); }, face);
+}
 struct NamedPainter {
     std::string_view name;
     IconPainter paint;
@@ -475,6 +487,40 @@ const NamedPainter kIcons[] = {
                 rgb(250, 110, 140));
          p.fill([&](float x, float y) { return sdBox(x, y, c, 76, 9, 42, 2); }, rgb(255, 214, 84));
      }},
+    {"key", [](P& p, float c) { paintKey(p, c, rgb(196, 120, 10), rgb(255, 200, 60)); }},
+    {"key_used",
+     [](P& p, float c) { paintKey(p, c, rgb(92, 100, 124), rgb(150, 158, 180, 0.9f)); }},
+    {"case",
+     [](P& p, float c) {
+         const Rgba wood = rgb(190, 110, 50), dark = rgb(120, 62, 26), band = rgb(255, 196, 50);
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, 78, 50, 32, 10); }, dark);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 80, 46, 26, 8); }, wood);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 42, 52, 20, 14); }, dark);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 42, 48, 16, 12); },
+                rgb(214, 130, 64));
+         for (float bx : {c - 30, c + 30})
+             p.fill([&](float x, float y) { return sdBox(x, y, bx, 64, 6, 42, 2); }, band);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 64, 14, 16, 4); }, band);
+         p.fill(
+             [&](float x, float y) {
+                 return std::min(sdCircle(x, y, c, 60, 4), sdSegment(x, y, c, 60, c, 70, 2));
+             },
+             dark);
+     }},
+    {"case_open",
+     [](P& p, float c) {
+         const Rgba wood = rgb(190, 110, 50), dark = rgb(120, 62, 26), band = rgb(255, 196, 50);
+         p.radial(c, 58, 64, rgb(255, 236, 140, 0.9f));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 24, 46, 14, 10); }, dark);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 26, 42, 10, 8); }, rgb(150, 84, 38));
+         shadowed(
+             p, [&](float x, float y) { return sdBox(x, y, c, 84, 50, 28, 10); }, dark);
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 60, 44, 6, 3); }, rgb(70, 34, 12));
+         p.fill([&](float x, float y) { return sdBox(x, y, c, 88, 46, 22, 8); }, wood);
+         for (float bx : {c - 30, c + 30})
+             p.fill([&](float x, float y) { return sdBox(x, y, bx, 84, 6, 28, 2); }, band);
+     }},
     {"trophy",
      [](P& p, float c) {
          shadowed(
@@ -555,6 +601,35 @@ SDL_Surface* rays() {
     return s;
 }
 
+// The lucky wheel's face: eight sectors, the first centred at the top, in two alternating
+// colours with thin spokes between them.
+SDL_Surface* wheel() {
+    const int N = 512;
+    const float c = N / 2.0f, r = c - 2;
+    P p(N, N);
+    p.fill([&](float x, float y) { return sdCircle(x, y, c, c, r); }, rgb(252, 244, 226));
+    for (int i = 1; i < 8; i += 2) {
+        const float a = static_cast<float>(i) * kPi / 4 - kPi / 2, da = kPi / 8;
+        std::vector<Pt> wedge{{c, c}};
+        for (int k = 0; k <= 8; ++k) {
+            const float t = a - da + 2 * da * static_cast<float>(k) / 8;
+            wedge.push_back({c + (r + 8) * std::cos(t), c + (r + 8) * std::sin(t)});
+        }
+        p.fill([&](float x,
+                   float y) { return std::max(sdPolygon(x, y, wedge), sdCircle(x, y, c, c, r)); },
+               rgb(255, 206, 112));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float t = static_cast<float>(i) * kPi / 4 - kPi / 2 + kPi / 8;
+        p.fill(
+            [&](float x, float y) {
+                return sdSegment(x, y, c, c, c + r * std::cos(t), c + r * std::sin(t), 2.5f);
+            },
+            rgb(214, 140, 40));
+    }
+    return p.surface();
+}
+
 }  // namespace
 
 UiSlice uiSlice(const std::string& picture) {
@@ -609,6 +684,7 @@ SDL_Surface* makeUiSurface(const std::string& picture) {
         return p.surface();
     }
     if (picture == "ui/rays") return rays();
+    if (picture == "ui/wheel") return wheel();
     if (picture.rfind("icon/", 0) == 0) return icon(picture.substr(5));
     return nullptr;
 }

@@ -1,9 +1,16 @@
 #include "platform/store/SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -46,6 +53,17 @@ bool kindFromName(std::string_view name, SlotKind& out) {
     else
         return false;
     return true;
+}
+
+// The kind in a column, read whole and only from text: a name with a NUL in it, or a blob,
+// is no kind (as in SQL's own comparisons).
+bool kindFromColumn(sqlite3_stmt* st, int column, SlotKind& out) {
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return false;
+    const unsigned char* text = sqlite3_column_text(st, column);
+    if (!text) return false;
+    return kindFromName(std::string_view(reinterpret_cast<const char*>(text),
+                                         static_cast<size_t>(sqlite3_column_bytes(st, column))),
+                        out);
 }
 
 // Runs one statement without parameters that returns no rows we need.
@@ -129,10 +147,124 @@ bool isDamage(sqlite3* db) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
+// Whether the store's files have next to no room left: the disk nearly full, or a file near
+// the process's file-size limit.
+bool nearlyNoRoom(const std::string& path) {
+    constexpr uintmax_t kRoom = 1 << 20;
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    const std::filesystem::space_info space =
+        std::filesystem::space(file.parent_path().empty() ? "." : file.parent_path(), ec);
+    if (!ec && space.available < kRoom) return true;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const uintmax_t size = std::filesystem::file_size(path + suffix, ec);
+        if (!ec && size + kRoom > limit.rlim_cur) return true;
+    }
+    return limit.rlim_cur < kRoom;
+}
+
+// No room to write: a full disk, or a file that may grow no larger (a file-size limit).
+// SQLite gives the system's reason for some failed writes only (not for a failed commit):
+// a write error without one counts as no room when there is next to none.
+bool isDiskFull(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_FULL) return true;
+    if (code != SQLITE_IOERR) return false;
+    const int err = sqlite3_system_errno(db);
+    if (err == ENOSPC || err == EFBIG || err == EDQUOT) return true;
+    const char* file = sqlite3_db_filename(db, "main");
+    return err == 0 && file && *file && nearlyNoRoom(file);
+}
+
+// The last failure of db in words, a full disk said as such.
+std::string failureText(sqlite3* db) {
+    if (isDiskFull(db)) return fmt::format("the disk is full ({})", sqlite3_errmsg(db));
+    return sqlite3_errmsg(db);
+}
+
+// A write past a file-size limit would end the process with SIGXFSZ; ignored, the write
+// fails like one on a full disk and is reported. A handler the program set stays.
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    struct sigaction now {};
+    if (sigaction(SIGXFSZ, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
+}
+
+// Stamped in the file's header: a store of ours is known as ours even when its table is
+// damaged. ("CHsv")
+constexpr int32_t kApplicationId = 0x43487376;
+constexpr const char* kSchemaSql =
+    "CREATE TABLE slots(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, ival INTEGER,"
+    " fval REAL, sval TEXT)";
+
+// What the file's schema says about whose it is.
+enum class Schema { Empty, Ours, OursDamaged, Foreign };
+
+struct SchemaRow {
+    std::string type, name, sql;
+    bool operator==(const SchemaRow&) const = default;
+};
+
+// rows: every object of sqlite_master. A store of ours holds the slots table and its key
+// index and nothing else. Stores made before the header was stamped are known by those two
+// names alone.
+Schema classify(const std::vector<SchemaRow>& rows, int64_t applicationId) {
+    if (applicationId != 0 && applicationId != kApplicationId) return Schema::Foreign;
+    // The table and the stamp are made in one transaction: a stamped file without it is
+    // damaged.
+    if (rows.empty()) return applicationId == 0 ? Schema::Empty : Schema::OursDamaged;
+    const std::vector<SchemaRow> ours = {{"table", "slots", kSchemaSql},
+                                         {"index", "sqlite_autoindex_slots_1", ""}};
+    if (rows == ours) return Schema::Ours;
+    if (applicationId == kApplicationId) return Schema::OursDamaged;
+    const bool oursByName = rows.size() == ours.size() && rows[0].name == ours[0].name &&
+                            rows[1].name == ours[1].name && rows[0].type == ours[0].type &&
+                            rows[1].type == ours[1].type;
+    return oursByName ? Schema::OursDamaged : Schema::Foreign;
+}
+
+bool readSchema(sqlite3* db, std::vector<SchemaRow>& rows, std::string& error) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name, ifnull(sql, '') FROM sqlite_master"
+                           " ORDER BY type DESC, name",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    auto text = [st](int column) {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                           static_cast<size_t>(sqlite3_column_bytes(st, column)));
+    };
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back({text(0), text(1), text(2)});
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// An integer slot holds 32 bits; a larger number (written by another program, or a damaged
+// file) reads as the nearest one that fits rather than as its low bits.
+int32_t intSlot(sqlite3_int64 value) {
+    return static_cast<int32_t>(std::clamp<sqlite3_int64>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error,
                                                OnDamage onDamage, std::string* movedAside) {
+    ignoreFileSizeSignal();
+    std::error_code existsError;
+    // A store this open makes and cannot finish is removed again: nothing half-made is kept.
+    const bool existed = std::filesystem::exists(path, existsError) || existsError;
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -146,6 +278,27 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     sqlite3_busy_timeout(db, kBusyWaitMs);
     std::string why;
+    auto refuse = [&](std::string message) -> std::unique_ptr<SqliteStore> {
+        error = std::move(message);
+        store.reset();
+        if (!existed) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+                std::error_code ec;
+                std::filesystem::remove(path + suffix, ec);
+            }
+        }
+        return nullptr;
+    };
+    // A failure that is not damage: the file stays as it was (a new one is not kept).
+    auto unusable = [&](const std::string& reason) {
+        if (isDiskFull(db))
+            return refuse(fmt::format(
+                "the disk is full, so the save store {} cannot be made or opened ({}); nothing "
+                "was changed",
+                path, reason));
+        return refuse(
+            fmt::format("{} is not a usable save store ({}); it was left untouched", path, reason));
+    };
     // A damaged file is the player's own store gone bad: refused, or put aside with its
     // journal files (never deleted) so that play can go on with a fresh store.
     auto damaged = [&](const std::string& reason) -> std::unique_ptr<SqliteStore> {
@@ -175,49 +328,43 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         if (movedAside) *movedAside = aside;
         return open(path, error, OnDamage::Refuse);
     };
-    // The first read of the file is here: a file that is not a database, or a database of
+    // A failed query is damage only when SQLite says so; a full disk or an I/O error is not.
+    auto failed = [&](const std::string& reason) {
+        return isDamage(db) ? damaged(reason) : unusable(reason);
+    };
+    // The first reads of the file are here: a file that is not a database, or a database of
     // something else, stops us before anything (the journal mode included) could touch it.
-    std::string foreign;
-    if (!queryText(db,
-                   "SELECT count(*) FROM sqlite_master WHERE name NOT IN ('slots',"
-                   " 'sqlite_autoindex_slots_1')",
-                   foreign, why)) {
-        if (isDamage(db)) return damaged(why);
-        error = fmt::format("{} is not a usable save store ({}); it was left untouched", path, why);
-        return nullptr;
-    }
-    std::string columns;
-    if (foreign != "0" ||
-        !queryText(db,
-                   "SELECT ifnull(group_concat(name, ','), '') FROM"
-                   " (SELECT name FROM pragma_table_info('slots') ORDER BY cid)",
-                   columns, why) ||
-        (!columns.empty() && columns != "key,kind,ival,fval,sval")) {
-        if (foreign == "0" && !why.empty() && isDamage(db)) return damaged(why);
-        error = fmt::format(
-            "{} is not a usable save store (it holds other tables); it was left untouched", path);
-        return nullptr;
-    }
-    std::string mode;
-    if (!queryText(db, kJournalPragma, mode, why) || mode != kJournalMode) {
-        if (!why.empty() && isDamage(db)) return damaged(why);
-        error = fmt::format("{} is not a usable save store ({}); it was left untouched", path,
-                            why.empty() ? "journal mode " + mode : why);
-        return nullptr;
-    }
+    std::string applicationId;
+    if (!queryText(db, "PRAGMA application_id", applicationId, why)) return failed(why);
+    std::vector<SchemaRow> rows;
+    if (!readSchema(db, rows, why)) return failed(why);
+    const Schema schema = classify(rows, std::strtoll(applicationId.c_str(), nullptr, 10));
+    if (schema == Schema::Foreign)
+        return refuse(fmt::format(
+            "{} is not a usable save store (it is another program's database); it was left "
+            "untouched",
+            path));
+    if (schema == Schema::OursDamaged) return damaged("its table is not the store's");
+    // Checked before the journal mode is set: a damaged file that is refused stays as it was.
+    // The whole check, not the quick one: a key index that disagrees with the table would
+    // make one slot read differently by key and in the listing (a store is small).
     std::string check;
-    if (!queryText(db, "PRAGMA quick_check", check, why) || check != "ok")
-        return damaged(why.empty() ? check : why);
-    if (!exec(db, "PRAGMA synchronous=NORMAL", why) ||
-        !exec(db,
-              "CREATE TABLE IF NOT EXISTS slots(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
-              " ival INTEGER, fval REAL, sval TEXT)",
-              why) ||
-        !store->prepare(why)) {
-        if (isDamage(db)) return damaged(why);
-        error = fmt::format("the save store {} cannot be used: {}", path, why);
-        return nullptr;
+    if (!queryText(db, "PRAGMA integrity_check", check, why)) return failed(why);
+    if (check != "ok") return damaged(check);
+    std::string mode;
+    if (!queryText(db, kJournalPragma, mode, why)) return failed(why);
+    if (mode != kJournalMode) return unusable("journal mode " + mode);
+    if (!exec(db, "PRAGMA synchronous=NORMAL", why)) return failed(why);
+    if (schema == Schema::Empty) {
+        const std::string create = fmt::format(
+            "BEGIN IMMEDIATE; {}; PRAGMA application_id={}; COMMIT", kSchemaSql, kApplicationId);
+        // Closing the connection rolls back whatever of it was done.
+        if (!exec(db, create.c_str(), why)) return failed(why);
+    } else if (applicationId != std::to_string(kApplicationId)) {
+        // A store from before the stamp: stamped now, or at a later start if this write fails.
+        exec(db, fmt::format("PRAGMA application_id={}", kApplicationId).c_str(), why);
     }
+    if (!store->prepare(why)) return failed(why);
     return store;
 }
 
@@ -234,7 +381,10 @@ bool SqliteStore::prepare(std::string& error) {
         {&st_->removeOne, "DELETE FROM slots WHERE key = ?1"},
         {&st_->removeAll, "DELETE FROM slots"},
         {&st_->all, "SELECT key, kind, ival, fval, sval FROM slots ORDER BY key"},
-        {&st_->count, "SELECT count(*) FROM slots"},
+        // Rows of a kind we do not know are no slots (as in every other read).
+        {&st_->count,
+         "SELECT count(*) FROM slots WHERE typeof(key) = 'text' AND typeof(kind) = 'text' AND"
+         " kind IN ('int', 'float', 'string')"},
     };
     for (const Item& it : items) {
         if (sqlite3_prepare_v3(db_, it.sql, -1, SQLITE_PREPARE_PERSISTENT, it.st, nullptr) !=
@@ -253,7 +403,7 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::fail(const char* what) {
-    lastError_ = fmt::format("save store {}: {} failed: {}", path_, what, sqlite3_errmsg(db_));
+    lastError_ = fmt::format("save store {}: {} failed: {}", path_, what, failureText(db_));
     if (failing_) return;
     failing_ = true;
     Log::warn(
@@ -349,10 +499,9 @@ bool SqliteStore::fileSlot(std::string_view key, Slot& out) const {
     StepGuard guard{st};
     bindKey(st, 1, key);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
-    const unsigned char* kind = sqlite3_column_text(st, 0);
-    if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), out.kind)) return false;
+    if (!kindFromColumn(st, 0, out.kind)) return false;
     out.key.assign(key);
-    out.i = static_cast<int32_t>(sqlite3_column_int64(st, 1));
+    out.i = intSlot(sqlite3_column_int64(st, 1));
     out.f = static_cast<float>(sqlite3_column_double(st, 2));
     const unsigned char* text = sqlite3_column_text(st, 3);
     out.s.assign(text ? reinterpret_cast<const char*>(text) : "",
@@ -423,12 +572,13 @@ std::vector<Slot> SqliteStore::slots() const {
         StepGuard guard{st};
         while (!(failing_ && pendingDeleteAll_) && sqlite3_step(st) == SQLITE_ROW) {
             Slot s;
+            // A key that is not text (a blob another program wrote) is found by no lookup.
+            if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
             const unsigned char* key = sqlite3_column_text(st, 0);
             s.key.assign(key ? reinterpret_cast<const char*>(key) : "",
                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-            const unsigned char* kind = sqlite3_column_text(st, 1);
-            if (!kind || !kindFromName(reinterpret_cast<const char*>(kind), s.kind)) continue;
-            s.i = static_cast<int32_t>(sqlite3_column_int64(st, 2));
+            if (!kindFromColumn(st, 1, s.kind)) continue;
+            s.i = intSlot(sqlite3_column_int64(st, 2));
             s.f = static_cast<float>(sqlite3_column_double(st, 3));
             const unsigned char* text = sqlite3_column_text(st, 4);
             s.s.assign(text ? reinterpret_cast<const char*>(text) : "",

@@ -35,9 +35,15 @@ class SqliteStore : public KeyValueStore {
         Refuse,     // nullptr and a message; the file is left as it was
         MoveAside,  // renamed beside itself with the date, logged, and a fresh store begun
     };
-    // Opens (or creates) the store file. A file that cannot be opened, or another program's
-    // database, gives nullptr and a message in error and is left untouched; a damaged file is
-    // handled as onDamage says (movedAside, when given, gets the new name).
+    // Opens (or creates) the store file. A file that cannot be opened, another program's
+    // database, or a disk too full to open on gives nullptr and a message in error and is
+    // left untouched (a store this call began is removed again); a damaged file is handled as
+    // onDamage says (movedAside, when given, gets the new name). A store is known as ours by
+    // the stamp in its header, or, in stores from before the stamp, by the names of its
+    // table and index: then any other schema is damage. Damage is what SQLite reports as
+    // such, or a failed check; a full disk or an I/O error never is.
+    // Also makes writes past a file-size limit fail (as on a full disk) instead of ending
+    // the process with SIGXFSZ.
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error,
                                              OnDamage onDamage = OnDamage::Refuse,
                                              std::string* movedAside = nullptr);

@@ -52,6 +52,13 @@ TEST(PackagedResources, EveryFileInTheFolderReads) {
     EXPECT_NE(ch::checkPackagedResources().find("DailyRewardData_Klingon.json: DailyBonusData"),
               std::string::npos);
     std::filesystem::remove(tmp / "DailyRewardData_Klingon.json");
+    std::ofstream(tmp / "CashTiers.json", std::ios::trunc) << R"({"NeedCashList": []})";
+    EXPECT_NE(ch::checkPackagedResources().find("CashTiers.json: CashTiers.NeedCashList"),
+              std::string::npos);
+    std::filesystem::remove(tmp / "CashTiers.json");
+    EXPECT_NE(ch::checkPackagedResources().find("CashTiers.json: missing"), std::string::npos);
+    std::filesystem::copy(std::filesystem::path(CH_SOURCE_DIR) / "resources/CashTiers.json",
+                          tmp / "CashTiers.json");
     std::ofstream(tmp / "LocationData.json", std::ios::trunc) << R"({"code": 0})";
     EXPECT_NE(ch::checkPackagedResources().find("LocationData.json: RootData.data: missing"),
               std::string::npos);

@@ -51,8 +51,9 @@ TEST_F(PopUpTest, EveryPopUpOpensByNameHoldsTheClockAsItSaysAndClosesOnce) {
         EXPECT_EQ(ui().topPopUp(), p);
         EXPECT_TRUE(ui().anyPopUpActive());
         // The revive offer and game over come when the board has stopped: they hold nothing.
-        const bool holds =
-            name != "RevivePanel" && name != "GameOverPanel" && name != "newUserWindow";
+        // The wheel and the check-in are home's: no game clock to hold.
+        const bool holds = name != "RevivePanel" && name != "GameOverPanel" &&
+                           name != "newUserWindow" && name != "SpinPanel" && name != "DailyReward";
         EXPECT_EQ(game->board().isPause, holds);
         int thens = 0;
         EXPECT_TRUE(p->closeLeavingClock([&] { ++thens; }));
@@ -220,6 +221,31 @@ TEST_F(PopUpTest, AListScrollsByADragInsideItsViewAndStopsAtItsEnds) {
     EXPECT_NEAR(list->offset(), 0, 0.01);
     drag({300, 0}, 250);  // outside the view
     EXPECT_NEAR(list->offset(), 0, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// Home's mute button turns the music and the sounds off together and on again, and its
+// picture says which; a relaunch remembers it.
+TEST_F(PopUpTest, HomesMuteButtonSilencesEverythingAndSaysSo) {
+    stored([&] { save.SetBool(Config::Sg_new_user, true); });
+    launchLoaded();
+    auto picture = [&] { return node("HomePanel/MuteButton/Icon")->image()->picture; };
+    EXPECT_EQ(picture(), "icon/sound");
+    tap("HomePanel/MuteButton");
+    EXPECT_TRUE(save.GetBool(Config::Sg_music_ispause));
+    EXPECT_TRUE(save.GetBool(Config::Sg_sound_ispause));
+    EXPECT_EQ(picture(), "icon/mute");
+    EXPECT_EQ(text("HomePanel/MuteButton/Label"), "Muted");
+    relaunch();
+    for (int i = 0; i < 600 && !game->loaded(); ++i) frames(1);
+    EXPECT_EQ(picture(), "icon/mute");
+    tap("HomePanel/MuteButton");
+    EXPECT_FALSE(save.GetBool(Config::Sg_music_ispause));
+    EXPECT_FALSE(save.GetBool(Config::Sg_sound_ispause));
+    EXPECT_EQ(picture(), "icon/sound");
 }
 
 }  // namespace

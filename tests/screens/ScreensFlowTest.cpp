@@ -57,13 +57,21 @@ TEST_F(ScreensTest, TheLoadingBarWaitsAtEightyPercentUntilTheConfigurationIsAppl
     EXPECT_TRUE(shown("LoadingCanvas/LoadingPanel"));
     EXPECT_EQ(calls("PostEventScript.SendEvent 1001"), 0);
     net->ready = true;
-    frames(19);
+    frames(1);
     EXPECT_TRUE(shown("LoadingCanvas/LoadingPanel"));
-    frames(2);
+    frames(3);  // ready: the rest of the bar in a few frames, not one percent a frame
     EXPECT_FALSE(shown("LoadingCanvas/LoadingPanel"));
     frames(120);
     EXPECT_EQ(calls("PostEventScript.SendEvent 1001"), 1);
     EXPECT_EQ(calls("AttributionManager.PostEvent open"), 1);
+}
+
+TEST_F(ScreensTest, AConfigurationAppliedAtOnceLetsTheLoadingBarFillInAFewFrames) {
+    launch();  // offline: the packaged configuration is applied at once
+    frames(1);
+    EXPECT_TRUE(shown("LoadingCanvas/LoadingPanel"));
+    frames(14);
+    EXPECT_FALSE(shown("LoadingCanvas/LoadingPanel")) << "not a hundred frames of waiting";
 }
 
 TEST_F(ScreensTest, AFirstLaunchPlaysTheGuideNeverHomeAndEndsInFreePlay) {

@@ -8,7 +8,9 @@ One player's first visit, in order: the page loads and draws; the guided first g
 with the board the game reports; a mouse drag merges two cubes; a touch drag carries the next
 guided cube; the guide is played to its end; a reload comes back to the home screen and Play
 resumes the saved game; a tab that dies without a word keeps what was saved a second before;
-nothing is written to the console as an error. Prints the time to the first drawn frame.
+nothing is written to the console as an error. Looking away (another window focused, the tab
+hidden) pauses and silences the game; a second tab on the save says the game is open elsewhere
+and takes it over on request; at DPR 2 the canvas has the device's pixels. Prints the time to the first drawn frame.
 With --server, a second visit plays online: the page (settings.json naming the back end) and
 cubeharbor-server (its cors_origins naming the page) on two loopback ports, and the
 installation registers through the browser's Fetch API.
@@ -177,11 +179,12 @@ def serve(site):
     return process, process.stdout.readline().split()[-1]
 
 
-def browser():
+def browser(scale=1):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
               "--window-size=450,800", f"--user-data-dir={tempfile.mkdtemp(prefix='ch-web-')}",
+              f"--force-device-scale-factor={scale}",
               "--no-first-run", "--autoplay-policy=no-user-gesture-required",
               # Loopback only: nothing of the browser's own reaches out.
               "--disable-background-networking", "--disable-component-update",
@@ -189,6 +192,181 @@ def browser():
         options.add_argument(a)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def play_guide(page, first_step=1):
+    """The guided first game from its step first_step to free play."""
+    for step, move in enumerate(GUIDED_MOVES[first_step - 1:], start=first_step):
+        if not check(page.shown(f"NewUserSteps/Step{step}"), f"guided step {step} is shown"):
+            break
+        page.mouse_drag(page.path_of(*move))
+        if step < len(GUIDED_MOVES):
+            page.wait_for(f"guided step {step + 1}",
+                          lambda: page.shown(f"NewUserSteps/Step{step + 1}"))
+    return bool(page.wait_for("free play", lambda: not page.shown("NewUserSteps/Step6") and
+                              page.shown("GamePanel/PauseButton")))
+
+
+def look_away(page):
+    """Another window takes the focus, then the tab is hidden: each pauses the game and
+    silences it, as going to the background does; back, the game waits for a tap."""
+    d = page.d
+    away = lambda: d.execute_script("return Module._ch_web_away()")
+    heard = lambda: d.execute_script("return Module._ch_web_audible()")
+    playing = heard()
+    print(f"sounds heard in play: {playing}", flush=True)
+    check(playing > 0, "the music plays in the game")
+    d.execute_script("window.dispatchEvent(new FocusEvent('blur'))")
+    check(bool(page.wait_for("away", away, seconds=5)), "another window focused: the game is away")
+    check(page.board()["isPause"], "another window focused: the board stops rising")
+    check(heard() == 0, "another window focused: nothing is heard")
+    d.execute_script("window.dispatchEvent(new FocusEvent('focus'))")
+    check(bool(page.wait_for("back", lambda: not away(), seconds=5)),
+          "focus back: the game is back")
+    check(page.board()["isPause"] and page.shown("GamePanel/tapToPlay2"),
+          "focus back: the game waits for the player's tap")
+    back = heard()
+    check(back > 0, f"focus back: the music plays on ({back} heard)")
+
+    def visibility(state):
+        d.execute_script(
+            "Object.defineProperty(document, 'visibilityState', {value: arguments[0],"
+            " configurable: true});"
+            "Object.defineProperty(document, 'hidden', {value: arguments[0] === 'hidden',"
+            " configurable: true});"
+            "document.dispatchEvent(new Event('visibilitychange'));", state)
+    visibility("hidden")
+    check(away() == 1 and heard() == 0, "a hidden tab pauses the game and its music")
+    visibility("visible")
+    back = heard()
+    check(away() == 0 and back > 0, f"shown again, the music plays on ({back} heard)")
+    page.click("GamePanel/tapToPlay2")
+    page.wait_for("play again", lambda: not page.board()["isPause"])
+
+
+def tabs(site, address, shots):
+    """One tab per save: a second tab says the game is open elsewhere and takes it over on
+    request, with the first tab's last moves; the first then writes nothing, and a tab never
+    writes over a save another tab wrote since it read."""
+    driver = browser()
+    try:
+        url = f"{address}?seed={SEED}"
+        first = Page(driver, url)
+        first.open()
+        play_guide(first)
+        settle(first, 1.5)
+        if first.shown("GamePanel/tapToPlay"):
+            first.click("GamePanel/tapToPlay")
+        first.wait_for("the up button", lambda: first.shown("GamePanel/UpButton"))
+        before_rise = first.board()
+        first.click("GamePanel/UpButton")  # the last move, for the hand-over to carry
+        first.wait_for("the rise", lambda: cubes(first.board()) != cubes(before_rise))
+        first.at_rest()
+        played = first.board()
+        tab_a = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        tab_b = driver.current_window_handle
+        driver.get(url)
+        second = Page(driver, url)
+        shown = lambda: driver.execute_script(
+            "const e = document.getElementById('elsewhere');"
+            "return e && e.style.display !== 'none' ? e.innerText : ''")
+        told = second.wait_for("the second tab's notice", shown, seconds=10)
+        check(bool(told) and "open in another tab" in told,
+              f"a second tab says the game is open elsewhere ({told!r})")
+        second.shot(shots, "web-open-elsewhere.png")
+        time.sleep(1)
+        check(not driver.execute_script("return Module.calledRun === true"),
+              "the second tab does not start a game of its own")
+        driver.execute_script("document.getElementById('elsewhere-button').click()")
+        second.started()
+        second.wait_for("the home screen", lambda: second.shown("HomePanel"))
+        second.click("HomePanel/PlayButton")
+        second.wait_for("the game screen", lambda: second.shown("GamePanel") and
+                        not second.shown("HomePanel"))
+        settle(second, 1)
+        check(cubes(second.board()) == cubes(played),
+              "taken over, the second tab plays the first tab's board")
+        driver.switch_to.window(tab_a)
+        told = first.wait_for("the first tab's notice", shown, seconds=10)
+        check(bool(told) and "now open in another tab" in told,
+              f"the first tab says the game moved ({told!r})")
+        generation = lambda: driver.execute_script(
+            "return localStorage.getItem('cubeharbor-save-generation')")
+        before = generation()
+        driver.execute_script("Module.chSave(true)")
+        time.sleep(1.5)
+        check(generation() == before, "the first tab writes no more")
+        driver.switch_to.window(tab_b)
+        check(cubes(second.board()) == cubes(played), "the second tab's game is untouched")
+        # Someone else wrote a newer save (a browser without Web Locks, a tab that lost its
+        # lock mid-write): this tab stops instead of writing over it.
+        driver.execute_script("localStorage.setItem('cubeharbor-save-generation',"
+                              " String(Number(arguments[0]) + 5))", generation())
+        newer = generation()
+        driver.execute_script("Module.chSave(true)")
+        told = second.wait_for("the newer save's notice", shown, seconds=5)
+        check(bool(told) and "saved in another tab" in told and generation() == newer,
+              f"a tab never writes over a newer save ({told!r})")
+    finally:
+        driver.quit()
+
+
+def sharp(site, address, shots):
+    """At two device pixels a CSS pixel the canvas has them all: the game draws at the
+    screen's own resolution."""
+    driver = browser(scale=2)
+    try:
+        page = Page(driver, f"{address}?seed={SEED}")
+        page.open()
+        css, pixels, ratio = driver.execute_script(
+            "const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+            "return [[r.width, r.height], [c.width, c.height], devicePixelRatio];")
+        check(ratio == 2 and abs(pixels[0] - 2 * css[0]) <= 2 and abs(pixels[1] - 2 * css[1]) <= 2,
+              f"at DPR 2 the canvas has the device's pixels ({pixels} for {css} CSS pixels)")
+        page.wait_for("the guide", lambda: page.shown("NewUserSteps/Step1"))
+        time.sleep(1)
+        page.shot(shots, "web-guide-dpr2.png")
+        # The picture fills the canvas: an empty cell near its far corner shows the cell's
+        # colour, not the bare canvas a picture at CSS size would leave there.
+        cell = page.call("ch_web_cell", 5, 7)
+        colour = driver.execute_script(
+            "const c = document.getElementById('canvas');"
+            "const s = c.width / arguments[2];"
+            "return Array.from(c.getContext('2d').getImageData(Math.round(arguments[0] * s),"
+            " Math.round(arguments[1] * s), 1, 1).data);", cell["x"], cell["y"], LOGICAL_WIDTH)
+        check(colour[3] == 255 and sum(colour[:3]) > 60,
+              f"at DPR 2 the game fills the canvas (a far cell shows {colour})")
+        page.mouse_drag(page.path_of(*GUIDED_MOVES[0]))
+        check(bool(page.wait_for("the merge", lambda: page.board()["score"] > 0)),
+              "at DPR 2 a drag still lands on its cubes")
+        page.at_rest()
+        page.shot(shots, "web-play-dpr2.png")
+        # A phone turned on its side: a note to turn it upright, the game paused behind it.
+        note = lambda: driver.execute_script(
+            "const e = document.getElementById('turn-upright');"
+            "return e && getComputedStyle(e).display !== 'none' ? e.innerText : ''")
+        away = lambda: driver.execute_script("return Module._ch_web_away()")
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": True, "maxTouchPoints": 5})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 380, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+        told = page.wait_for("the note to turn the phone", note, seconds=5)
+        check(bool(told) and "upright" in told and away() == 1,
+              f"a phone on its side is told to turn upright, the game paused ({told!r})")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 380, "height": 800, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
+        check(bool(page.wait_for("upright", lambda: not note() and away() == 0, seconds=5)),
+              "upright again, the game is back")
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        times = page.call("ch_web_frame_times")
+        if times:
+            print(f"frames at DPR 2: p50 {times['p50_ms']:.1f} ms, p95 {times['p95_ms']:.1f} ms",
+                  flush=True)
+    finally:
+        driver.quit()
 
 
 def online(site, server_binary):
@@ -297,16 +475,12 @@ def main():
                                  lambda: page.shown("NewUserSteps/Step3"))),
               "a touch drag carries the next guided cube")
 
-        for step, move in enumerate(GUIDED_MOVES[2:], start=3):
-            if not check(page.shown(f"NewUserSteps/Step{step}"), f"guided step {step} is shown"):
-                break
-            page.mouse_drag(page.path_of(*move))
-            if step < len(GUIDED_MOVES):
-                page.wait_for(f"guided step {step + 1}",
-                              lambda: page.shown(f"NewUserSteps/Step{step + 1}"))
-        free = page.wait_for("free play", lambda: not page.shown("NewUserSteps/Step6") and
-                             page.shown("GamePanel/PauseButton"))
-        check(bool(free), "the guide ends in free play")
+        check(play_guide(page, 3), "the guide ends in free play")
+        # The guide's last merge made a cash cube: its cash is offered first, free.
+        if page.wait_for("the guide's cash is offered", lambda: page.shown("CashRewardPanel")):
+            page.click("CashRewardPanel/Window/freeButton")
+            page.wait_for("the cash is collected", lambda: not page.shown("CashRewardPanel"))
+        look_away(page)
         settle(page, 1.5)  # the board at rest, and a save since
         page.shot(shots, "web-free-play.png")
         saved = page.board()
@@ -361,6 +535,13 @@ def main():
     finally:
         if driver:
             driver.quit()
+        server.terminate()
+        server.wait()
+    server, address = serve(site)
+    try:
+        tabs(site, address, shots)
+        sharp(site, address, shots)
+    finally:
         server.terminate()
         server.wait()
     if server_binary:

@@ -7,8 +7,13 @@
 #include "guide/NewPlay.h"
 #include "guide/NewPlaySkill.h"
 #include "guide/NewUser.h"
+#include "rewards/CasePanel.h"
+#include "rewards/CashRewardPanel.h"
+#include "rewards/ChallengePanel.h"
+#include "rewards/DailyReward.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/RewardScreens.h"
+#include "rewards/SpinPanel.h"
 #include "rewards/TaskPanel.h"
 #include "rewards/TaskTip.h"
 #include "screens/BoomSkillPanel.h"
@@ -35,10 +40,12 @@ constexpr float kCanvasUnitsPerWorld = 128;
 // one line here: the screen manager, Escape, the script runner's `show` and the screenshots
 // all find it through the registry it joins when it is made.
 constexpr PopUpBuilder kPopUps[] = {
-    &PausePanel::build,      &GameOverPanel::build,    &RevivePanel::build,
-    &BoomSkillPanel::build,  &MergeRewardPanel::build, &RatePanel::build,
-    &ClockSkillGuide::build, &KnifeSkillGuide::build,  &NewUserWindowPanel::build,
-    &TaskPanel::build,       &PackagePanel::build,     &PuzzleRewardPanel::build,
+    &PausePanel::build,      &GameOverPanel::build,     &RevivePanel::build,
+    &BoomSkillPanel::build,  &MergeRewardPanel::build,  &RatePanel::build,
+    &ClockSkillGuide::build, &KnifeSkillGuide::build,   &NewUserWindowPanel::build,
+    &SpinPanel::build,       &DailyReward::build,       &CasePanel::build,
+    &TaskPanel::build,       &CashRewardPanel::build,   &ChallengePanel::build,
+    &PackagePanel::build,    &PuzzleRewardPanel::build,
 };
 }  // namespace
 

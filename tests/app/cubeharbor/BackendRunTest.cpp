@@ -193,4 +193,38 @@ TEST_F(BackendRun, WithoutAUsableBackEndThePackagedDefaultIsPlayed) {
     }
 }
 
+// A new 10 opens the cash reward screen, and the server hears of it ("1101") once; the same
+// merge on a board that had already reached 10 offers nothing and reports nothing.
+TEST_F(BackendRun, ANewTenIsReportedOnceWhenItsCashIsOffered) {
+    auto server = startServer();
+    ASSERT_TRUE(server->started()) << server->errText();
+    auto twoNines = [](int nowMax) {
+        return std::string(kPastGuide) + kStartUp + "store set have_save true as bool\n" +
+               "store set now_max " + std::to_string(nowMax) + " as int\n" +
+               "store set location_list 0,0 1,0 2,0 3,0 0,-1 1,-1 2,-1 3,-1 4,-1 5,-1 as "
+               "stringarray\n"
+               "store set number_list 9 9 3 4 1 2 3 4 5 6 as intarray\n"
+               "store set isgold_list 0 0 0 0 0 0 0 0 0 0 as intarray\n"
+               "wait 4\ntap HomePanel/PlayButton\nwait 2\ntap GamePanel/tapToPlay\nwait 2\n"
+               "press 1 0\ndrag 1 2\ndrag 0 1\ndrag 0 0\nrelease\nsettle\nwait 1\n"
+               "node CashRewardPanel\nwait-net\n";
+    };
+    ProgramRun already = play(settings(at(server->port())), twoNines(10));
+    ASSERT_EQ(already.code, 0) << already.err;
+    ASSERT_EQ(already.lines.size(), 2u);
+    EXPECT_EQ(already.lines[1]["active"], false);
+    std::filesystem::remove_all(dir.file("data"));
+    ProgramRun fresh = play(settings(at(server->port())), twoNines(9));
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    ASSERT_EQ(fresh.lines.size(), 2u);
+    EXPECT_EQ(fresh.lines[1]["active"], true);
+    server->stop();
+
+    std::vector<Json> milestones;
+    for (const Json& e : gameEvents(report()))
+        if (e["fields"]["operateId"] == "1101") milestones.push_back(e);
+    ASSERT_EQ(milestones.size(), 1u);
+    EXPECT_EQ(milestones[0]["fields"]["userId"], fresh.lines[0]["serverId"]);
+}
+
 }  // namespace

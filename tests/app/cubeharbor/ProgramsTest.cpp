@@ -1,6 +1,7 @@
 // End-to-end runs of the built programs: scripts played by `cubeharbor --headless` on a real
 // store in a fresh data folder, and `cubeharbor-sim` reports.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -740,4 +741,210 @@ TEST_F(Programs, VideosStartAtLevelTenAndFireTheBombOffer) {
     EXPECT_EQ(lines[1]["placement"], "24_LocalStandIn");
     // A fifth of the cubes blown up: without the bomb the board would only have grown.
     EXPECT_LT(lines[2]["cubes"].size(), lines[0]["cubes"].size());
+}
+
+namespace {
+
+// A returning player's saved game with two 9s side by side (board maximum 9): carrying one
+// onto the other makes a new 10.
+constexpr const char* kTwoNines =
+    "store set new_user true as bool\n"
+    "store set have_save true as bool\n"
+    "store set now_max 9 as int\n"
+    "store set location_list 0,0 1,0 2,0 3,0 0,-1 1,-1 2,-1 3,-1 4,-1 5,-1 as stringarray\n"
+    "store set number_list 9 9 3 4 1 2 3 4 5 6 as intarray\n"
+    "store set isgold_list 0 0 0 0 0 0 0 0 0 0 as intarray\n"
+    "wait 4\n"
+    "tap HomePanel/PlayButton\n"
+    "wait 2\n"
+    "tap GamePanel/tapToPlay\n"
+    "wait 2\n"
+    "press 1 0\ndrag 1 2\ndrag 0 1\ndrag 0 0\nrelease\nsettle\nwait 1\n"
+    "node CashRewardPanel/Window/Reward/rewardPuzzleText\n"
+    "tap CashRewardPanel/Window/freeButton\n"
+    "frames 30\n";
+
+int amountOf(const json& rewardText) {
+    return std::stoi(rewardText["text"].get<std::string>().substr(1));  // "+56"
+}
+
+TEST_F(Programs, ANewTenOffersCashThatIsPaidAndShownOnTheCashButton) {
+    Result r = script(std::string(kTwoNines) +
+                      "store get cash_number\n"
+                      "node GamePanel/TitleBar/CashButton/CashButtonText\n"
+                      "wait 4\n"
+                      "node GamePanel/TitleBar/CashButton/CashButtonText\n"
+                      "board\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 5u);
+    const int amount = amountOf(lines[0]);
+    EXPECT_GE(amount, 35);  // the packaged 50 for a new 10, times 0.7 to 1.3
+    EXPECT_LE(amount, 65);
+    EXPECT_EQ(lines[1]["value"], amount);  // stored when collected
+    EXPECT_EQ(lines[2]["text"], "0");      // the icons are still on their way
+    EXPECT_EQ(lines[3]["text"], std::to_string(amount));
+    EXPECT_EQ(lines[4]["nowMax"], 10);
+}
+
+// Killed while the icons fly, the game has stored the whole payout: the relaunch shows it.
+TEST_F(Programs, AKillWhileCashIconsFlyLosesNothing) {
+    const std::string scriptPath = write("kill.txt", std::string(kTwoNines) +
+                                                         "node CashIcon\n"
+                                                         "wait 60\n");
+    const std::string data = (dir_ / "data").string();
+    const std::string program = std::string(CH_BINARY_DIR) + "/app/cubeharbor";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(program.c_str(), program.c_str(), "--headless", "--realtime", "--data-dir",
+                data.c_str(), "--script", scriptPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* in = ::fdopen(out[0], "r");
+    std::vector<json> lines;
+    char* buf = nullptr;
+    size_t cap = 0;
+    while (lines.size() < 2 && ::getline(&buf, &cap, in) > 0) lines.push_back(json::parse(buf));
+    ::free(buf);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::fclose(in);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before it was killed";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["active"], true) << "no icon was flying when the game was killed";
+    const int amount = amountOf(lines[0]);
+
+    Result r = script("wait 4\nstore get cash_number\nnode HomePanel/cashObj/CashText\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto after = r.lines();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["value"], amount);
+    EXPECT_EQ(after[1]["text"], std::to_string(amount));
+}
+
+// The packaged configuration with every sector of the wheel the same.
+std::string wheelOf(const std::string& type, const std::string& num) {
+    std::ifstream in(std::string(CH_SOURCE_DIR) + "/resources/LocationData.json");
+    json doc = json::parse(in);
+    json init = json::parse(doc["data"]["init"].get<std::string>());
+    json spin = json::array();
+    for (int i = 0; i < 8; ++i) spin.push_back({{"num", num}, {"type", type}, {"img", "1"}});
+    init["spin"] = spin;
+    doc["data"]["init"] = init.dump();
+    return doc.dump();
+}
+
+// A game played by a script in real time, killed (SIGKILL) as soon as it prints a line
+// containing `marker`; answers the lines it printed.
+std::vector<json> killAt(const std::string& args, const std::string& marker) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        const std::string cmd = std::string(CH_BINARY_DIR) + "/app/cubeharbor " + args;
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " 2>/dev/null").c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::vector<json> lines;
+    std::string pending;
+    char buf[4096];
+    bool killed = false;
+    for (ssize_t n; !killed && (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            lines.push_back(json::parse(line));
+            if (line.find(marker) != std::string::npos) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+                break;
+            }
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game was not killed";
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(Programs, AScriptedCheckInAcrossDaysClaimsTheWeekAndAMissedDayStartsItAgain) {
+    Result r = script(
+        "store set new_user true as bool\n"
+        "clock-set 2024-05-10 09:00:00\n"
+        "frames 120\nnode DailyReward\n"  // the first start only stamps the day
+        "clock-advance 1d\nrestart-app\nframes 120\nnode DailyReward\n"
+        "tap DailyReward/Window/normalButton\nframes 360\n"
+        "store get gold as int\nstore get checkin_count as int\n"
+        "clock-advance 10h\nrestart-app\nframes 120\nnode DailyReward\n"   // 19:00, the same day
+        "clock-advance 1d6h\nrestart-app\nframes 120\nnode DailyReward\n"  // a day missed
+        "store get checkin_count as int\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0]["active"], false);
+    EXPECT_EQ(lines[1]["active"], true);
+    EXPECT_EQ(lines[2]["value"], 10);  // day 1 of the packaged week
+    EXPECT_EQ(lines[3]["value"], 1);
+    EXPECT_EQ(lines[4]["active"], false);
+    EXPECT_EQ(lines[5]["active"], true);
+    EXPECT_EQ(lines[6]["value"], 0);
+}
+
+// The whole payout is stored when the player collects: a game killed while the coins still
+// fly has it all at the next start, and the check-in's day with it.
+TEST_F(Programs, AGameKilledWhileThePayoutFliesHasItAllAtTheNextStart) {
+    struct Case {
+        const char* what;
+        std::string setup, collect;
+        std::map<std::string, int> stored;
+    };
+    const std::string wheel = write("wheel.json", wheelOf("coin", "200"));
+    const Case cases[] = {
+        {"the wheel's 200 gold in 40 coins",
+         "config " + wheel + "\nstore set gold 50 as int\nframes 100\nshow SpinPanel\nframes 120\n",
+         "tap SpinPanel/Window/stopGroup/goldStopButton\nframes 200\n"
+         "tap SpinPanel/Window/buttonGroup/normalGetButton\nframes 30\n",
+         {{"gold", 200}}},
+        {"the check-in's day 3",
+         "store set checkin_count 2 as int\n"
+         "store set last_checkin \"5/9/2024 8:00:00 PM\" as string\n"
+         "clock-set 2024-05-10 09:00:00\nframes 120\n",
+         "tap DailyReward/Window/normalButton\nframes 150\n",  // the coins leave at 2.1 s
+         {{"gold", 30}, {"checkin_count", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "data");
+        const std::string played =
+            write("killed.txt", "store set new_user true as bool\n" + c.setup + c.collect +
+                                    "node coin\nframes 100000\n");
+        const std::vector<json> lines = killAt(
+            "--headless --realtime --data-dir " + (dir_ / "data").string() + " --script " + played,
+            "\"exists\"");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()["exists"], true) << "no coin was in flight at the kill";
+        std::string check;
+        for (const auto& [key, value] : c.stored) check += "store get " + key + " as int\n";
+        Result r = script(check);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto got = r.lines();
+        ASSERT_EQ(got.size(), c.stored.size());
+        size_t i = 0;
+        for (const auto& [key, value] : c.stored) EXPECT_EQ(got[i++]["value"], value) << key;
+    }
 }

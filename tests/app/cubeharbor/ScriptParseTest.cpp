@@ -54,6 +54,31 @@ TEST(ScriptParse, WaitRoundsUpToWholeFrames) {
         EXPECT_EQ(only(c.line).frames, c.frames) << c.line;
 }
 
+TEST(ScriptParse, ClockLinesTakeADateTimeAndADuration) {
+    const ScriptCommand set = only("clock-set 2024-02-29 23:59:30");
+    EXPECT_EQ(set.op, ScriptOp::ClockSet);
+    EXPECT_EQ(set.when, (ch::DateTime{2024, 2, 29, 23, 59, 30}));
+    struct Case {
+        const char* line;
+        double seconds;
+    };
+    for (Case c : {Case{"clock-advance 90", 90}, Case{"clock-advance 1d", 86400},
+                   Case{"clock-advance 2h30m", 9000}, Case{"clock-advance 1d4h5m6s", 101106},
+                   Case{"clock-advance 0.5", 0.5}, Case{"clock-advance 45s", 45}}) {
+        const ScriptCommand a = only(c.line);
+        EXPECT_EQ(a.op, ScriptOp::ClockAdvance);
+        EXPECT_DOUBLE_EQ(a.seconds, c.seconds) << c.line;
+    }
+    for (const char* bad :
+         {"clock-set 2023-02-29 10:00:00", "clock-set 2024-13-01 10:00:00",
+          "clock-set 2024-01-01 24:00:00", "clock-set 2024-1-1 10:00:00", "clock-set 2024-01-01",
+          "clock-set 2024-01-01 10:00:00x", "clock-set 2024-+1-01 10:00:00",
+          "clock-set \"2024-01-01\" \" 1:00:00\"", "clock-advance -1", "clock-advance 1h1d",
+          "clock-advance 2x", "clock-advance d", "clock-advance 1h1h", "clock-advance 400d",
+          "clock-advance"})
+        EXPECT_TRUE(parseScript(bad).error) << bad;
+}
+
 TEST(ScriptParse, StoreLines) {
     ScriptCommand set = only("store set gold 120");
     EXPECT_EQ(set.op, ScriptOp::StoreSet);

@@ -2,10 +2,18 @@
 // a poll.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "LocalServer.h"
 #include "platform/http/CurlHttpClient.h"
@@ -176,6 +184,63 @@ TEST(CurlHttpClient, DroppedWithRequestsInFlight) {
         client.poll();
     }
     EXPECT_FALSE(called);
+}
+
+// A server that answers one connection with fixed bytes, whatever was asked.
+class RawReplyServer {
+  public:
+    explicit RawReplyServer(std::string reply) : reply_(std::move(reply)) {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(listen(listen_, 1), 0);
+        socklen_t length = sizeof addr;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = accept(listen_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            EXPECT_EQ(send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(reply_.size()));
+            shutdown(fd, SHUT_WR);
+            while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
+            close(fd);
+        });
+    }
+    ~RawReplyServer() {
+        thread_.join();
+        close(listen_);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    std::string reply_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A reply that is no HTTP answer curl accepts without a status (found by fuzzing the reply
+// path): a failure, and it says why.
+TEST(CurlHttpClient, AReplyWithoutAStatusFailsAndSaysWhy) {
+    RawReplyServer server("HTTP/20.1 200 OK\r\nContent-Type: a\n\r\n{\"code\":0}");
+    ch::CurlHttpClient client;
+    std::optional<ch::HttpResponse> got;
+    client.get(server.base() + "/api/client/config", [&](const ch::HttpResponse& r) { got = r; });
+    drain(client);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->failed());
+    EXPECT_FALSE(got->error.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "engine/Engine.h"
 #include "platform/sdl/CubePalette.h"
+#include "platform/sdl/DisplayDensity.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/MixerAudio.h"
@@ -159,6 +161,105 @@ TEST(RedrawTracker, OnlyAChangedFrameIsDrawn) {
     EXPECT_TRUE(frame("banner")) << "a node was hidden";
 }
 
+// Minimised and another window focused are one away state, told once when it starts and
+// once when it ends; a window whose focus does not count (a bot plays) is away only when
+// minimised.
+TEST(SdlWindow, MinimisedOrUnfocusedIsAwayToldOnceEachWay) {
+    ch::SdlWindow window;
+    ch::WindowOptions options;
+    options.offscreen = true;
+    options.logicalSize = {72, 128};
+    ASSERT_TRUE(window.open(options)) << window.error();
+    ch::Engine engine;
+    auto after = [&](std::initializer_list<SDL_WindowEventID> events) {
+        for (SDL_WindowEventID id : events) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = static_cast<Uint8>(id);
+            SDL_PushEvent(&e);
+        }
+        window.pump(engine.input());
+        return window.takeAwayChange();
+    };
+    using Change = std::optional<bool>;
+    EXPECT_EQ(after({}), Change{}) << "a fresh window is here";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST}), Change{true});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_MINIMIZED}), Change{}) << "already away";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_GAINED}), Change{}) << "still minimised";
+    EXPECT_EQ(after({SDL_WINDOWEVENT_RESTORED}), Change{false});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}), Change{})
+        << "gone and back within one frame";
+    window.setFocusCounts(false);
+    EXPECT_EQ(after({SDL_WINDOWEVENT_FOCUS_LOST}), Change{});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_MINIMIZED}), Change{true});
+    EXPECT_EQ(after({SDL_WINDOWEVENT_RESTORED}), Change{false});
+}
+
+// The desktop's scale on X11 comes from its resources; a line that does not read is none.
+TEST(DisplayDensity, XftDpiIsTheDesktopsScale) {
+    struct Case {
+        const char* resources;
+        std::optional<float> density;
+    };
+    for (const Case& c :
+         {Case{"Xft.dpi:\t192\n", 2.0f}, Case{"Xcursor.size: 24\nXft.dpi: 144", 1.5f},
+          Case{"Xft.dpi:\t96\nXft.hinting: 1\n", 1.0f}, Case{"", std::nullopt},
+          Case{"Xft.dpi: none\n", std::nullopt}, Case{"Xft.dpi: 0\n", std::nullopt},
+          Case{"xXft.dpi: 192\n", std::nullopt}})
+        EXPECT_EQ(ch::densityFromResources(c.resources), c.density) << c.resources;
+}
+
+// On a 2x window the cube faces (their numbers are text) are made at twice the size, and
+// back on a 1x window at the plain size again.
+TEST(SceneRenderer, ArtFollowsThePixelDensity) {
+    for (const auto& [pixels, detail] :
+         {std::pair{ch::Vec2{144, 256}, 2}, std::pair{ch::Vec2{72, 128}, 1},
+          std::pair{ch::Vec2{45, 80}, 1}}) {
+        ch::SdlWindow window;
+        ch::WindowOptions options;
+        options.offscreen = true;
+        options.logicalSize = {72, 128};
+        options.pixelSize = pixels;
+        ASSERT_TRUE(window.open(options)) << window.error();
+        ch::Engine engine;
+        engine.camera().setScreenSize({72, 128});
+        engine.root().addChild("cube")->addSprite().picture = "cube_7";
+        ch::SceneRenderer renderer(window.renderer());
+        renderer.draw(engine);
+        EXPECT_EQ(renderer.art().detail(), detail) << pixels.x;
+        int w = 0;
+        SDL_QueryTexture(renderer.art().texture("cube_7"), nullptr, nullptr, &w, nullptr);
+        EXPECT_EQ(w, ch::GeneratedArt::kFacePixels * detail);
+    }
+}
+
+// F11 and Alt+Enter toggle fullscreen; Enter alone and a key held down (repeats) do not.
+TEST(SdlWindow, F11AndAltEnterToggleFullscreen) {
+    ch::SdlWindow window;
+    ch::WindowOptions options;
+    options.offscreen = true;
+    options.logicalSize = {72, 128};
+    ASSERT_TRUE(window.open(options)) << window.error();
+    ch::Engine engine;
+    auto press = [&](SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+        window.pump(engine.input());
+        return window.fullscreen();
+    };
+    EXPECT_FALSE(window.fullscreen());
+    EXPECT_TRUE(press(SDLK_F11));
+    EXPECT_TRUE(press(SDLK_F11, KMOD_NONE, 1)) << "a held key toggles once";
+    EXPECT_FALSE(press(SDLK_RETURN, KMOD_LALT));
+    EXPECT_FALSE(press(SDLK_RETURN)) << "Enter alone is the game's";
+    EXPECT_TRUE(press(SDLK_F11));
+    EXPECT_FALSE(press(SDLK_F11));
+}
+
 // The background layers are drawn once into a cache; the frame still shows every change of
 // them and of what moves above them.
 class StaticLayers : public ::testing::Test {
@@ -254,6 +355,46 @@ TEST(MixerAudio, PlaysPausesAndResumesOnTheCardsClock) {
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(audio->channels(), 3);
     EXPECT_EQ(audio->makePlayer()->isPlaying(), false);
+}
+
+// Away (another window focused, a hidden tab), the card falls silent where it is: the music
+// goes on from there when the player is back, a sound the game paused itself stays paused,
+// clicks made while away are never heard and music started while away waits for the return.
+TEST(MixerAudio, AwayEverySoundWaitsAndTheGamesOwnPauseStays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<ch::MixerAudio> audio = ch::MixerAudio::open(error);
+    ASSERT_TRUE(audio) << error;
+    ch::AudioClip clip;
+    clip.sampleRate = 22050;
+    clip.samples.assign(22050 * 2, 4000);
+    auto music = audio->makePlayer();
+    auto paused = audio->makePlayer();
+    auto later = audio->makePlayer();
+    auto clicks = audio->makePlayer(2);
+    for (auto* p : {music.get(), paused.get(), later.get()}) {
+        p->setClip(&clip);
+        p->setLoop(true);
+    }
+    music->play();
+    paused->play();
+    paused->pause();
+
+    audio->setAway(true);
+    EXPECT_NE(Mix_Paused(0), 0) << "the music is silent";
+    EXPECT_TRUE(music->isPlaying()) << "yet it still counts as playing for the game";
+    clicks->playOneShot(&clip);
+    EXPECT_EQ(Mix_Playing(-1) - Mix_Paused(-1), 0) << "nothing is heard while away";
+    later->play();
+    paused->unPause();  // a pop-up closing while away resumes the music when back
+    music->pause();     // the game's own pause while away holds after the return
+
+    audio->setAway(false);
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(paused->isPlaying());
+    EXPECT_TRUE(later->isPlaying());
+    EXPECT_FALSE(clicks->isPlaying()) << "the click made while away was dropped";
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 // No card to open: no device and the reason, so the window can play silently and say why.

@@ -1,0 +1,98 @@
+// One game per save: a second `cubeharbor` on a data folder in use says so and stops before
+// touching the save; once the first has gone, however it went, the next one starts.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGame = std::string(CH_BINARY_DIR) + "/app/cubeharbor";
+
+struct Finished {
+    int code = -1;
+    std::string err;
+};
+
+Finished runToEnd(const std::string& args, const fs::path& errFile) {
+    const std::string cmd = kGame + " " + args + " >/dev/null 2>" + errFile.string();
+    const int status = std::system(cmd.c_str());
+    Finished r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    r.err = text.str();
+    return r;
+}
+
+// A game that runs until it is stopped, on the data folder.
+pid_t startGame(const fs::path& data) {
+    const std::string dir = data.string();
+    const char* argv[] = {kGame.c_str(), "--headless", "--data-dir", dir.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, kGame.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The lock file names the process that holds it once the game has taken it.
+bool holds(const fs::path& data, pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in(data / "cubeharbor.lock");
+        long named = 0;
+        if (in >> named && named == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(OneGamePerSave, ASecondGameOnTheSaveSaysSoAndTheNextStartsOnceTheFirstIsGone) {
+    const fs::path dir = fs::temp_directory_path() / ("one_game_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path data = dir / "data";
+
+    const pid_t first = startGame(data);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(holds(data, first)) << "the first game takes the save";
+    const Finished second =
+        runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.err.find("another Cube Harbor is running on the save in " + data.string()),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("process " + std::to_string(first)), std::string::npos) << second.err;
+    EXPECT_TRUE(
+        runToEnd("--headless --frames 1 --data-dir " + (dir / "other").string(), dir / "err")
+            .code == 0)
+        << "another save is another game";
+
+    // Killed outright: the system lets go of the lock, nothing stale is left.
+    ::kill(first, SIGKILL);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    const Finished next =
+        runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
+    EXPECT_EQ(next.code, 0) << next.err;
+    fs::remove_all(dir);
+}
+
+}  // namespace

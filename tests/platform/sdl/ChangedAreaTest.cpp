@@ -1,0 +1,127 @@
+// Drawing only the part of the screen that changed: the part covers an item where it was and
+// where it is, texts and big changes repaint everything, and a frame drawn in part shows
+// exactly what a whole redraw shows (on SDL's offscreen driver).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "platform/sdl/ChangedArea.h"
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+class ChangedArea : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ch::WindowOptions options;
+        options.offscreen = true;
+        options.logicalSize = {90, 160};
+        ASSERT_TRUE(window_.open(options)) << window_.error();
+        engine_.camera().setScreenSize({90, 160});
+        renderer_ = std::make_unique<ch::SceneRenderer>(window_.renderer());
+        ch::Node* bg = engine_.root().addChild("bg");
+        ch::SpritePart& b = bg->addSprite();
+        b.picture = "baseBGSprite";
+        b.sortingLayer = "bg";
+        b.size = {4, 8};
+        ring_ = engine_.root().addChild("ring");
+        ch::SpritePart& r = ring_->addSprite();
+        r.picture = "cube_light";  // a ring, turning like the guide's
+        r.sortingLayer = "cube";
+        r.size = {1.5f, 1.5f};
+        r.color = {1, 0.8f, 0.2f, 0.9f};
+        cube_ = engine_.root().addChild("cube");
+        ch::SpritePart& c = cube_->addSprite();
+        c.picture = "cube_3";
+        c.sortingLayer = "cube";
+        c.size = {1, 1};
+        cube_->localPosition = {-1, 2, 0};
+    }
+
+    std::vector<ch::DrawItem> items() {
+        return ch::collectDrawList(engine_.root(), engine_.sortingLayers());
+    }
+    std::vector<uint32_t> pixels() {
+        SDL_Renderer* r = window_.renderer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        std::vector<uint32_t> px(static_cast<size_t>(w * h));
+        SDL_RenderSetLogicalSize(r, 0, 0);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        SDL_RenderSetLogicalSize(r, 90, 160);
+        return px;
+    }
+
+    static ch::EngineOptions layered() {
+        ch::EngineOptions o;
+        o.sortingLayers = {"Default", "bg", "cube"};
+        return o;
+    }
+    ch::SdlWindow window_;
+    ch::Engine engine_{layered()};
+    std::unique_ptr<ch::SceneRenderer> renderer_;
+    ch::Node* ring_ = nullptr;
+    ch::Node* cube_ = nullptr;
+};
+
+TEST_F(ChangedArea, ATurnedOrMovedItemIsCoveredWhereItWasAndWhereItIs) {
+    const std::vector<ch::DrawItem> before = items();
+    EXPECT_EQ(ch::changedArea(before, items(), engine_.camera())->w, 0) << "nothing changed";
+    ring_->localRotation = 30;
+    std::optional<ch::AreaRect> a = ch::changedArea(before, items(), engine_.camera());
+    ASSERT_TRUE(a);
+    // The ring is 1.5 units (24 pixels) across at the centre (45, 80); turned its box grows.
+    EXPECT_LE(a->x, 45 - 12);
+    EXPECT_GE(a->x + a->w, 45 + 12);
+    EXPECT_LT(a->w * a->h, 90 * 160 / 4) << "a small part of the screen";
+    ring_->localRotation = 0;
+    cube_->localPosition = {1, -2, 0};
+    a = ch::changedArea(before, items(), engine_.camera());
+    ASSERT_TRUE(a);
+    // The cube went from (29, 48) to (61, 112): both places are in the part.
+    EXPECT_LE(a->x, 29 - 8);
+    EXPECT_LE(a->y, 48 - 8);
+    EXPECT_GE(a->x + a->w, 61 + 8);
+    EXPECT_GE(a->y + a->h, 112 + 8);
+}
+
+TEST_F(ChangedArea, TextsNewItemsAndBigChangesRepaintEverything) {
+    ch::Node* label = engine_.root().addChild("label");
+    label->addText().text = "7";
+    const std::vector<ch::DrawItem> before = items();
+    label->text()->text = "8";
+    EXPECT_FALSE(ch::changedArea(before, items(), engine_.camera())) << "a text changed";
+    label->text()->text = "7";
+    engine_.root().addChild("more")->addSprite().picture = "cube_1";
+    EXPECT_FALSE(ch::changedArea(before, items(), engine_.camera())) << "an item came";
+    engine_.root().find("more")->setActive(false);
+    engine_.root().find("bg")->sprite()->color = {1, 0, 0, 1};
+    EXPECT_FALSE(ch::changedArea(before, items(), engine_.camera())) << "the whole background";
+}
+
+TEST_F(ChangedArea, AFrameDrawnInPartShowsWhatAWholeRedrawShows) {
+    std::vector<ch::DrawItem> last = items();
+    renderer_->draw(engine_, last);
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        ring_->localRotation = 17.0f * step;
+        cube_->localPosition = {-1 + 0.2f * step, 2 - 0.3f * step, 0};
+        const std::vector<ch::DrawItem> now = items();
+        const std::optional<ch::AreaRect> a = ch::changedArea(last, now, engine_.camera());
+        ASSERT_TRUE(a);
+        renderer_->drawArea(engine_, now, SDL_Rect{a->x, a->y, a->w, a->h});
+        const std::vector<uint32_t> inPart = pixels();
+        renderer_->draw(engine_, now);
+        EXPECT_EQ(inPart, pixels());
+        last = now;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+"""The page's fonts keep every character the game draws: each character of the game's texts
+(scripts/font-subset --text) that a packaged font has is in its cut-down copy too.
+
+    tests/web/font_check.py SUBSET_DIR FONT...
+"""
+import os
+import subprocess
+import sys
+
+from fontTools.ttLib import TTFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def main():
+    subset_dir, fonts = sys.argv[1], sys.argv[2:]
+    text = subprocess.run([os.path.join(ROOT, "scripts", "font-subset"), "--text", ROOT],
+                          capture_output=True, text=True, check=True).stdout.strip("\n")
+    failed = 0
+    for font in fonts:
+        cut = os.path.join(subset_dir, os.path.basename(font))
+        if not os.path.exists(cut):
+            continue  # the page does not carry this face
+        whole = TTFont(font).getBestCmap()
+        kept = TTFont(cut).getBestCmap()
+        lost = [c for c in text if ord(c) in whole and ord(c) not in kept]
+        drawn = [c for c in text if ord(c) in whole]
+        if lost:
+            failed += 1
+            print(f"FAIL {os.path.basename(font)} lost {''.join(lost)!r}")
+        else:
+            print(f"ok   {os.path.basename(font)} keeps all {len(drawn)} characters the game "
+                  f"draws with it ({os.path.getsize(cut)} of {os.path.getsize(font)} bytes)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
