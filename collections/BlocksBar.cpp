@@ -231,8 +231,7 @@ void BlocksBar::unlockBlock() {
                     screens::setActive(newEffect, false);
                     if (auto* pm = PackageManager::instance(engine())) pm->canClose = true;
                     if (count % 3 == 0) {
-                        GameOutlets::of(engine()).rewards->ShowCashRewardPanel(CashOrigin::Package,
-                                                                               1);
+                        if (auto* pm = PackageManager::instance(engine())) pm->payCash();
                         after(0.3, [this] {
                             screens::setText(cashHaveCountText, "0");
                             screens::setText(cashNeedCountText, "/3");

@@ -17,4 +17,6 @@ class PackageManager : public ch::OneInstance<PackageManager, "PackageManager"> 
 
     // The first record of the package list with this id, or nullptr.
     const PackageData* findPackageItemWithId(const std::string& id) const;
+    // The package cash reward, drawn over the package screen.
+    void payCash();
 };

@@ -246,7 +246,7 @@ void ThemesBar::unlockNext(const std::string& next) {
         if (!tuning::cashHidden(engine())) {
             ch::Engine& e = engine();
             auto pay = [&e] {
-                GameOutlets::of(e).rewards->ShowCashRewardPanel(CashOrigin::Package, 1);
+                if (auto* pm = PackageManager::instance(e)) pm->payCash();
             };
             if (i == 1)
                 pay();

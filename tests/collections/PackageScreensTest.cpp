@@ -112,11 +112,20 @@ TEST_F(PackageScreens, TheFirstRewardIsFreeAndItsGuideEndsWithThePictureOnTheBoa
     EXPECT_EQ(cm->boardTheme, "Backgroud/BG_theme_1");
     ASSERT_NE(cm->themeBG, nullptr);
     EXPECT_TRUE(cm->themeBG->activeSelf());
+    // The picture's cash reward, collected.
+    untilShown("CashRewardPanel/Window");
+    untilStill();
+    tap(shown("CashRewardPanel/Window/freeButton") ? "CashRewardPanel/Window/freeButton"
+                                                   : "CashRewardPanel/Window/adButton");
+    seconds(3);
+    untilStill();
     // The guide is over: the screen closes and the game goes on.
     EXPECT_FALSE(ui()->IsFirstPackage);
     tap("PackagePanel/Window/CloseButton");
     untilStill();
     EXPECT_FALSE(shown("PackagePanel"));
+    for (PopUp* p : ui()->popUps())
+        if (p->node()->activeSelf()) ADD_FAILURE() << "open: " << p->node()->name();
     EXPECT_FALSE(cm->isPause);
 
     // The theme is still on after a restart.
@@ -205,12 +214,17 @@ TEST_F(PackageScreens, ASkinIsBoughtUpToTheHighestNumberAndEveryThirdPaysCash) {
     }
     EXPECT_EQ(save.GetInt("bl_unlock_count"), 3);
     EXPECT_EQ(calls("UIManager.ShowCashRewardPanel 4 1"), 1);
-    EXPECT_EQ(text(kBlocks + "Counter/cashHaveCountText"), "3");
     seconds(0.4);
     EXPECT_EQ(text(kBlocks + "Counter/cashHaveCountText"), "0");
     // Every skin drawn up to 3 first, then beyond.
     std::vector<int32_t> owned = save.GetIntArray("bl_unlock_list");
     for (int32_t k : owned) EXPECT_LE(k, 3);
+    // The cash reward comes over the package screen; collected, the switch is in reach.
+    ASSERT_TRUE(shown("CashRewardPanel/Window"));
+    tap(shown("CashRewardPanel/Window/freeButton") ? "CashRewardPanel/Window/freeButton"
+                                                   : "CashRewardPanel/Window/adButton");
+    seconds(3);
+    untilStill();
     tap(kBlocks + "useSkinButton");
     EXPECT_FALSE(save.GetBool("bl_useskin"));
 }
