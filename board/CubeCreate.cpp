@@ -71,6 +71,15 @@ void CubeCreate::getSize() {
 void CubeCreate::createCubeItemBg() {
     if (!cm(engine()).cubeItemBGList.empty()) return;
     float bgW = bgSize.x, bgH2 = bgSize.y / 2, bgY = bgCentre.y;
+    // The theme's picture behind the cells, shown while a theme is on.
+    ch::Node* theme = node()->addChild("BG1");
+    theme->setWorldPosition({bgCentre.x, bgCentre.y, 0});
+    auto& themeSprite = theme->addSprite();
+    themeSprite.size = {bgSize.x + 0.3f, bgSize.y + 0.3f};
+    themeSprite.sortingLayer = "bg";
+    themeSprite.sortingOrder = -1;
+    theme->setActive(false);
+    cm(engine()).themeBG = theme;
     for (int i = 0; i < y_count; ++i)
         for (int j = 0; j < x_count; ++j) {
             ch::Node* n = node()->addChild("CubeItemBg");

@@ -122,6 +122,10 @@ void CubeManager::refreshSkin() {
         for (auto& [loc, c] : cubeItemBGList)
             if (auto* s = c->node()->sprite()) s->picture = "themeCubeBgSprite";
     }
+    if (themeBG) {
+        themeBG->setActive(boardTheme != "baseBGSprite");
+        if (auto* s = themeBG->sprite()) s->picture = boardTheme;
+    }
 }
 
 void CubeManager::refreshCubeSkin() {

@@ -89,7 +89,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public B
     void closeStopReturn(const Location& l);
     void refreshSkin();
     void refreshCubeSkin();
-    std::string boardTheme;  // picture of BG1 after refreshSkin
+    std::string boardTheme;       // picture of BG1 after refreshSkin
+    ch::Node* themeBG = nullptr;  // BG1: the theme's picture behind the cells
 
     // Touch and layers.
     bool getCanTouch() const;

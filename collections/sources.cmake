@@ -1,7 +1,13 @@
 # Sources of collections/, paths from the project root.
 set(COLLECTIONS_SOURCES
   collections/BlockScrollPageTool.cpp
+  collections/BlocksBar.cpp
+  collections/PackageManager.cpp
+  collections/PackagePanel.cpp
+  collections/PackageRules.cpp
   collections/PagedScrollView.cpp
+  collections/PuzzleItem.cpp
+  collections/PuzzleRewardPanel.cpp
   collections/RobloxPuzzlePanel.cpp
   collections/RobloxShopDataManager.cpp
   collections/RobloxShopPanel.cpp
@@ -9,4 +15,5 @@ set(COLLECTIONS_SOURCES
   collections/RobloxSuccessPanel.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
+  collections/ThemesBar.cpp
 )

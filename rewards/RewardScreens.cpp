@@ -13,7 +13,9 @@ void RewardScreens::ShowCashRewardPanel(CashOrigin origin, int count) {
 void RewardScreens::ShowChallengePanel() {
     if (UIManager* ui = UIManager::instance(engine())) ui->open<ChallengePanel>();
 }
-void RewardScreens::ShowPuzzleRewardPanel(int) {}
+void RewardScreens::ShowPuzzleRewardPanel(int count) {
+    if (puzzleReward) puzzleReward(count);
+}
 void RewardScreens::ShowRobloxPuzzleRewardPanel() {
     if (openRobloxPuzzlePanel) openRobloxPuzzlePanel();
 }

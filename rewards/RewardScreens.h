@@ -8,6 +8,8 @@
 
 class RewardScreens : public ch::Behaviour, public RewardOutlet {
   public:
+    // Set by the collections' layer above when the scene is built.
+    std::function<void(int)> puzzleReward;
     void ShowCashRewardPanel(CashOrigin origin, int count) override;
     void ShowPuzzleRewardPanel(int count) override;
     void ShowRobloxPuzzleRewardPanel() override;

@@ -120,6 +120,12 @@ void GamePanel::start() {
         screens::onClick(storeButton, [this] {
             if (auto* data = GameDataManager::instance(engine())) data->addGold(10);
         });
+        screens::onClick(PackageButton, [this] {
+            UIManager* ui = UIManager::instance(engine());
+            if (!ui || ui->IsFirstPackage) return;
+            ui->showPackagePanel();
+            screens::sendEvent(engine(), 1222);
+        });
         screens::onClick(tapToPlay, [this] { startGame(); });
         screens::onClick(tapToPlay2, [this] {
             screens::setActive(tapToPlay2, false);
@@ -375,6 +381,7 @@ void GamePanel::startGame() {
         growIn(CashButton);
     }
     growIn(UpButton);
+    if (SaveDataManger::of(engine()).GetBool(Config::Sg_nofirst_frag)) growIn(PackageButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_knife)) growIn(knifeSkillButton);
     if (SaveDataManger::of(engine()).GetBool(Config::Sg_clock)) growIn(timeSkillButton);
     ch::Engine& e = engine();

@@ -75,6 +75,10 @@ void HomePanel::start() {
         if (auto* ui = UIManager::instance(engine()))
             if (PopUp* cashOut = ui->popUpNamed("WithdrawPanel_Paypal")) cashOut->openDefault();
     });
+    screens::onClick(PackageButton, [this] {
+        if (auto* ui = UIManager::instance(engine())) ui->showPackagePanel();
+        screens::sendEvent(engine(), 1221);
+    });
     screens::onClick(MuteButton, [this] {
         screens::toggleMute(engine());
         showMute();

@@ -77,8 +77,13 @@ ch::Node* HomePanel::build(const ScreenContext& context) {
         iconButton(panel, "MuteButton", "icon/sound", {250, -540}, 104, colors::purple);
     home->MuteButton->localScale = {1.15f, 1.15f, 1};
     text(home->MuteButton, "Label", "Sound", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
+    // The collection, between the wheel and the sound.
+    home->PackageButton->localPosition = {-85, -540, 0};
+    home->PackageButton->localScale = {1.15f, 1.15f, 1};
+    home->PackageButton->setActive(true);
+    text(home->PackageButton, "Label", "Collection", {0, -72}, 26, {0.72f, 0.77f, 0.95f, 1});
     home->packageRedPoint =
-        image(panel, "packageRedPoint", "ui/circle", {40, -380}, {24, 24}, colors::red);
+        image(home->PackageButton, "packageRedPoint", "ui/circle", {40, 40}, {26, 26}, colors::red);
     home->packageRedPoint->setActive(false);
     text(panel, "Hint", "Drag a cube onto its twin to merge", {0, -420}, 28,
          {0.72f, 0.77f, 0.95f, 1});

@@ -109,6 +109,10 @@ void UIManager::unregisterPopUp(PopUp* popUp) {
     std::erase(popUps_, popUp);
 }
 
+void UIManager::showPackagePanel() {
+    if (PopUp* p = popUpNamed("PackagePanel")) p->openDefault();
+}
+
 PopUp* UIManager::popUpNamed(const std::string& name) const {
     for (PopUp* p : popUps_)
         if (p->node()->name() == name) return p;

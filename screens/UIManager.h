@@ -89,6 +89,8 @@ class UIManager : public ch::OneInstance<UIManager, "UIManager">, public UIOutle
     void showBoomBubble() override;
     bool anyPopUpActive() const override;
     void showTapToPlay();
+    // The package screen (its layer is above this one: reached by its name).
+    void showPackagePanel();
     // At an app start: the check-in pop-up opens on a new day (see economy/CheckIn.h).
     void showCheckInPanel();
     static constexpr const char* kCheckInPanel = "DailyReward";

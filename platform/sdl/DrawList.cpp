@@ -79,6 +79,11 @@ struct Walker {
             if (auto it = im->floatParams.find("_Clip"); it != im->floatParams.end())
                 item.clip = std::clamp(it->second, 0.0f, 1.0f);
             lightOf(im->floatParams, item);
+            // The completion shine: "_LightPower" switches it on, "_LightOffset" moves it.
+            if (auto power = im->floatParams.find("_LightPower");
+                power != im->floatParams.end() && power->second > 0)
+                if (auto at = im->floatParams.find("_LightOffset"); at != im->floatParams.end())
+                    item.shine = std::clamp(at->second, -0.3f, 0.3f);
             interface.push_back(std::move(item));
         }
         const TextPart* t = node.text();

@@ -25,9 +25,10 @@ struct DrawItem {
     float fontSize = 0;  // world units (texts)
     int layerIndex = 0;
     int order = 0;
-    float grey = 0;                       // 0 plain .. 1 fully grey ("_Gary")
-    float clip = 0;                       // 0 whole .. 1 dissolved away ("_Clip")
-    float fill = 1;                       // images: the part drawn, from the left
+    float grey = 0;    // 0 plain .. 1 fully grey ("_Gary")
+    float clip = 0;    // 0 whole .. 1 dissolved away ("_Clip")
+    float fill = 1;    // images: the part drawn, from the left
+    float shine = -1;  // images: a highlight band at -0.3 (left) .. 0.3 (right), -1 none
     TextAlign align = TextAlign::Center;  // texts: lines against the box's edge or centred
     bool light = false;                   // a highlight band is swept across ("_LightOffset")
     float lightOffset = 0;                // the band's centre across the picture, 0 left .. 1 right

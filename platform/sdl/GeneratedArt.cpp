@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/sdl/CubePalette.h"
+#include "platform/sdl/PuzzleArt.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/UiArt.h"
 
@@ -263,6 +264,7 @@ SDL_Surface* GeneratedArt::makeSurface(const std::string& picture) {
     if (picture.rfind("ui/", 0) == 0 || picture.rfind("icon/", 0) == 0) {
         if ((s = makeUiSurface(picture))) return s;
     }
+    if ((s = makePuzzleSurface(picture))) return s;
     if (picture == "cube_wait") {
         // A cube of the incoming row: its number is drawn only when it rises.
         s = newSurface(full, full);
@@ -306,6 +308,17 @@ SDL_Surface* GeneratedArt::makeSurface(const std::string& picture) {
     } else if (picture == "baseCubeBgSprite" || picture == "themeCubeBgSprite") {
         s = newSurface(full, full);
         if (s) paintRounded(s, picture[0] == 'b' ? kCellColor : Rgb{70, 58, 96}, 16, 3, false);
+        // A theme's cells let its picture show through.
+        if (s && picture[0] == 't') {
+            SDL_LockSurface(s);
+            auto* pixels = static_cast<Uint32*>(s->pixels);
+            for (int i = 0; i < s->h * (s->pitch / 4); ++i) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(pixels[i], s->format, &r, &g, &b, &a);
+                pixels[i] = SDL_MapRGBA(s->format, r, g, b, static_cast<Uint8>(a * 150 / 255));
+            }
+            SDL_UnlockSurface(s);
+        }
     } else if (picture == "baseBGSprite" || picture.rfind("Backgroud/", 0) == 0) {
         s = newSurface(256, 256);
         if (s) paintRounded(s, kBoardBackground, 24, 6, false);

@@ -328,6 +328,24 @@ void SceneRenderer::drawItem(const DrawItem& item, Engine& engine) {
                           static_cast<SDL_RendererFlip>(flip));
     };
     copy(tex, alpha);
+    if (item.shine >= -0.3f && item.rotation == 0 && !srcRect) {
+        // A bright band of the picture itself, added on top, sweeping left to right.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        const float centre = (item.shine + 0.3f) / 0.6f, half = 0.09f;
+        const float from = std::max(0.0f, centre - half), to = std::min(1.0f, centre + half);
+        if (to > from && tw > 0) {
+            const SDL_Rect band{static_cast<int>(from * tw), 0,
+                                std::max(1, static_cast<int>((to - from) * tw)), th};
+            const SDL_FRect bandDst{dst.x + from * dst.w, dst.y, (to - from) * dst.w, dst.h};
+            // Straight from the picture: the band lasts a second, not worth a scaled copy.
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, byte(alpha * 0.8f));
+            SDL_RenderCopyF(renderer_, tex, &band, &bandDst);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
+    }
     if (item.grey > 0)
         if (SDL_Texture* grey = art_->greyTexture(item.picture)) copy(grey, alpha * item.grey);
 }

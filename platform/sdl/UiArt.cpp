@@ -262,6 +262,18 @@ const NamedPainter kIcons[] = {
          p.fill([&](float x, float y) { return sdBox(x, y, c, c, 48, 26, 6); }, rgb(110, 216, 140));
          p.fill([&](float x, float y) { return sdCircle(x, y, c, c, 16); }, rgb(40, 150, 80));
      }},
+    // A puzzle piece (the fragments): a square with a knob on top and on the right.
+    {"piece",
+     [](P& p, float c) {
+         auto piece = [c](float x, float y) {
+             return std::min({sdBox(x, y, c - 6, c + 6, 36, 36, 8),
+                              sdCircle(x, y, c - 6, c - 38, 15),
+                              sdCircle(x, y, c + 38, c + 6, 15)});
+         };
+         shadowed(p, piece, rgb(150, 96, 230));
+         p.fill([&](float x, float y) { return sdBox(x, y, c - 6, c - 4, 24, 14, 7); },
+                Rgba{1, 1, 1, 0.3f});
+     }},
     // The same note with a dollar sign, for dollar payouts.
     {"cash_us",
      [](P& p, float c) {

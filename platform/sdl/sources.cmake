@@ -10,6 +10,7 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/MixerAudio.cpp
   platform/sdl/PagePresent.cpp
   platform/sdl/PngFile.cpp
+  platform/sdl/PuzzleArt.cpp
   platform/sdl/RedrawTracker.cpp
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SceneRendererEffects.cpp

@@ -1,5 +1,7 @@
 #include "app/scene/screens/ScreenScene.h"
 
+#include "collections/PackagePanel.h"
+#include "collections/PuzzleRewardPanel.h"
 #include "collections/RobloxPuzzlePanel.h"
 #include "collections/RobloxShopPanel.h"
 #include "collections/RobloxSuccessPanel.h"
@@ -64,6 +66,8 @@ constexpr PopUpBuilder kPopUps[] = {
     &RobloxPuzzlePanel::build,
     &RobloxShopPanel::build,
     &RobloxSuccessPanel::build,
+    &PackagePanel::build,
+    &PuzzleRewardPanel::build,
 };
 // clang-format on
 }  // namespace
@@ -118,6 +122,8 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     context.windowGroup = windows;
     for (PopUpBuilder build : kPopUps) build(context);
     rewardScreens->openRobloxPuzzlePanel = [ui] { ui->open<RobloxPuzzlePanel>(); };
+    // The board's puzzle markers open the collections' reward pop-up, a layer above rewards.
+    rewardScreens->puzzleReward = [ui](int count) { ui->open<PuzzleRewardPanel>(count); };
     GamePanel* gp = ui->gamePanel->getBehaviour<GamePanel>();
 
     // Skill animations play over everything, outside the pop-up layer: their end resumes
