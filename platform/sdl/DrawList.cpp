@@ -19,6 +19,8 @@ int layerIndexOf(const std::vector<std::string>& layers, const std::string& name
 
 // The sweeping highlight's place across the picture, when its material has one.
 void lightOf(const std::map<std::string, float>& params, DrawItem& item) {
+    // A picture with "_LightPower" has the completion shine instead (see below).
+    if (params.count("_LightPower")) return;
     if (auto it = params.find("_LightOffset"); it != params.end()) {
         item.light = true;
         item.lightOffset = it->second;
