@@ -205,7 +205,9 @@ TEST_F(ServerServiceTest, AStopAnswersTheRequestsUnderWay) {
     EXPECT_TRUE(closedWithin(neverDone, milliseconds(3000)));
     EXPECT_EQ(server->stop(), 0);
     const double took = millisecondsSince(stopped);
-    EXPECT_GT(took, 1500.0);  // it waited for the unfinished request
+    // It waited for the unfinished request (its 2 s run from the request's arrival, half a
+    // second before the stop); a stop that did not wait takes a few milliseconds.
+    EXPECT_GT(took, 1000.0);
     EXPECT_LT(took, 4000.0);
     for (int fd : {halfSent, neverDone, idle, kept}) close(fd);
 
