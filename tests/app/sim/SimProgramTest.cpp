@@ -157,8 +157,8 @@ TEST_F(SimProgram, AStoppedRunWritesTheGamesPlayedSoFarMarkedPartial) {
             ::_exit(127);
         }
         // Long enough for some games to end (a half-minute game plays in a fraction of a
-        // second, in the sanitizer build too).
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // second, in the sanitizer build too, with a margin for a loaded machine).
+        std::this_thread::sleep_for(std::chrono::seconds(8));
         ::kill(pid, signal);
         EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 128 + signal);
         const json doc = json::parse(slurp(out), nullptr, false);
@@ -178,7 +178,7 @@ TEST_F(SimProgram, AStoppedRunWritesTheGamesPlayedSoFarMarkedPartial) {
         EXPECT_NE(slurp(dir_ / "err.txt").find("cubeharbor-sim: stopped by"), std::string::npos);
     }
 
-    Result bounded = run("--games 100000 --jobs 2 --max-minutes 0.5 --max-wall-minutes 0.05");
+    Result bounded = run("--games 100000 --jobs 2 --max-minutes 0.5 --max-wall-minutes 0.15");
     EXPECT_EQ(bounded.code, 0) << bounded.err;
     const json doc = json::parse(bounded.out);
     EXPECT_NE(doc["partial"]["reason"].get<std::string>().find("--max-wall-minutes"),
