@@ -6,9 +6,12 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-main test-asan test-fuzz fuzz test-release test-web bench shots format clean web web-deps web-build serve-web
+.PHONY: all deps disk-check build run test test-main test-asan test-fuzz fuzz test-release test-web bench shots format clean web web-deps web-build serve-web
 
 all: build
+
+disk-check:
+	@./scripts/check-disk 12
 
 deps:
 	@./scripts/install-deps
@@ -22,7 +25,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/app/cubeharbor $(ARGS)
 
-test: deps format-check test-main test-asan test-fuzz test-release test-web
+test: deps disk-check format-check test-main test-asan test-fuzz test-release test-web
 
 # The test builds treat warnings as errors (CH_WERROR); a plain build (make build, a user's or
 # a packager's) only prints them.
