@@ -38,7 +38,8 @@ void GetFragmentsPanel::onOpen() {
     }
     screens::setActive(levelImage, character);
     screens::setText(levelImage ? levelImage->find("Label") : nullptr, "Level " + level);
-    if (FragmentImage && FragmentImage->image()) FragmentImage->image()->picture = shop->GetSpriteByID(ID);
+    if (FragmentImage && FragmentImage->image())
+        FragmentImage->image()->picture = shop->GetSpriteByID(ID);
     screens::setText(NameText, name);
     screens::setText(FragmentText, "+" + std::to_string(pending.value));
 }
@@ -61,8 +62,7 @@ void GetFragmentsPanel::claimed() {
     ch::Engine& e = engine();
     const AddIdAndValue pair = pending;
     pending = {};
-    if (RobloxShopDataManager* shop = RobloxShopDataManager::instance(e))
-        shop->Addschedule({pair});
+    if (RobloxShopDataManager* shop = RobloxShopDataManager::instance(e)) shop->Addschedule({pair});
     claimCooldown::start(e, pair.id != 0 ? pair.id : ID);
     close([&e, pair] {
         UIManager* ui = UIManager::instance(e);

@@ -4,9 +4,9 @@
 
 #include "collections/RobloxShopDataManager.h"
 #include "collections/RobloxShopPanel.h"
-#include "engine/tween/Tween.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/tween/Tween.h"
 #include "rewards/PayoutRequests.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
@@ -27,8 +27,8 @@ void clearField(ch::Node* field) {
 bool accountIdLike(const std::string& text) {
     if (text.size() < 3 || text.size() > WithdrawalPanel::kIdLimit) return false;
     for (char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -48,7 +48,8 @@ void WithdrawalPanel::onOpen() {
         auto it = shop->RobuxData.find(shop->MinID);
         if (it != shop->RobuxData.end()) {
             screens::setText(RewardText, fmt::format("{} gems", it->second.RobuxValue));
-            if (RewardImage && RewardImage->image()) RewardImage->image()->picture = it->second.iconPath;
+            if (RewardImage && RewardImage->image())
+                RewardImage->image()->picture = it->second.iconPath;
         }
     }
     engine().focusField(OneInputField);
@@ -106,7 +107,11 @@ void WithdrawalPanel::tip(const std::string& text) {
     engine()
         .tweens()
         .valueFromTo(
-            0.0f, 200.0f, [label](float y) { label->localPosition = {0, y, 0}; }, 1.0f)
+            0.0f, 200.0f,
+            [label](float y) {
+                label->localPosition = {0, y, 0};
+            },
+            1.0f)
         .setEase(ch::Ease::OutQuad)
         .setTarget(label)
         .onComplete([label] { label->setActive(false); });

@@ -17,7 +17,8 @@ struct ShopTasks : ::testing::Test {
     Harness h;
     SaveDataManger save{h.store};
     void SetUp() override {
-        for (int id : {1002, 1003, 1005}) save.SetString("RobloxRewardState" + std::to_string(id), "Withdraw");
+        for (int id : {1002, 1003, 1005})
+            save.SetString("RobloxRewardState" + std::to_string(id), "Withdraw");
         save.SetString("RobloxRewardState1004", "Complete");
         h.play(5);
         h.clearBoard();
@@ -67,7 +68,8 @@ TEST_F(ShopTasks, ATaskAtItsTargetFillsTheRewardsBar) {
     ASSERT_EQ(task->Type, RobloxShopTasks::Games);
     save.SetInt("RobloxTask_1003", task->Value - 1);
     gameOver();
-    EXPECT_FLOAT_EQ(RobloxShopDataManager::instance(h.g().engine())->GetTaskShowFillAmount(1003), 1);
+    EXPECT_FLOAT_EQ(RobloxShopDataManager::instance(h.g().engine())->GetTaskShowFillAmount(1003),
+                    1);
 }
 
 }  // namespace

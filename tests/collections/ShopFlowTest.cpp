@@ -87,7 +87,8 @@ TEST_F(ShopFlow, AClaimPaysThePiecesShownAfterTheVideoThenCoolsDownOnTheCalendar
     tap(character + "ClaimBtn");
     untilShown("GetFragmentsPanel/Window");
     untilStill();
-    const AddIdAndValue offered = UIManager::instance(game->engine())->popUp<GetFragmentsPanel>()->pending;
+    const AddIdAndValue offered =
+        UIManager::instance(game->engine())->popUp<GetFragmentsPanel>()->pending;
     EXPECT_EQ(offered.id, id);
     ASSERT_GT(offered.value, 0);
     EXPECT_EQ(text("GetFragmentsPanel/Window/FragmentText"), "+" + std::to_string(offered.value));
@@ -100,7 +101,8 @@ TEST_F(ShopFlow, AClaimPaysThePiecesShownAfterTheVideoThenCoolsDownOnTheCalendar
     EXPECT_EQ(save.GetInt("RobloxTask_1005"), 1);
     untilHidden("GetFragmentsPanel");
     EXPECT_EQ(text(w + "Tips/TipsTwoText"), "+ " + std::to_string(offered.value));
-    EXPECT_EQ(text(character + "RewardScheduleText"), std::to_string(offered.value) + "/" +
+    EXPECT_EQ(text(character + "RewardScheduleText"),
+              std::to_string(offered.value) + "/" +
                   std::to_string(shop().RobloxShopData.Characters_list[0].CostValue));
     const int cd = claimCooldown::seconds(game->engine());
     ASSERT_EQ(cd, 300);
@@ -163,8 +165,11 @@ TEST(ClaimCooldownText, MinutesAndSecondsTwoDigitsEachAllTheMinutesPastAnHour) {
     const struct {
         int64_t ms;
         const char* text;
-    } cases[] = {{300'000, "05m 00s"}, {3'599'000, "59m 59s"}, {3'600'000, "60m 00s"},
-                 {61'500, "01m 01s"},  {400, "00m 00s"}};
+    } cases[] = {{300'000, "05m 00s"},
+                 {3'599'000, "59m 59s"},
+                 {3'600'000, "60m 00s"},
+                 {61'500, "01m 01s"},
+                 {400, "00m 00s"}};
     for (const auto& c : cases) EXPECT_EQ(claimCooldown::text(TimeSpan{c.ms}), c.text) << c.ms;
 }
 
@@ -180,7 +185,8 @@ TEST(AccountId, LettersDigitsDotsDashesAndUnderscoresThreeToSixtyFour) {
     const std::vector<std::string> good = {"abc", "Harbor_Fan.7", "a-b-c", std::string(64, 'x')};
     for (const std::string& id : good) EXPECT_TRUE(accountIdLike(id)) << id;
     const std::vector<std::string> bad = {
-        "", "ab", "a b", "me@example.com", "\xe5\x90\x8d\xe5\xad\x97", std::string(65, 'x'), "abc\n"};
+        "",     "ab", "a b", "me@example.com", "\xe5\x90\x8d\xe5\xad\x97", std::string(65, 'x'),
+        "abc\n"};
     for (const std::string& id : bad) EXPECT_FALSE(accountIdLike(id)) << id;
 }
 
