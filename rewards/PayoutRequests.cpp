@@ -167,7 +167,8 @@ void PayoutRequests::markSeen(int tier) {
     std::vector<PayoutRequest> list = all();
     bool changed = false;
     for (PayoutRequest& r : list)
-        if (r.tier == tier && r.received() && !r.seen) r.seen = changed = true;
+        if (r.tier == tier && r.kind == PayoutRequest::kPayPal && r.received() && !r.seen)
+            r.seen = changed = true;
     if (changed) save(list);
 }
 
