@@ -277,8 +277,10 @@ TEST_F(ShopFlow, ARedeemedRewardIsCompletedByPlaying) {
     frames(1);
     board.isTimeStart = false;
     CubeCreate& create = game->cubeCreate();
-    for (auto [x, y, n] : {std::tuple{4, 0, 24}, {5, 0, 24}, {0, 0, 3}, {0, 1, 3}})
-        create.creatOneCubeItem(board::makeLocation(x, y), n, true, false, false);
+    // Two 3s to merge; a pair of 24s keeps the board from rising.
+    const int cubes[][3] = {{4, 0, 24}, {5, 0, 24}, {0, 0, 3}, {0, 1, 3}};
+    for (const auto& c : cubes)
+        create.creatOneCubeItem(board::makeLocation(c[0], c[1]), c[2], true, false, false);
     board.checkAllCube();
     game->settle();
     EXPECT_EQ(save.GetInt("RobloxTask_1002"), 200);
