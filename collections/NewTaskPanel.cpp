@@ -1,11 +1,9 @@
 #include "collections/NewTaskPanel.h"
 
 #include "collections/RobloxShopDataManager.h"
-#include "collections/RobloxShopPanel.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "screens/ScreenKit.h"
-#include "screens/UIManager.h"
 #include "screens/UiKit.h"
 
 void NewTaskPanel::open(int rewardId) {
@@ -33,18 +31,10 @@ void NewTaskPanel::onOpen() {
     if (task && TaskImage && TaskImage->image()) TaskImage->image()->picture = task->PicURI;
 }
 
-// The reward already waits for its task in the store (the redemption wrote it); the button
-// shows that on its widget.
+// The reward already waits for its task, in the store and on its widget (the redemption
+// put it there): the button only lets the player go and play.
 void NewTaskPanel::bind() {
-    onPress(Button, [this] {
-        ch::Engine& e = engine();
-        const int id = robuxId;
-        close([&e, id] {
-            UIManager* ui = UIManager::instance(e);
-            if (RobloxShopPanel* shop = ui ? ui->popUp<RobloxShopPanel>() : nullptr)
-                shop->SetRobloxRewardWithdraw(id);
-        });
-    });
+    onPress(Button, [this] { close(); });
 }
 
 using namespace ui;

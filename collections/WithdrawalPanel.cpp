@@ -4,6 +4,7 @@
 
 #include "collections/RobloxShopDataManager.h"
 #include "collections/RobloxShopPanel.h"
+#include "economy/CashDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
@@ -11,6 +12,8 @@
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
+#include "storage/Config.h"
+#include "storage/SaveDataManger.h"
 
 namespace {
 
@@ -85,15 +88,20 @@ void WithdrawalPanel::confirm() {
     auto it = shop->RobuxData.find(shop->MinID);
     if (it == shop->RobuxData.end()) return;
     const RobuxData reward = it->second;
-    const int balance = reward.CostType == 1 ? shop->CurrenctOne : shop->CurrenctTwo;
-    if (balance < reward.CostValue) {
+    ch::Engine& e = engine();
+    const int gold = SaveDataManger::of(e).GetInt(Config::Sg_gold);
+    const CashDataManager* wallet = CashDataManager::instance(e);
+    const int cash = wallet ? wallet->getCash() : 0;
+    if ((reward.CostType == 1 ? gold : cash) < reward.CostValue) {
         tip(" " + RobloxRewardWeidget::notEnoughMessage(reward.CostType));
         return;
     }
-    engine().focusField(nullptr);
+    e.focusField(nullptr);
     close();
+    // The shop's copies of the balances and its spend, as of now, take the price.
+    shop->InitCCurrenct(gold, cash, RobloxShopDataManager::spendFor(e));
     shop->MinCurrency(reward.ID);
-    if (PayoutRequests* requests = PayoutRequests::instance(engine()))
+    if (PayoutRequests* requests = PayoutRequests::instance(e))
         requests->add(reward.ID, reward.RobuxValue, first, PayoutRequest::kShop);
     clearField(OneInputField);
     clearField(TwoInputField);

@@ -10,6 +10,7 @@
 #include "collections/GetFragmentsPanel.h"
 #include "collections/RobloxShopDataManager.h"
 #include "collections/WithdrawalPanel.h"
+#include "economy/CashDataManager.h"
 #include "engine/Calendar.h"
 #include "platform/ads/LocalAdService.h"
 #include "rewards/PayoutRequests.h"
@@ -241,12 +242,12 @@ TEST_F(ShopFlow, ARewardNoLongerAffordableIsNotPaidFromTheAccountPopUp) {
     tap(reward2 + "ClaimBtn");
     untilShown("WithdrawalPanel/Window");
     untilStill();
-    shop().InitCCurrenct(24000, 400, RobloxShopDataManager::spendFor(game->engine()));
+    CashDataManager::instance(game->engine())->subCash(850, "elsewhere");
     type("WithdrawalPanel/Window/OneInputField", "harbor_fan");
     type("WithdrawalPanel/Window/TwoInputField", "harbor_fan");
     tap("WithdrawalPanel/Window/ClimeBtn");
     EXPECT_EQ(text("WithdrawalPanel/TipsText/Label"), " Your token is not insufficient");
-    EXPECT_EQ(save.GetInt(Config::cash_number), 1250);
+    EXPECT_EQ(save.GetInt(Config::cash_number), 400);
     EXPECT_EQ(save.GetString("RobloxRewardState1002"), "");
     EXPECT_TRUE(PayoutRequests::instance(game->engine())->all().empty());
 }
