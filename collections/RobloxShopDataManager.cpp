@@ -110,6 +110,11 @@ void RobloxShopDataManager::MinCurrency(int robuxId) {
     auto it = RobuxData.find(robuxId);
     if (it == RobuxData.end()) return;
     const int t = it->second.CostType, v = it->second.CostValue;
+    // A reward with a task waits for it from the moment it is paid, so a restart before the
+    // task screen is dismissed neither loses the redemption nor lets it be paid twice.
+    if (GetRobloxTask(robuxId))
+        SaveDataManger::of(engine()).SetString("RobloxRewardState" + std::to_string(robuxId),
+                                               "Withdraw");
     (t == 1 ? CurrenctOne : CurrenctTwo) -= v;
     if (Minaction) Minaction({t, v});
     if (RefreshValue) RefreshValue(CurrenctOne, CurrenctTwo);

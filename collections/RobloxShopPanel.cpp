@@ -1,7 +1,11 @@
 #include "collections/RobloxShopPanel.h"
 
+#include "collections/GetFragmentsPanel.h"
+#include "collections/NewTaskPanel.h"
+#include "collections/RobloxRulePanel.h"
 #include "collections/RobloxShopDataManager.h"
 #include "collections/RobloxSuccessPanel.h"
+#include "collections/WithdrawalPanel.h"
 #include "economy/CashDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -34,14 +38,7 @@ void RobloxShopPanel::onOpen() {
     if (!shop) return;
     if (rewardList.empty() && characterList.empty()) createWidgets();
     shop->RefreshValue = [this](int g, int c) { InitCurrenct(g, c); };
-    // A redemption without a follow-up task ends on the success screen; the task screen is
-    // still to come, so a reward with a task goes straight to waiting for it.
-    shop->ShowTaskPanel = [this, shop](int id) {
-        if (shop->GetRobloxTask(id))
-            SetRobloxRewardWithdraw(id);
-        else
-            ShowSuccessPanel();
-    };
+    shop->ShowTaskPanel = [this](int) { ShowTaskPanel(); };
     const CashDataManager* wallet = CashDataManager::instance(e);
     shop->InitCCurrenct(SaveDataManger::of(e).GetInt(Config::Sg_gold),
                         wallet ? wallet->getCash() : 0, RobloxShopDataManager::spendFor(e));
@@ -79,18 +76,23 @@ void RobloxShopPanel::createWidgets() {
     cells = cellsFor(CharacterObj, "Character", data.Characters_list.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         RobloxItemWeight* w = RobloxItemWeight::build(cells[i], "RobloxTwoRewardWeight", true);
+        w->ShowGetFragmentPanel = [this](int id) { ShowGetFragmentPanel(id); };
         w->setItem(data.Characters_list[i].ID);
         characterList.push_back(w);
     }
     cells = cellsFor(CostumesObj, "Props", data.Props_list.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         RobloxItemWeight* w = RobloxItemWeight::build(cells[i], "RobloxThreeRewardWeight", false);
+        w->ShowGetFragmentPanel = [this](int id) { ShowGetFragmentPanel(id); };
         w->setItem(data.Props_list[i].ID);
         Propsist.push_back(w);
     }
 }
 
 void RobloxShopPanel::bind() {
+    onPress(RuleBtn, [this] {
+        if (UIManager* ui = UIManager::instance(engine())) ui->open<RobloxRulePanel>();
+    });
     onPress(RewardBtn, [this] { ShowTab(0); });
     onPress(CharacterBtn, [this] { ShowTab(1); });
     onPress(PropsBtn, [this] { ShowTab(2); });
@@ -136,12 +138,27 @@ void RobloxShopPanel::ShowTab(int tab) {
     }
 }
 
-// The account check before a redemption belongs to the withdrawal screen; without one in
-// the scene an affordable reward waits.
+// The account the reward goes to is asked for before anything is paid.
 void RobloxShopPanel::ShowWithdrawalPanel(int id) {
     if (RobloxShopDataManager* shop = RobloxShopDataManager::instance(engine())) shop->MinID = id;
-    if (UIManager* ui = UIManager::instance(engine()))
-        if (PopUp* p = ui->popUpNamed("WithdrawalPanel")) p->openDefault();
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<WithdrawalPanel>();
+}
+
+// After a redemption: its task, or the success screen when it has none.
+void RobloxShopPanel::ShowTaskPanel() {
+    const RobloxShopDataManager* shop = RobloxShopDataManager::instance(engine());
+    UIManager* ui = UIManager::instance(engine());
+    if (!shop || !ui) return;
+    if (shop->GetRobloxTask(shop->nowWithdraw)) {
+        SetRobloxRewardWithdraw(shop->nowWithdraw);
+        ui->open<NewTaskPanel>(shop->nowWithdraw);
+    } else {
+        ShowSuccessPanel();
+    }
+}
+
+void RobloxShopPanel::ShowGetFragmentPanel(int id) {
+    if (UIManager* ui = UIManager::instance(engine())) ui->open<GetFragmentsPanel>(id);
 }
 
 void RobloxShopPanel::ShowSuccessPanel() {
@@ -199,6 +216,8 @@ ch::Node* RobloxShopPanel::build(const ScreenContext& context) {
     ch::Node* w = popUpCard(p, kShopCard, "Item Shop", colors::purple);
     sp->Window = w;
     sp->CloseButton = popUpClose(w, kShopCard);
+    sp->RuleBtn = iconButton(w, "RuleBtn", "icon/question",
+                             {-kShopCard.x / 2 + 10, kShopCard.y / 2 - 10}, 72, colors::blue);
     ch::Node* top = group(w, "Balances", {0, 490});
     image(top, "GoldBack", "ui/pill", {-150, 0}, {260, 64}, {0.93f, 0.91f, 0.97f, 1});
     sp->GoldImage = image(top, "GoldImage", "icon/coin", {-240, 0}, {60, 60});

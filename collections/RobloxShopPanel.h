@@ -13,6 +13,7 @@ class RobloxShopPanel : public PopUp {
     static constexpr const char* kName = "RobloxShopPanel";
 
     // Set with the scene.
+    ch::Node* RuleBtn = nullptr;
     ch::Node* RewardBtn = nullptr;
     ch::Node* CharacterBtn = nullptr;
     ch::Node* PropsBtn = nullptr;
@@ -43,6 +44,8 @@ class RobloxShopPanel : public PopUp {
     void ShowTab(int tab);  // 0 rewards, 1 characters, 2 props
     void ShowWithdrawalPanel(int id);
     void ShowSuccessPanel();
+    void ShowTaskPanel();
+    void ShowGetFragmentPanel(int id);
     void TipEffect(const std::string& text, bool isShow);
     RobloxRewardWeidget* GetRobloxRewardWeidget(int id) const;
     void SetRobloxRewardWithdraw(int id);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "collections/ClaimCooldown.h"
 #include "collections/RobloxShopDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -169,6 +170,7 @@ RobloxItemWeight* RobloxItemWeight::build(ch::Node* parent, const std::string& n
     r->IconDexcriptionText = text(w, "IconDexcriptionText", "", {48, 50}, 26, colors::ink);
     r->LevelText = text(w, "LevelText", "", {48, 14}, 20, colors::inkSoft);
     r->UpImage = image(w, "UpImage", "ui/circle", {-128, 78}, {26, 26}, colors::red);
+    r->CLaimBtnText = r->ClaimBtn->find("Label");
     screens::onClick(r->ClaimBtn, [r] {
         if (r->ShowGetFragmentPanel) r->ShowGetFragmentPanel(r->id);
     });
@@ -202,6 +204,14 @@ void RobloxItemWeight::refresh() {
         screens::setText(RewardScheduleText, shop->GetPropsStringValue(it->second));
         setFill(RewardScheduleImage, shop->GetPropsFloatValue(it->second));
     }
-    // No claim opens until the claim pop-up is there: the button shows only with a handler.
+    // A full item keeps its claim: items are collected, never redeemed.
     screens::setActive(ClaimBtn, static_cast<bool>(ShowGetFragmentPanel));
+}
+
+void RobloxItemWeight::update(float) {
+    if (!ClaimBtn || !ClaimBtn->button()) return;
+    const std::optional<TimeSpan> left = claimCooldown::remaining(engine(), id);
+    ClaimBtn->button()->interactable = !left;
+    if (ClaimBtn->image()) ClaimBtn->image()->color = left ? ui::colors::grey : ui::colors::orange;
+    screens::setText(CLaimBtnText, left ? claimCooldown::text(*left) : "Claim");
 }

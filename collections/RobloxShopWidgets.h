@@ -58,11 +58,14 @@ class RobloxItemWeight : public ch::Behaviour {
     ch::Node* RewardScheduleImage = nullptr;
     ch::Node* LevelText = nullptr;
     ch::Node* UpImage = nullptr;  // a character chosen in the starter package
+    ch::Node* CLaimBtnText = nullptr;
     std::function<void(int)> ShowGetFragmentPanel;
 
     static RobloxItemWeight* build(ch::Node* parent, const std::string& name, bool isCharacter);
     void setItem(int itemId);
     void refresh();
+    // The claim's cool-down, from the stored time and the calendar every frame.
+    void update(float dt) override;
 };
 
 // Characters and props share one widget.

@@ -2,6 +2,9 @@
 set(COLLECTIONS_SOURCES
   collections/BlockScrollPageTool.cpp
   collections/BlocksBar.cpp
+  collections/ClaimCooldown.cpp
+  collections/GetFragmentsPanel.cpp
+  collections/NewTaskPanel.cpp
   collections/PackageManager.cpp
   collections/PackagePanel.cpp
   collections/PackageRules.cpp
@@ -9,11 +12,14 @@ set(COLLECTIONS_SOURCES
   collections/PuzzleItem.cpp
   collections/PuzzleRewardPanel.cpp
   collections/RobloxPuzzlePanel.cpp
+  collections/RobloxRulePanel.cpp
   collections/RobloxShopDataManager.cpp
   collections/RobloxShopPanel.cpp
+  collections/RobloxShopTasks.cpp
   collections/RobloxShopWidgets.cpp
   collections/RobloxSuccessPanel.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
   collections/ThemesBar.cpp
+  collections/WithdrawalPanel.cpp
 )

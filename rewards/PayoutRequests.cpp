@@ -56,6 +56,7 @@ std::vector<PayoutRequest> PayoutRequests::all() const {
         r.account = e.value("account", "");
         r.serverId = e.value("serverId", int64_t{0});
         r.seen = e.value("seen", false);
+        r.kind = e.value("kind", PayoutRequest::kPayPal);
         if (!r.requestId.empty()) out.push_back(std::move(r));
     }
     return out;
@@ -70,6 +71,7 @@ void PayoutRequests::save(const std::vector<PayoutRequest>& list) {
         if (!r.received()) e["account"] = r.account;
         if (r.received()) e["serverId"] = r.serverId;
         if (r.seen) e["seen"] = true;
+        if (r.kind != PayoutRequest::kPayPal) e["kind"] = r.kind;
         j.push_back(std::move(e));
     }
     SaveDataManger::of(engine()).SetString(kStoreKey, j.dump());
@@ -78,19 +80,25 @@ void PayoutRequests::save(const std::vector<PayoutRequest>& list) {
 
 std::optional<PayoutRequest> PayoutRequests::forTier(int tier) const {
     for (PayoutRequest& r : all())
-        if (r.tier == tier) return r;
+        if (r.tier == tier && r.kind == PayoutRequest::kPayPal) return r;
     return std::nullopt;
 }
 
-std::string PayoutRequests::add(int tier, int amount, const std::string& account) {
+std::string PayoutRequests::add(int tier, int amount, const std::string& account,
+                                const std::string& kind) {
     std::vector<PayoutRequest> list = all();
-    PayoutRequest r{newRequestId(), tier, amount, account, 0};
+    PayoutRequest r;
+    r.requestId = newRequestId();
+    r.tier = tier;
+    r.amount = amount;
+    r.account = account;
+    r.kind = kind;
     list.push_back(r);
     // Stored before anything is sent, in the frame's one commit with the balance taken for
     // it: a restart from here still sends it, and never finds one without the other.
     save(list);
     ch::Log::write(
-        fmt::format("payout request {} queued (tier {}, {})", r.requestId, tier, amount));
+        fmt::format("payout request {} queued ({} tier {}, {})", r.requestId, kind, tier, amount));
     send(r);
     return r.requestId;
 }
@@ -128,10 +136,15 @@ void PayoutRequests::send(const PayoutRequest& r) {
     if (userId.empty()) return;             // not logged in yet: the next try sends it
     NetWorkManager::GetInstance(engine());  // polls the client every frame
     const ch::FormFields form = {
-        {"gameCode", ctx.settings.gameCode},  {"userId", userId},
-        {"version", ctx.device.appVersion},   {"channel", ctx.settings.channel},
-        {"requestId", r.requestId},           {"tier", std::to_string(r.tier)},
-        {"amount", std::to_string(r.amount)}, {"account", r.account},
+        {"gameCode", ctx.settings.gameCode},
+        {"userId", userId},
+        {"version", ctx.device.appVersion},
+        {"channel", ctx.settings.channel},
+        {"requestId", r.requestId},
+        {"tier", std::to_string(r.tier)},
+        {"amount", std::to_string(r.amount)},
+        {"account", r.account},
+        {"kind", r.kind},
     };
     inFlight_.push_back(r.requestId);
     const std::string url = ctx.settings.backendUrl + kPath;
@@ -154,7 +167,8 @@ void PayoutRequests::markSeen(int tier) {
     std::vector<PayoutRequest> list = all();
     bool changed = false;
     for (PayoutRequest& r : list)
-        if (r.tier == tier && r.received() && !r.seen) r.seen = changed = true;
+        if (r.tier == tier && r.kind == PayoutRequest::kPayPal && r.received() && !r.seen)
+            r.seen = changed = true;
     if (changed) save(list);
 }
 

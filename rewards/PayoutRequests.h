@@ -13,10 +13,14 @@
 #include "engine/OneInstance.h"
 
 struct PayoutRequest {
+    // A PayPal withdrawal (tier 1, 2, ..., an amount of cash to an e-mail address) or an
+    // item shop reward (tier: the reward's ID, an amount of gems to an account ID).
+    static inline const std::string kPayPal = "paypal", kShop = "shop";
     std::string requestId;
     int tier = 0;
-    int amount = 0;        // taken from the cash balance, in its stored units
-    std::string account;   // the payment address; emptied once received
+    int amount = 0;       // taken from the cash balance, in its stored units
+    std::string account;  // the payment address; emptied once received
+    std::string kind = kPayPal;
     int64_t serverId = 0;  // the back end's id; 0 until it has the request
     bool seen = false;     // the player has been shown that it was received
     bool received() const { return serverId > 0; }
@@ -30,8 +34,10 @@ class PayoutRequests : public ch::OneInstance<PayoutRequests, "PayoutRequests"> 
     static constexpr double kRetrySeconds = 30;
 
     // Stores the request, then sends it. Answers its id.
-    std::string add(int tier, int amount, const std::string& account);
+    std::string add(int tier, int amount, const std::string& account,
+                    const std::string& kind = PayoutRequest::kPayPal);
     std::vector<PayoutRequest> all() const;
+    // The PayPal withdrawal of tier n.
     std::optional<PayoutRequest> forTier(int tier) const;
     // Sends every stored request the back end has not acknowledged and that is not on its way.
     void sendPending();

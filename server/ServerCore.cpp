@@ -64,6 +64,17 @@ bool isAccount(std::string_view text) {
     return true;
 }
 
+// An item shop reward's account ID: 3 to 64 letters, digits, dots, dashes and underscores.
+bool isAccountId(std::string_view text) {
+    if (text.size() < 3 || text.size() > 64) return false;
+    for (char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool isEventCode(std::string_view text) {
     if (text.empty() || text.size() > 9) return false;
     for (char c : text) {
@@ -296,8 +307,17 @@ Reply ServerCore::payout(std::string_view body, std::string_view contentType,
     const auto amount = positiveCount(*findField(fields, "amount"));
     if (!tier) return errorReply(400, "field \"tier\" is not a whole number from 1");
     if (!amount) return errorReply(400, "field \"amount\" is not a whole number from 1");
+    // A PayPal withdrawal unless it says otherwise; a shop reward's tier is the reward's ID
+    // and its amount is in gems.
+    const std::string* kind = findField(fields, "kind");
+    const bool shop = kind && *kind == "shop";
+    if (kind && !shop && *kind != "paypal")
+        return errorReply(400, "field \"kind\" is neither \"paypal\" nor \"shop\"");
     // The address itself is never repeated in a reply or a message.
-    if (!isAccount(record.account)) return errorReply(400, "field \"account\" is not an address");
+    if (shop && !isAccountId(record.account))
+        return errorReply(400, "field \"account\" is not an account ID");
+    if (!shop && !isAccount(record.account))
+        return errorReply(400, "field \"account\" is not an address");
     record.tier = *tier;
     record.amount = *amount;
     std::string dbError;

@@ -17,6 +17,7 @@
 #include "board/CubeManager.h"
 #include "board/CubeTouch.h"
 #include "collections/RobloxShopDataManager.h"
+#include "collections/RobloxShopTasks.h"
 #include "economy/CaseKeyDatamanager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
@@ -151,7 +152,14 @@ void Game::buildPlay() {
     play_->addChild("CaseKeyDatamanager")->addBehaviour<CaseKeyDatamanager>();
     // Payout requests left from an earlier run are sent as soon as the back end answers.
     if (withScreens_) play_->addChild("PayoutRequests")->addBehaviour<PayoutRequests>();
-    play_->addChild("RobloxShopDataManager")->addBehaviour<RobloxShopDataManager>();
+    ch::Node* shop = play_->addChild("RobloxShopDataManager");
+    shop->addBehaviour<RobloxShopDataManager>();
+    // The shop's follow-up tasks count what the daily tasks are told, and the games.
+    shopTasks_ = shop->addBehaviour<RobloxShopTasks>();
+    shopTasks_->inner = taskData_;
+    GameOutlets withShopTasks = outlets_;
+    withShopTasks.task = shopTasks_;
+    setOutlets(withShopTasks);
     ch::Node* board = play_->addChild("CubeManager");
     cubeManager_ = board->addBehaviour<CubeManager>();
     cubeCreate_ = board->addBehaviour<CubeCreate>();
@@ -207,7 +215,7 @@ Game::~Game() {
         o.guide = nullptr;
         o.taskTip = nullptr;
     }
-    if (o.task == taskData_) o.task = nullptr;
+    if (o.task == taskData_ || o.task == shopTasks_) o.task = nullptr;
     o.board = nullptr;
     o.cash = nullptr;
     setOutlets(o);

@@ -32,6 +32,7 @@ class CubeCreate;
 class CubeTouch;
 class GameDataManager;
 class TaskDataManager;
+class RobloxShopTasks;
 class GetSystemData;
 struct StandInOutlets;
 struct BackendContext;
@@ -224,6 +225,7 @@ class Game {
     CubeTouch* cubeTouch_ = nullptr;
     GameDataManager* gameData_ = nullptr;
     TaskDataManager* taskData_ = nullptr;
+    RobloxShopTasks* shopTasks_ = nullptr;
     ADManager* adManager_ = nullptr;
     SoundManager* soundManager_ = nullptr;
     GetSystemData* systemData_ = nullptr;

@@ -857,6 +857,16 @@ const NamedPainter kIcons[] = {
              },
              kWhite);
      }},
+    {"question",  // the shop's rules
+     [](P& p, float c) {
+         shadowed(
+             p,
+             [&](float x, float y) {
+                 return std::min({sdArc(x, y, c, 46, 20, 8, kPi, kPi * 2.4f),
+                                  sdSegment(x, y, c + 6, 65, c, 78, 8), sdCircle(x, y, c, 99, 9)});
+             },
+             kWhite);
+     }},
     {"shop_task_video",
      [](P& p, float c) {
          shadowed(

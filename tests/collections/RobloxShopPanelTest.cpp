@@ -79,6 +79,13 @@ TEST_F(ShopScreen, ARedemptionShowsTheNewBalanceAndTheRewardsTask) {
     const auto task = shop().GetRobloxTask(1002);
     ASSERT_TRUE(task);
     EXPECT_EQ(save.GetString("RobloxRewardState1002"), "Withdraw");
+    // The task pop-up says what is left to do.
+    untilShown("NewTaskPanel/Window");
+    EXPECT_EQ(text("NewTaskPanel/Window/TaskContentText"), task->Description);
+    untilStill();
+    tap("NewTaskPanel/Window/Button");
+    untilStill();
+    EXPECT_FALSE(shown("NewTaskPanel"));
     EXPECT_EQ(text(w + "RewardObj/Reward2/RobloxRewardWeidget/TaskText"), task->Description);
     EXPECT_EQ(text(w + "RewardObj/Reward2/RobloxRewardWeidget/RewardScheduleText"),
               "0/" + std::to_string(task->Value));

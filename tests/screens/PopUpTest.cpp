@@ -52,10 +52,12 @@ TEST_F(PopUpTest, EveryPopUpOpensByNameHoldsTheClockAsItSaysAndClosesOnce) {
         EXPECT_TRUE(ui().anyPopUpActive());
         // The revive offer and game over come when the board has stopped: they hold nothing.
         // The wheel and the check-in are home's: no game clock to hold. The shop's success
-        // screen stands over the shop, which holds it.
+        // screen and its other pop-ups stand over the shop, which holds it.
         const bool holds = name != "RevivePanel" && name != "GameOverPanel" &&
                            name != "newUserWindow" && name != "SpinPanel" &&
-                           name != "DailyReward" && name != "RobloxSuccessPanel";
+                           name != "DailyReward" && name != "RobloxSuccessPanel" &&
+                           name != "RobloxRulePanel" && name != "GetFragmentsPanel" &&
+                           name != "WithdrawalPanel" && name != "NewTaskPanel";
         EXPECT_EQ(game->board().isPause, holds);
         int thens = 0;
         EXPECT_TRUE(p->closeLeavingClock([&] { ++thens; }));

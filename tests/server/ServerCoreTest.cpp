@@ -133,6 +133,10 @@ TEST_P(ServerCoreTest, ABadPayoutRequestIsRefusedWithoutRepeatingTheAddress) {
         {payoutForm(good, "me%40example.com", "0"), "tier"},
         {payoutForm(good, "me%40example.com", "1x"), "tier"},
         {"gameCode=21007&userId=100001&requestId=" + good + "&tier=1&amount=5", "account"},
+        {payoutForm(good, "secret-not-an-address") + "&kind=paypal", "account"},
+        {payoutForm(good, "me%40example.com") + "&kind=shop", "account ID"},
+        {payoutForm(good, "secret%20id") + "&kind=shop", "account ID"},
+        {payoutForm(good, "secret_id") + "&kind=gift", "kind"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -144,6 +148,21 @@ TEST_P(ServerCoreTest, ABadPayoutRequestIsRefusedWithoutRepeatingTheAddress) {
     EXPECT_EQ(core->handle("GET", "/api/client/payout", "/api/client/payout", "", kForm).status,
               405);
     EXPECT_EQ(report()["payoutCount"], 0);
+}
+
+// An item shop reward goes to an account ID, its tier the reward's ID.
+TEST_P(ServerCoreTest, AShopRewardIsStoredWithItsAccountId) {
+    Reply r =
+        core->handle("POST", "/api/client/payout", "/api/client/payout",
+                     payoutForm("shop-request-01", "Harbor_Fan.7", "1002") + "&kind=shop", kForm);
+    ASSERT_EQ(r.status, 200) << r.body;
+    std::string error;
+    auto whole = buildPayoutList(*db, &error);
+    ASSERT_TRUE(whole) << error;
+    ASSERT_EQ(whole->size(), 1u);
+    EXPECT_EQ((*whole)[0]["account"], "Harbor_Fan.7");
+    EXPECT_EQ((*whole)[0]["tier"], 1002);
+    EXPECT_EQ(report()["payouts"][0]["account"], "***");
 }
 
 TEST_P(ServerCoreTest, FirstAndLastSeenFollowTheReceiveTimes) {

@@ -1,10 +1,14 @@
 #include "app/scene/screens/ScreenScene.h"
 
+#include "collections/GetFragmentsPanel.h"
+#include "collections/NewTaskPanel.h"
 #include "collections/PackagePanel.h"
 #include "collections/PuzzleRewardPanel.h"
 #include "collections/RobloxPuzzlePanel.h"
+#include "collections/RobloxRulePanel.h"
 #include "collections/RobloxShopPanel.h"
 #include "collections/RobloxSuccessPanel.h"
+#include "collections/WithdrawalPanel.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -65,7 +69,11 @@ constexpr PopUpBuilder kPopUps[] = {
     &EffectsSample::build,
     &RobloxPuzzlePanel::build,
     &RobloxShopPanel::build,
+    &RobloxRulePanel::build,
+    &GetFragmentsPanel::build,
+    &WithdrawalPanel::build,
     &RobloxSuccessPanel::build,
+    &NewTaskPanel::build,
     &PackagePanel::build,
     &PuzzleRewardPanel::build,
 };

@@ -242,6 +242,40 @@ TEST_F(BackendRun, APayoutRequestMadeOfflineReachesTheServerOnceAfterARestart) {
     EXPECT_EQ(again->errText().find("pay@example.com"), std::string::npos);
 }
 
+// A gem pack redeemed in the item shop reaches the server as a shop payout: the pack's ID as
+// its tier, its gems as the amount, the account ID as typed.
+TEST_F(BackendRun, AShopRedemptionReachesTheServerAsAShopPayout) {
+    auto server = startServer();
+    ASSERT_TRUE(server->started()) << server->errText();
+    const std::string redeem = std::string(kPastGuide) + kStartUp +
+                               "store set cash_number 1250\n"
+                               "wait 3\n"
+                               "tap HomePanel/ShopButton\n"
+                               "wait 1\n"
+                               "tap Reward2/RobloxRewardWeidget/ClaimBtn\n"
+                               "wait 1\n"
+                               "type OneInputField harbor_fan\n"
+                               "type TwoInputField harbor_fan\n"
+                               "tap ClimeBtn\n"
+                               "wait 0.5\nwait-net\n"
+                               "store get payout_requests\n";
+    ProgramRun run = play(settings(at(server->port())), redeem);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 2u);
+    const Json stored = Json::parse(run.lines[1]["value"].get<std::string>());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["serverId"], 1);
+    EXPECT_EQ(stored[0]["kind"], "shop");
+    server->stop();
+    auto list = runServerCommand({"payouts", "--db", dir.file("server.db")});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const Json payouts = Json::parse(list.out);
+    ASSERT_EQ(payouts.size(), 1u);
+    EXPECT_EQ(payouts[0]["tier"], 1002);
+    EXPECT_EQ(payouts[0]["amount"], 80);
+    EXPECT_EQ(payouts[0]["account"], "harbor_fan");
+}
+
 TEST_F(BackendRun, WithoutAUsableBackEndThePackagedDefaultIsPlayed) {
     struct Case {
         const char* name;
