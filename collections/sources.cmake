@@ -2,6 +2,7 @@
 set(COLLECTIONS_SOURCES
   collections/BlockScrollPageTool.cpp
   collections/BlocksBar.cpp
+  collections/Guidance.cpp
   collections/PackageManager.cpp
   collections/PackagePanel.cpp
   collections/PackageRules.cpp
@@ -10,9 +11,11 @@ set(COLLECTIONS_SOURCES
   collections/PuzzleRewardPanel.cpp
   collections/RobloxPuzzlePanel.cpp
   collections/RobloxShopDataManager.cpp
+  collections/RobloxShopGuide.cpp
   collections/RobloxShopPanel.cpp
   collections/RobloxShopWidgets.cpp
   collections/RobloxSuccessPanel.cpp
+  collections/RookiePackage.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
   collections/ThemesBar.cpp
