@@ -45,8 +45,10 @@ std::array<ch::Vec2, 4> Guidance::cornersOf(const ch::Node* n) const {
     const ch::Vec3 s = node->lossyScale();
     const ch::Vec3 c = node->worldPosition();
     const float hw = size.x * std::fabs(s.x) / 2, hh = size.y * std::fabs(s.y) / 2;
-    const ch::Vec3 world[4] = {
-        {c.x - hw, c.y - hh, 0}, {c.x - hw, c.y + hh, 0}, {c.x + hw, c.y + hh, 0}, {c.x + hw, c.y - hh, 0}};
+    const ch::Vec3 world[4] = {{c.x - hw, c.y - hh, 0},
+                               {c.x - hw, c.y + hh, 0},
+                               {c.x + hw, c.y + hh, 0},
+                               {c.x + hw, c.y - hh, 0}};
     std::array<ch::Vec2, 4> out;
     for (int i = 0; i < 4; ++i) out[i] = root->inverseTransformPoint(world[i]).xy();
     return out;
@@ -98,7 +100,8 @@ void RectGuidance::Init(ch::Node* t, int index) {
     targetOffsetX = (c[3] - c[0]).length() / 2;
     targetOffsetY = (c[1] - c[0]).length() / 2;
     center_ = (c[0] + c[2]) * 0.5f;
-    if (ClickBtn && ClickBtn->image()) ClickBtn->image()->vectorParams["_Center"] = {center_.x, center_.y, 0};
+    if (ClickBtn && ClickBtn->image())
+        ClickBtn->image()->vectorParams["_Center"] = {center_.x, center_.y, 0};
     const std::array<ch::Vec2, 4> screen = rootCorners();
     currentOffsetX = std::max(currentOffsetX, far(center_, screen, 0, 2));
     currentOffsetY = std::max(currentOffsetY, far(center_, screen, 1, 3));
@@ -139,7 +142,8 @@ void CircleGuidance::Init(ch::Node* t) {
     const std::array<ch::Vec2, 4> c = cornersOf(t);
     radius = (c[2] - c[0]).length() / 2;
     center_ = (c[0] + c[2]) * 0.5f;
-    if (ClickBtn && ClickBtn->image()) ClickBtn->image()->vectorParams["_Center"] = {center_.x, center_.y, 0};
+    if (ClickBtn && ClickBtn->image())
+        ClickBtn->image()->vectorParams["_Center"] = {center_.x, center_.y, 0};
     const std::array<ch::Vec2, 4> screen = rootCorners();
     currentRadius = std::max(far(center_, screen, 0, 2), far(center_, screen, 1, 3));
     velocity_ = 0;

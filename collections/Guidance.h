@@ -23,7 +23,7 @@ class Guidance : public ch::Behaviour {
     // Set on creation.
     ch::Node* ClickBtn = nullptr;  // the mask: a full-screen picture and button
     ch::Node* root = nullptr;      // the interface root, whose local coordinates the hole uses
-    ch::Node* owner = nullptr;     // the screen being guided: when it goes, the mask goes too
+    ch::Node* owner = nullptr;     // the screen being guided: the mask never outlives it
     ch::Node* target = nullptr;
 
     // A node's four corners (bottom-left, top-left, top-right, bottom-right) in the root's

@@ -55,10 +55,14 @@ void RobloxShopPanel::onShown() {
     if (!SaveDataManger::of(engine()).GetBool(LiteralKeys::RobloxGuide)) Guide(0);
 }
 
+void RobloxShopPanel::onDisable() {
+    if (rectGuidance) rectGuidance->node()->setActive(false);
+    if (circleGuidance) circleGuidance->node()->setActive(false);
+}
+
 void RobloxShopPanel::Guide(int index) {
     ch::Node* reward = rewardList.empty() ? nullptr : rewardList.front()->node();
-    ch::Node* rewardGuide =
-        reward ? widgetGuide(reward, rewardList.front()->GuideImage) : nullptr;
+    ch::Node* rewardGuide = reward ? widgetGuide(reward, rewardList.front()->GuideImage) : nullptr;
     ch::Node* character = characterList.size() > 2 ? characterList[2]->node() : nullptr;
     ch::Node* characterGuide = character ? widgetGuide(character, nullptr) : nullptr;
     switch (index) {

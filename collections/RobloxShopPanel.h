@@ -62,6 +62,7 @@ class RobloxShopPanel : public PopUp {
     void BackBtnClick();
     // The spotlights over the whole interface, made after the pop-ups so they draw above.
     static void buildGuide(const ScreenContext& context);
+    void onDisable() override;  // a shop left mid-guide takes its spotlight along
 
   protected:
     void onOpen() override;

@@ -76,8 +76,10 @@ void NewUserRoblox::press() {
     hinting_ = false;
     node()->setActive(false);
     if (NewUserRobloxHand) engine().tweens().killTarget(NewUserRobloxHand);
-    if (into) into();
-    else letGo();
+    if (into)
+        into();
+    else
+        letGo();
 }
 
 // Hidden, and the game goes on unless a pop-up holds it.

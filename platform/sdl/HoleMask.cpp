@@ -41,7 +41,8 @@ SDL_Texture* HoleMask::disc() {
     const float r = kDisc / 2.0f;
     for (int y = 0; y < kDisc; ++y)
         for (int x = 0; x < kDisc; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            const float dx = static_cast<float>(x) + 0.5f - r,
+                        dy = static_cast<float>(y) + 0.5f - r;
             const float d = std::sqrt(dx * dx + dy * dy);
             Uint8* p = px + y * s->pitch + x * 4;
             p[0] = p[1] = p[2] = 255;
