@@ -14,7 +14,7 @@
 
 namespace {
 constexpr ch::Vec2 kPackCard{660, 900};
-constexpr ch::Vec2 kCell{190, 250};
+constexpr ch::Vec2 kCell{190, 230};
 constexpr int kOffered = 6;
 }  // namespace
 
@@ -99,19 +99,19 @@ ch::Node* RookiePackage::build(const ScreenContext& context) {
     auto* rp = p->addBehaviour<RookiePackage>();
     ch::Node* w = popUpCard(p, kPackCard, "Starter Pack", colors::orange);
     rp->Window = w;
-    text(w, "Hint", "Pick 3 characters: their pieces come\nthree times as often", {0, 300}, 30,
-         colors::ink);
+    text(w, "Hint", "Pick 3 characters to collect first:\nthey get extra pieces for a while",
+         {0, 306}, 30, colors::ink);
     rp->ButtonGroup = group(w, "ButtonGroup");
     const std::vector<ch::Node*> cells =
-        grid(rp->ButtonGroup, "Cell", 3, kOffered, kCell, {18, 22}, {0, 20});
+        grid(rp->ButtonGroup, "Cell", 3, kOffered, kCell, {18, 22}, {0, -14});
     for (ch::Node* b : cells) {
         b->addButton().size = kCell;
         image(b, "Light", "ui/round", {0, 0}, kCell + ch::Vec2{20, 20}, colors::gold)
             ->setActive(false);
         image(b, "Back", "ui/round", {0, 0}, kCell, colors::white)->image()->raycastTarget = true;
-        image(b, "Image", "icon/shop_char_1", {0, 30}, {130, 130});
-        text(b, "Name", "", {0, -60}, 24, colors::ink);
-        ch::Node* level = image(b, "level", "ui/pill", {0, -100}, {110, 36}, colors::purple);
+        image(b, "Image", "icon/shop_char_1", {0, 30}, {124, 124});
+        text(b, "Name", "", {0, -52}, 24, colors::ink);
+        ch::Node* level = image(b, "level", "ui/pill", {0, -90}, {110, 36}, colors::purple);
         text(level, "Label", "", {0, 0}, 22);
     }
     rp->SubmitButton =

@@ -50,9 +50,10 @@ void NewUserRoblox::showHint(ch::Node* over, const std::string& icon, const std:
     node()->setSiblingIndex(static_cast<int>(node()->parent()->childCount()));
     if (NewUserRobloxButton && over) {
         NewUserRobloxButton->setWorldPosition(over->worldPosition());
-        // The line sits on the screen's side of the button.
+        // The line runs across the middle of the screen, clear of the button and of the
+        // task bubble over the bottom row.
         const ch::Vec3 at = NewUserRobloxButton->localPosition;
-        if (Label) Label->localPosition = at + ch::Vec3{0, at.y > 0 ? -170.0f : 170.0f, 0};
+        if (Label) Label->localPosition = {0, at.y > 0 ? at.y - 190 : at.y + 330, 0};
     }
     if (Icon && Icon->image()) Icon->image()->picture = icon;
     screens::setText(Label, label);

@@ -37,8 +37,7 @@ int inFlight(Game& game) {
 
 // The child: a reward of `pieces`, taken with `button`; reports how many pieces are still
 // on their way, and waits to be killed.
-[[noreturn]] void collectAndWait(const std::string& path, bool first, int pieces,
-                                 int reportFd) {
+[[noreturn]] void collectAndWait(const std::string& path, bool first, int pieces, int reportFd) {
     std::string error;
     auto store = ch::SqliteStore::open(path, error);
     if (!store) _exit(3);

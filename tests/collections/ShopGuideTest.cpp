@@ -150,11 +150,10 @@ TEST_F(ShopGuide, TheStarterPackageKeepsTheLastThreePickedAndCoversItsButtonUnti
         std::vector<size_t> taps;
         std::vector<size_t> selected;
     };
-    for (const Case& c : {Case{{0, 1, 2}, {0, 1, 2}},
-                          Case{{0, 1, 2, 3}, {1, 2, 3}},  // a fourth drops the first
-                          Case{{0, 1, 1}, {0}},           // picked again: taken back
-                          Case{{0, 1, 2, 1, 4}, {0, 2, 4}},
-                          Case{{5, 4}, {5, 4}}}) {
+    for (const Case& c :
+         {Case{{0, 1, 2}, {0, 1, 2}}, Case{{0, 1, 2, 3}, {1, 2, 3}},  // a fourth drops the first
+          Case{{0, 1, 1}, {0}},                                       // picked again: taken back
+          Case{{0, 1, 2, 1, 4}, {0, 2, 4}}, Case{{5, 4}, {5, 4}}}) {
         SCOPED_TRACE(testing::PrintToString(c.taps));
         ui()->open<RookiePackage>();
         untilStill();
