@@ -58,6 +58,12 @@ void RobloxShopPanel::onShown() {
 void RobloxShopPanel::onDisable() {
     if (rectGuidance) rectGuidance->node()->setActive(false);
     if (circleGuidance) circleGuidance->node()->setActive(false);
+    // Left mid-guide (Escape): no pointing hand is left for the next showing.
+    screens::setActive(GuideCharacterImage, false);
+    screens::setActive(GuideBackImage, false);
+    if (!rewardList.empty()) screens::setActive(rewardList.front()->GuideImage, false);
+    if (characterList.size() > 2)
+        screens::setActive(characterList[2]->node()->find("GuideImage"), false);
 }
 
 void RobloxShopPanel::Guide(int index) {

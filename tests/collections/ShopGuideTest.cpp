@@ -189,7 +189,7 @@ TEST_F(ShopGuide, TheStarterPackageKeepsTheLastThreePickedAndCoversItsButtonUnti
     EXPECT_EQ(first.level->find("Label")->text()->text, "Lv " + character.Level);
 }
 
-TEST_F(ShopGuide, AShopLeftDuringTheFirstStepTakesItsSpotlightAndShowsTheStepAgain) {
+TEST_F(ShopGuide, AShopLeftMidGuideTakesItsSpotlightAndShowsTheFirstStepAgainOnlyIfUnseen) {
     openShop();
     ASSERT_TRUE(shown("RectGuidance"));
     ASSERT_TRUE(ui()->escape());  // the mask covers the close button: Escape is the way out
@@ -200,6 +200,16 @@ TEST_F(ShopGuide, AShopLeftDuringTheFirstStepTakesItsSpotlightAndShowsTheStepAga
     openShop();
     EXPECT_TRUE(shown("RectGuidance"));
     EXPECT_EQ(rect()->Currentindex, 0);
+
+    // Left later, the guide counts as seen and leaves no hand pointing.
+    tap("RectGuidance");
+    ASSERT_TRUE(shown(w + "CharacterBtn/GuideCharacterImage"));
+    ASSERT_TRUE(ui()->escape());
+    untilStill();
+    openShop();
+    EXPECT_FALSE(shown("RectGuidance"));
+    EXPECT_FALSE(shown(w + "CharacterBtn/GuideCharacterImage"));
+    EXPECT_FALSE(shop()->rewardList.front()->GuideImage->activeSelf());
 }
 
 }  // namespace
