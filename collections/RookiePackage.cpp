@@ -81,8 +81,8 @@ void RookiePackage::Submit() {
     for (size_t i : SelectList) ids.push_back(ItemList[i].id);
     ch::Engine& e = engine();
     SaveDataManger::of(e).SetIntArray(LiteralKeys::RookieList, ids);
-    // The shop stays up under it: its clock hold goes on.
-    closeLeavingClock([&e] {
+    // The shop under it keeps the clock held (a resume waits for every pop-up to close).
+    close([&e] {
         if (auto* data = RobloxShopDataManager::instance(e)) data->RefreshCharacters();
         UIManager* ui = UIManager::instance(e);
         RobloxShopPanel* shop = ui ? ui->popUp<RobloxShopPanel>() : nullptr;
