@@ -8,6 +8,7 @@
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
+#include "screens/NewUserRoblox.h"
 #include "screens/RewardVideo.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
@@ -67,8 +68,11 @@ void PuzzleRewardPanel::bind() {
     });
 }
 
+// The whole reward is stored on the press; the pieces only show it arriving, so a game
+// closed while they fly has lost nothing.
 void PuzzleRewardPanel::collect(int pieces) {
     if (closing()) return;
+    if (auto* data = GameDataManager::instance(engine())) data->addFrag(pieces);
     close([this, pieces] { fly(pieces, nullptr); });
 }
 
@@ -77,17 +81,21 @@ void PuzzleRewardPanel::collectFirst() {
     if (closing()) return;
     if (auto* ui = UIManager::instance(engine())) ui->IsFirstPackage = true;
     GameOutlets::of(engine()).sound->playGameSound(AudioClipName::Puzzle_Ad_coin);
-    SaveDataManger::of(engine()).SetBool(Config::Sg_nofirst_frag, true);
     const int pieces = 2 * puzzle_number;
+    if (auto* data = GameDataManager::instance(engine())) data->addFrag(pieces);
+    SaveDataManger::of(engine()).SetBool(Config::Sg_nofirst_frag, true);
     ch::Engine& e = engine();
     ch::Node* game = gamePanel;
-    closeLeavingClock([this, pieces, &e, game] {
-        fly(pieces, [&e, game] {
+    ch::Node* button = packageButton;
+    closeLeavingClock([this, pieces, &e, game, button] {
+        fly(pieces, [&e, game, button] {
+            UIManager* ui = UIManager::instance(e);
             ch::Node* overlay = game ? game->find("NewUserRoblox") : nullptr;
-            if (overlay) {
-                overlay->setSiblingIndex(static_cast<int>(game->childCount()));
-                overlay->setActive(true);
-            } else if (auto* ui = UIManager::instance(e)) {
+            auto* hint = overlay ? overlay->getBehaviour<NewUserRoblox>() : nullptr;
+            if (hint && ui) {
+                hint->showHint(button, "icon/gift", "Build your first picture!",
+                               [ui] { ui->showPackagePanel(); });
+            } else if (ui) {
                 // Without the game screen's hint the package screen opens by itself.
                 ui->showPackagePanel();
             }
@@ -99,7 +107,6 @@ void PuzzleRewardPanel::fly(int pieces, std::function<void()> last) {
     ch::Engine& e = engine();
     ch::Node* layer = flyLayer ? flyLayer : node()->parent();
     if (pieces <= 0 || !puzzleImage || !layer) {
-        if (auto* data = GameDataManager::instance(e)) data->addFrag(pieces);
         if (last) last();
         return;
     }
@@ -117,9 +124,8 @@ void PuzzleRewardPanel::fly(int pieces, std::function<void()> last) {
             .setDelay(0.08 * i)
             .setEase(ch::Ease::InOutQuad)
             .setTarget(piece)
-            .onComplete([piece, left, last, &e] {
+            .onComplete([piece, left, last] {
                 piece->destroy();
-                if (auto* data = GameDataManager::instance(e)) data->addFrag(1);
                 if (--*left == 0 && last) last();
             });
     }

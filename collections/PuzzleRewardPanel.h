@@ -38,6 +38,6 @@ class PuzzleRewardPanel : public PopUp {
   private:
     void collect(int pieces);
     void collectFirst();
-    // `pieces` fly to the package button, a fragment each as it lands; `last` after the last.
+    // `pieces` fly to the package button (already paid); `last` after the last has landed.
     void fly(int pieces, std::function<void()> last);
 };

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "collections/RobloxShopWidgets.h"
+
+class RectGuidance;
+class CircleGuidance;
 #include "screens/PopUp.h"
 #include "screens/ScreenContext.h"
 
@@ -51,8 +54,22 @@ class RobloxShopPanel : public PopUp {
     void SetRobloxRewardWithdraw(int id);
     void SetRobloxRewardComplete(int id);
 
+    // The guide of the first showing (RobloxShopGuide.cpp): steps 0 to 4, each spotlight
+    // (isCricle: the round one) on its target, and the back action that ends it.
+    ch::Node* GuideCharacterImage = nullptr;
+    ch::Node* GuideBackImage = nullptr;
+    RectGuidance* rectGuidance = nullptr;
+    CircleGuidance* circleGuidance = nullptr;
+    void Guide(int index);
+    void CreatGuid(ch::Node* target, bool isCricle, int index);
+    void BackBtnClick();
+    // The spotlights over the whole interface, made after the pop-ups so they draw above.
+    static void buildGuide(const ScreenContext& context);
+    void onDisable() override;  // a shop left mid-guide takes its spotlight along
+
   protected:
     void onOpen() override;
+    void onShown() override;
     void bind() override;
 
   private:

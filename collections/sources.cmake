@@ -5,6 +5,7 @@ set(COLLECTIONS_SOURCES
   collections/ClaimCooldown.cpp
   collections/GetFragmentsPanel.cpp
   collections/NewTaskPanel.cpp
+  collections/Guidance.cpp
   collections/PackageManager.cpp
   collections/PackagePanel.cpp
   collections/PackageRules.cpp
@@ -14,10 +15,12 @@ set(COLLECTIONS_SOURCES
   collections/RobloxPuzzlePanel.cpp
   collections/RobloxRulePanel.cpp
   collections/RobloxShopDataManager.cpp
+  collections/RobloxShopGuide.cpp
   collections/RobloxShopPanel.cpp
   collections/RobloxShopTasks.cpp
   collections/RobloxShopWidgets.cpp
   collections/RobloxSuccessPanel.cpp
+  collections/RookiePackage.cpp
   collections/ScrollPageTool.cpp
   collections/ScrollviewPoint.cpp
   collections/ThemesBar.cpp

@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
+#include "screens/NewUserRoblox.h"
 #include "screens/PausePanel.h"
 #include "screens/PopUp.h"
 #include "screens/RewardVideo.h"
@@ -145,10 +146,13 @@ int GamePanel::shownCash() const {
     return SaveDataManger::of(engine()).GetInt(Config::cash_number);
 }
 
-// A collected cash reward starts flying to the cash button. The first one leads on to the
-// item shop's guide, which comes with the shop; until then the game goes on.
+// The first collected cash reward: the clock holds under a clear veil while it flies in,
+// then a hand shows the way into the item shop (whose closing lets the game go on).
 void GamePanel::cashStart() {
     if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
+    if (!isActiveAndEnabled()) return;  // the hint belongs to the game screen
+    if (auto* hint = NewUserRoblox ? NewUserRoblox->getBehaviour<::NewUserRoblox>() : nullptr)
+        hint->showClear();
 }
 
 // The first collected cash has landed: from now on cash rewards ask for a video.
@@ -156,6 +160,17 @@ void GamePanel::cashFinish() {
     if (SaveDataManger::of(engine()).GetBool(LiteralKeys::first_cash_finish)) return;
     SaveDataManger::of(engine()).SetBool(LiteralKeys::first_cash_finish, true);
     screens::postAttribution(engine(), EVENT_ID::guide_step, {"4", "商店引导开始"});
+    auto* hint = NewUserRoblox ? NewUserRoblox->getBehaviour<::NewUserRoblox>() : nullptr;
+    if (!hint || !isActiveAndEnabled()) return;
+    ch::Engine& e = engine();
+    hint->showHint(CashButton, "icon/cash", "Spend your cash in the shop!", [&e] {
+        UIManager* ui = UIManager::instance(e);
+        if (PopUp* shop = ui ? ui->popUpNamed("RobloxShopPanel") : nullptr) {
+            shop->openDefault();
+            return;
+        }
+        if (CubeManager* cm = CubeManager::instance(e)) cm->timeResume();
+    });
 }
 
 bool GamePanel::canPress() const {

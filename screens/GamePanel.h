@@ -46,6 +46,10 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     ch::Node* packageRedPoint = nullptr;
     ch::Node* FillImage = nullptr;
     ch::Node* PauseImage = nullptr;
+    // The first-shop hint over the whole screen (a NewUserRoblox behaviour on it).
+    ch::Node* NewUserRoblox = nullptr;
+    ch::Node* NewUserRobloxHand = nullptr;
+    ch::Node* NewUserRobloxButton = nullptr;
     // Where the skill animations are made (over the whole screen).
     ch::Node* skillLayer = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "engine/Node.h"
 #include "screens/FlyScript.h"
+#include "screens/NewUserRoblox.h"
 #include "screens/SkillWindow.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
@@ -160,6 +161,19 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     gp->tapToPlay2 = tapLayer("tapToPlay2", "Tap to go on");
     gp->skipButton = labelButton(panel, "skipButton", "Skip", {250, kBottomRow}, {180, 76},
                                  {0.3f, 0.34f, 0.48f, 1});
+
+    // The first-shop hint, over everything on the game screen.
+    gp->NewUserRoblox = mask(panel, "NewUserRoblox", 0);
+    auto* hint = gp->NewUserRoblox->addBehaviour<::NewUserRoblox>();
+    gp->NewUserRobloxButton = button(gp->NewUserRoblox, "NewUserRobloxButton", "ui/circle_button",
+                                     {0, 0}, {150, 150}, colors::gold);
+    hint->Icon = image(gp->NewUserRobloxButton, "Icon", "icon/cash", {0, 4}, {96, 96});
+    gp->NewUserRobloxHand =
+        image(gp->NewUserRobloxButton, "NewUserRobloxHand", "icon/hand", {56, -78}, {120, 120});
+    hint->Label = text(gp->NewUserRoblox, "Label", "", {0, 120}, 44, colors::white);
+    hint->NewUserRobloxHand = gp->NewUserRobloxHand;
+    hint->NewUserRobloxButton = gp->NewUserRobloxButton;
+    gp->NewUserRoblox->setActive(false);
 
     ui->boomNewUserMask = mask(panel, "boomNewUserMask", 0.6f);
     ui->boomNewUserMask->image()->raycastTarget = false;  // the bubble above takes the tap

@@ -13,6 +13,7 @@ set(SCREENS_SOURCES
   screens/LoadingPanel.cpp
   screens/LoadingPanelScene.cpp
   screens/Mute.cpp
+  screens/NewUserRoblox.cpp
   screens/NewUserWindowPanel.cpp
   screens/PausePanel.cpp
   screens/PopUp.cpp

@@ -27,6 +27,29 @@ void lightOf(const std::map<std::string, float>& params, DrawItem& item) {
     }
 }
 
+// A spotlight mask: its hole is given in the parent's coordinates (the interface root's).
+void holeOf(const Node& node, const ImagePart& im, DrawItem& item) {
+    const auto center = im.vectorParams.find("_Center");
+    const Node* parent = node.parent();
+    if (center == im.vectorParams.end() || !parent) return;
+    const auto& f = im.floatParams;
+    const auto x = f.find("_SliderX"), y = f.find("_SliderY"), r = f.find("_Slider");
+    Vec2 half;
+    if (x != f.end() && y != f.end()) {
+        item.hole = DrawItem::Hole::Rect;
+        half = {x->second, y->second};
+    } else if (r != f.end()) {
+        item.hole = DrawItem::Hole::Round;
+        half = {r->second, r->second};
+    } else {
+        return;
+    }
+    const Vec3 scale = parent->lossyScale();
+    item.holeCenter = parent->transformPoint({center->second.x, center->second.y, 0}).xy();
+    item.holeHalf = {std::max(0.0f, half.x) * std::fabs(scale.x),
+                     std::max(0.0f, half.y) * std::fabs(scale.y)};
+}
+
 float groupAlpha(const Node& node) {
     float alpha = 1;
     for (const Node* n = &node; n; n = n->parent()) {
@@ -86,6 +109,7 @@ struct Walker {
                 power != im->floatParams.end() && power->second > 0)
                 if (auto at = im->floatParams.find("_LightOffset"); at != im->floatParams.end())
                     item.shine = std::clamp(at->second, -0.3f, 0.3f);
+            holeOf(node, *im, item);
             interface.push_back(std::move(item));
         }
         const TextPart* t = node.text();

@@ -34,6 +34,11 @@ struct DrawItem {
     float lightOffset = 0;                // the band's centre across the picture, 0 left .. 1 right
     float letterSpacing = 0;  // texts: world units after each character; 0 draws lines whole
     bool caret = false;       // texts: a focused input field's caret after the text
+    // images: a darkening mask with a hole ("_Center" with "_SliderX"/"_SliderY" or "_Slider")
+    enum class Hole { None, Rect, Round };
+    Hole hole = Hole::None;
+    Vec2 holeCenter;  // world units
+    Vec2 holeHalf;    // world units: half width and height, or the radius twice
 
     // Every field counts: two frames with equal lists look the same (see RedrawTracker).
     bool operator==(const DrawItem&) const = default;

@@ -11,6 +11,7 @@
 #include "platform/sdl/CubePalette.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/GeneratedArt.h"
+#include "platform/sdl/HoleMask.h"
 #include "platform/sdl/LightBand.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/TurnedCopies.h"
@@ -29,7 +30,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
       text_(std::make_unique<TextRenderer>(renderer)),
       art_(std::make_unique<GeneratedArt>(renderer, text_.get())),
       turned_(std::make_unique<TurnedCopies>(renderer)),
-      light_(std::make_unique<LightBand>(renderer)) {}
+      light_(std::make_unique<LightBand>(renderer)),
+      holes_(std::make_unique<HoleMask>(renderer)) {}
 
 SceneRenderer::~SceneRenderer() {
     if (static_) SDL_DestroyTexture(static_);

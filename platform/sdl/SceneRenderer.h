@@ -21,6 +21,7 @@ namespace ch {
 
 class Engine;
 class GeneratedArt;
+class HoleMask;
 class LightBand;
 class TextRenderer;
 class TurnedCopies;
@@ -67,6 +68,7 @@ class SceneRenderer {
     // (SceneRendererEffects.cpp).
     void drawWithEffects(const DrawItem& item, Engine& engine);
     void drawLight(const DrawItem& item, Engine& engine);
+    void drawHoleMask(const DrawItem& item, Engine& engine);
     void drawSpacedText(const DrawItem& item, Engine& engine);
     void drawCaret(float x, float y, float px, Color color);
     void drawSliced(const DrawItem& item, const UiSlice& slice, float x, float y,
@@ -100,6 +102,7 @@ class SceneRenderer {
     std::unique_ptr<GeneratedArt> art_;
     std::unique_ptr<TurnedCopies> turned_;
     std::unique_ptr<LightBand> light_;
+    std::unique_ptr<HoleMask> holes_;
 };
 
 }  // namespace ch

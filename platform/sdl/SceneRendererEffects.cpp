@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/LetterSpacing.h"
 #include "engine/TextLayout.h"
+#include "platform/sdl/HoleMask.h"
 #include "platform/sdl/LightBand.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/TextRenderer.h"
@@ -50,6 +51,10 @@ void SceneRenderer::drawWithEffects(const DrawItem& item, Engine& engine) {
         drawSpacedText(item, engine);
         return;
     }
+    if (item.hole != DrawItem::Hole::None) {
+        drawHoleMask(item, engine);
+        return;
+    }
     drawItem(item, engine);
     if (item.light && item.kind != DrawItem::Kind::Text) drawLight(item, engine);
 }
@@ -65,6 +70,20 @@ void SceneRenderer::drawLight(const DrawItem& item, Engine& engine) {
     const float h = std::fabs(item.size.y) * pixelsPerUnit;
     const SDL_FRect dst{at.x - w / 2, screenH - at.y - h / 2, w, h};
     light_->draw(dst, item.lightOffset, item.color.a * (1 - item.clip));
+}
+
+void SceneRenderer::drawHoleMask(const DrawItem& item, Engine& engine) {
+    const Camera& camera = engine.camera();
+    const float screenH = camera.screenSize().y;
+    const float pixelsPerUnit = screenH / camera.viewHeight();
+    auto box = [&](Vec2 center, Vec2 half) {
+        const Vec2 at = camera.worldToScreen(center);
+        return SDL_FRect{at.x - half.x * pixelsPerUnit, screenH - at.y - half.y * pixelsPerUnit,
+                         2 * half.x * pixelsPerUnit, 2 * half.y * pixelsPerUnit};
+    };
+    const Vec2 size{std::fabs(item.size.x) / 2, std::fabs(item.size.y) / 2};
+    holes_->draw(box(item.center, size), box(item.holeCenter, item.holeHalf),
+                 item.hole == DrawItem::Hole::Round, item.color);
 }
 
 void SceneRenderer::drawSpacedText(const DrawItem& item, Engine& engine) {

@@ -6,6 +6,7 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/DrawList.cpp
   platform/sdl/FontFiles.cpp
   platform/sdl/GeneratedArt.cpp
+  platform/sdl/HoleMask.cpp
   platform/sdl/LightBand.cpp
   platform/sdl/MixerAudio.cpp
   platform/sdl/PagePresent.cpp

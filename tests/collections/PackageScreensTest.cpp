@@ -79,7 +79,16 @@ TEST_F(PackageScreens, TheFirstRewardIsFreeAndItsGuideEndsWithThePictureOnTheBoa
     EXPECT_TRUE(save.GetBool("Sg_nofirst_frag"));
     EXPECT_TRUE(cm->isPause);  // the guide holds the clock
     ASSERT_TRUE(ui()->IsFirstPackage);
-    // The way in without the game screen's hint: the package screen opens by itself.
+    // The game screen's hint over its package button is the way in; the button itself
+    // does nothing while the guide is on.
+    EXPECT_TRUE(shown("GamePanel/NewUserRoblox/NewUserRobloxButton"));
+    for (auto& press : node("GamePanel/PackageButton")->button()->onClick) press();
+    frames(2);
+    EXPECT_FALSE(shown("PackagePanel"));
+    EXPECT_EQ(node("GamePanel/NewUserRoblox/NewUserRobloxButton")->worldPosition(),
+              node("GamePanel/PackageButton")->worldPosition());
+    tap("GamePanel/NewUserRoblox/NewUserRobloxButton");
+    EXPECT_FALSE(shown("GamePanel/NewUserRoblox"));
     untilShown("PackagePanel/Window");
     untilStill();
     EXPECT_TRUE(shown(kTheme + "NewUserHand"));
@@ -143,6 +152,8 @@ TEST_F(PackageScreens, WithCashHiddenTheFirstPictureClosesTheScreenAndTheGameGoe
     GameOutlets::of(game->engine()).rewards->ShowPuzzleRewardPanel(1);
     untilStill();
     tap("PuzzleRewardPanel/Window/freeButton");
+    untilStill();
+    tap("GamePanel/NewUserRoblox/NewUserRobloxButton");
     untilShown("PackagePanel/Window");
     untilStill();
     EXPECT_FALSE(shown(kTheme + "Counter"));  // no cash reward to count towards

@@ -18,6 +18,7 @@ class ShopScreen : public ScreensTest {
             save.SetBool(Config::Sg_new_user, true);
             save.SetInt(Config::Sg_gold, gold);
             save.SetInt(Config::cash_number, cash);
+            save.SetBool(LiteralKeys::RobloxGuide, true);  // the guide has its own tests
         });
         launchLoaded();
         tap("HomePanel/ShopButton");

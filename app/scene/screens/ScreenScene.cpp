@@ -9,6 +9,7 @@
 #include "collections/RobloxShopPanel.h"
 #include "collections/RobloxSuccessPanel.h"
 #include "collections/WithdrawalPanel.h"
+#include "collections/RookiePackage.h"
 #include "engine/Node.h"
 #include "guide/GuideSteps.h"
 #include "guide/NewPlay.h"
@@ -76,6 +77,7 @@ constexpr PopUpBuilder kPopUps[] = {
     &NewTaskPanel::build,
     &PackagePanel::build,
     &PuzzleRewardPanel::build,
+    &RookiePackage::build,
 };
 // clang-format on
 }  // namespace
@@ -129,6 +131,7 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     ui->WindowGroup = windows;
     context.windowGroup = windows;
     for (PopUpBuilder build : kPopUps) build(context);
+    RobloxShopPanel::buildGuide(context);
     rewardScreens->openRobloxPuzzlePanel = [ui] { ui->open<RobloxPuzzlePanel>(); };
     // The board's puzzle markers open the collections' reward pop-up, a layer above rewards.
     rewardScreens->puzzleReward = [ui](int count) { ui->open<PuzzleRewardPanel>(count); };

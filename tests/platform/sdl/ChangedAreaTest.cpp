@@ -124,4 +124,55 @@ TEST_F(ChangedArea, AFrameDrawnInPartShowsWhatAWholeRedrawShows) {
     }
 }
 
+// The guide's spotlight over the scene: the hole shows the scene as it is, the rest is
+// darkened, and a cube moving under it redraws in part exactly as a whole frame.
+TEST_F(ChangedArea, TheSpotlightMaskDarkensAroundItsHoleAndRedrawsInPartAlike) {
+    std::vector<ch::DrawItem> bare = items();
+    renderer_->draw(engine_, bare);
+    const std::vector<uint32_t> plain = pixels();
+    for (bool round : {false, true}) {
+        SCOPED_TRACE(round ? "round" : "square");
+        ch::Node* mask = engine_.root().addChild("mask");
+        ch::ImagePart& m = mask->addImage();
+        m.picture = "ui/plain";
+        m.color = {0, 0, 0, 0.7f};
+        m.size = {20, 20};
+        m.vectorParams["_Center"] = {-1, 2, 0};  // over the cube, at (29, 48)
+        if (round) {
+            m.floatParams["_Slider"] = 1;
+        } else {
+            m.floatParams["_SliderX"] = 1;
+            m.floatParams["_SliderY"] = 0.75f;
+        }
+        std::vector<ch::DrawItem> last = items();
+        ASSERT_EQ(last.back().hole, round ? ch::DrawItem::Hole::Round : ch::DrawItem::Hole::Rect);
+        renderer_->draw(engine_, last);
+        const std::vector<uint32_t> masked = pixels();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(window_.renderer(), &w, &h);
+        auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
+            return px[static_cast<size_t>(y * h / 160 * w + x * w / 90)];
+        };
+        EXPECT_EQ(at(masked, 29, 48), at(plain, 29, 48)) << "the hole is clear";
+        EXPECT_NE(at(masked, 70, 140), at(plain, 70, 140)) << "outside it is dark";
+        auto red = [](uint32_t px) { return (px >> 16) & 0xFF; };
+        EXPECT_LT(red(at(masked, 70, 140)), red(at(plain, 70, 140)) / 2 + 2);
+        for (int step = 1; step <= 4; ++step) {
+            SCOPED_TRACE(step);
+            cube_->localPosition = {-1 + 0.3f * step, 2 - 0.4f * step, 0};
+            const std::vector<ch::DrawItem> now = items();
+            const std::optional<ch::AreaRect> a = ch::changedArea(last, now, engine_.camera());
+            ASSERT_TRUE(a);
+            renderer_->drawArea(engine_, now, SDL_Rect{a->x, a->y, a->w, a->h});
+            const std::vector<uint32_t> inPart = pixels();
+            renderer_->draw(engine_, now);
+            EXPECT_EQ(inPart, pixels());
+            last = now;
+        }
+        cube_->localPosition = {-1, 2, 0};
+        mask->destroy();
+        engine_.tick(0);
+    }
+}
+
 }  // namespace
