@@ -43,6 +43,7 @@ class ShopFlow : public ScreensTest {
     void shopAt(int gold, int cash) {
         stored([&] {
             save.SetBool(Config::Sg_new_user, true);
+            save.SetBool(LiteralKeys::RobloxGuide, true);  // the guide has its own tests
             save.SetInt(Config::Sg_gold, gold);
             save.SetInt(Config::cash_number, cash);
         });

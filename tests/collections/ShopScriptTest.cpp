@@ -15,6 +15,7 @@ namespace {
 TEST(ShopScript, APlayerEarnsPiecesAndRedeemsAReward) {
     const char* script =
         "store set new_user true as bool\n"
+        "store set RobloxGuide true as bool\n"
         "store set cash_number 1250 as int\n"
         "frames 150\n"
         "tap HomePanel/ShopButton\n"

@@ -249,6 +249,7 @@ TEST_F(BackendRun, AShopRedemptionReachesTheServerAsAShopPayout) {
     ASSERT_TRUE(server->started()) << server->errText();
     const std::string redeem = std::string(kPastGuide) + kStartUp +
                                "store set cash_number 1250\n"
+                               "store set RobloxGuide true as bool\n"
                                "wait 3\n"
                                "tap HomePanel/ShopButton\n"
                                "wait 1\n"
