@@ -70,4 +70,22 @@ TEST(FontFiles, ChineseTextIsDrawnInAFaceThatHasItAndOtherTextKeepsItsOwn) {
     TTF_CloseFont(own);
 }
 
+// Screens size a number to its box by its count of characters (screens/TextFit: 0.7 of the
+// font size each): no digit of the faces texts are drawn in is wider.
+TEST(FontFiles, NoDigitOfTheTextFacesIsWiderThanTheScreensAllowFor) {
+    ASSERT_EQ(TTF_WasInit() != 0 || TTF_Init() == 0, true);
+    for (const std::string& file : {ch::findFont("Comfortaa", "Bold", ch::kRoundFontPath),
+                                    ch::findFont("DejaVu Sans", "Bold", ch::kBoldFontPath)}) {
+        TTF_Font* f = TTF_OpenFont(file.c_str(), 1000);
+        ASSERT_TRUE(f) << file;
+        for (Uint32 digit = '0'; digit <= '9'; ++digit) {
+            int advance = 0;
+            ASSERT_EQ(TTF_GlyphMetrics32(f, digit, nullptr, nullptr, nullptr, nullptr, &advance),
+                      0);
+            EXPECT_LE(advance, 700) << file << " " << static_cast<char>(digit);
+        }
+        TTF_CloseFont(f);
+    }
+}
+
 }  // namespace
