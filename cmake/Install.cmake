@@ -26,6 +26,16 @@ if(TARGET cubeharbor)
   install(FILES ${PROJECT_BINARY_DIR}/desktop/com.plumtile.cubeharbor.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
+# The server's systemd unit where a distribution's package puts it (/usr/lib/systemd/system
+# for the prefix /usr), ExecStart naming the installed program. systemctl finds it there.
+set(CH_SYSTEMD_UNITDIR "lib/systemd/system" CACHE STRING
+    "Where cmake --install puts the server's systemd unit (under the prefix unless absolute)")
+if(TARGET cubeharbor-server)
+  install(CODE "set(CH_UNIT_SOURCE \"${PROJECT_SOURCE_DIR}/server/cubeharbor-server.service\")
+set(CH_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(CH_UNITDIR \"${CH_SYSTEMD_UNITDIR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/ServerUnit.cmake\")")
+endif()
 
 # Man pages, made by help2man from each installed program's --help (so the paths they name
 # are the installed ones). The game is in section 6, the tools in 1.

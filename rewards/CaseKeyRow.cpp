@@ -9,18 +9,23 @@
 #include "rewards/CasePanel.h"
 #include "screens/GamePanel.h"
 #include "screens/ScreenKit.h"
+#include "screens/TitleBar.h"
 #include "screens/UiKit.h"
 
 using namespace ui;
 
 CaseKeyRow* CaseKeyRow::build(ch::Node* titleBar) {
+    // From the bar's room for it: the best's number ends before the case, and the right end
+    // stays clear of the pause button.
+    constexpr float kCase = 58, kCaseX = -56, kKey = 42;
+    const float x = titlebar::kKeysLeft + kCase / 2 - kCaseX;
     ch::Node* b =
-        button(titleBar, "CaseKeys", "ui/pill", {190, -28}, {180, 54}, {0.06f, 0.07f, 0.11f, 1});
+        button(titleBar, "CaseKeys", "ui/pill", {x, -28}, {164, 54}, {0.06f, 0.07f, 0.11f, 1});
     auto* row = b->addBehaviour<CaseKeyRow>();
-    row->caseImage = image(b, "Case", "icon/case", {-64, 4}, {66, 66});
+    row->caseImage = image(b, "Case", "icon/case", {kCaseX, 4}, {kCase, kCase});
     for (int k = 0; k < 3; ++k)
         row->keys[k] = image(b, "Key" + std::to_string(k + 1), CasePanel::NotHaveKey,
-                             {-14.0f + 40.0f * static_cast<float>(k), 0}, {46, 46});
+                             {-12.0f + 36.0f * static_cast<float>(k), 0}, {kKey, kKey});
     return row;
 }
 

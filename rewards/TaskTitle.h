@@ -19,8 +19,11 @@ inline constexpr float kIconInFont = 1.35f;
 // The picture of the marker ("cube_8" or the board's sprite, "icon/knife", "icon/clock"), or
 // empty when the task's family has none.
 std::string picture(const ch::Engine& engine, const DailyBonusData& task);
-// The title with the marker replaced by three spaces (or removed when there is no picture).
+// The title with the marker replaced by its gap (or removed when there is no picture).
 std::string text(const ch::Engine& engine, const DailyBonusData& task);
+// The blanks the marker becomes: three, or more where the blanks around it and the face the
+// line is drawn in leave less room than the picture takes.
+std::string gap(const std::string& title);
 // Sets the label's text and puts `icon` (a sibling of the label) over the marker's gap; hides
 // the icon when the title has no marker or no picture.
 void show(const ch::Engine& engine, const DailyBonusData& task, ch::Node* label, ch::Node* icon);

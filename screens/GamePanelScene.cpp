@@ -4,6 +4,8 @@
 #include "screens/FlyScript.h"
 #include "screens/NewUserRoblox.h"
 #include "screens/SkillWindow.h"
+#include "screens/TextFit.h"
+#include "screens/TitleBar.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
 
@@ -103,14 +105,17 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     text(bar, "ScoreLabel", "SCORE", {0, 70}, 22, {0.7f, 0.75f, 0.9f, 1});
     gp->NowScoreText = text(bar, "NowScoreText", "0", {0, 22}, 64);
     ch::Node* best = group(bar, "Best", {0, -34});
-    // The label ends and the number starts at the middle, so a long best grows to the right.
+    // The label ends and the number starts at the middle; the number has the room up to the
+    // case keys (screens/TitleBar.h) and draws smaller rather than reach them, however long.
     image(best, "Crown", "icon/crown", {-86, 2}, {36, 36}, colors::gold);
     ch::Node* bestLabel = text(best, "Label", "BEST", {-34, 0}, 22, colors::gold);
     bestLabel->text()->size.x = 60;
     bestLabel->text()->align = ch::TextAlign::Right;
-    gp->BestText = text(best, "BestText", "0", {84, 0}, 26, colors::gold);
-    gp->BestText->text()->size.x = 160;
+    using titlebar::kBestLeft, titlebar::kBestRight;
+    gp->BestText = text(best, "BestText", "0", {(kBestLeft + kBestRight) / 2, 0}, 26, colors::gold);
+    gp->BestText->text()->size.x = kBestRight - kBestLeft;
     gp->BestText->text()->align = ch::TextAlign::Left;
+    gp->BestText->addBehaviour<TextFit>();
     ch::Node* count = group(bar, "Count25", {196, 40});
     image(count, "Cube", "cube_25", {-30, 0}, {50, 50});
     gp->NumberCountText = text(count, "NumberCountText", "×0", {22, 0}, 32);

@@ -9,13 +9,16 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "outlets/GameOutlets.h"
+#include "screens/TextFit.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
 namespace screens {
 
 void setText(ch::Node* n, const std::string& text) {
-    if (n && n->text()) n->text()->text = text;
+    if (!n || !n->text()) return;
+    n->text()->text = text;
+    if (auto* fit = n->getBehaviour<TextFit>()) fit->fit();
 }
 
 std::string textOf(ch::Node* n) {

@@ -16,6 +16,7 @@ class Node;
 
 namespace screens {
 
+// Sets a node's text (sized to its box when it has a TextFit).
 void setText(ch::Node* n, const std::string& text);
 std::string textOf(ch::Node* n);
 // Adds a click handler to the node's button (nothing when the node has none).

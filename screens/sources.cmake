@@ -26,6 +26,7 @@ set(SCREENS_SOURCES
   screens/SoundBank.cpp
   screens/SoundManager.cpp
   screens/SoundSynth.cpp
+  screens/TextFit.cpp
   screens/TweenAniController.cpp
   screens/UIDOMove.cpp
   screens/UIManager.cpp

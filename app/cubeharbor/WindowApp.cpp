@@ -157,6 +157,11 @@ WindowSession::Frame WindowSession::frame() {
     Game& game = *p.game;
     p.stats.beginFrame();
     bool open = p.window.pump(game.engine().input());
+    if (options_.answerRaises)
+        options_.answerRaises([&p] {
+            ch::Log::write("another start on the save asked for the window: brought to the front");
+            return p.window.raise();
+        });
     if (p.window.takeExposed()) p.redraw.invalidate();
     if (const std::optional<bool> away = p.window.takeAwayChange()) {
         p.windowAway = *away;

@@ -4,6 +4,7 @@
 // screenshots.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct WindowRunOptions {
     ch::AdServiceMaker makeAdService;  // none: no ads are ever ready
     AdSettings ads;
     SceneSwitches switches;  // GetSystemData's need_delete and is_test
+    // Called each frame with a way to raise the window: answers the requests of other starts
+    // on the save (none: nobody asks).
+    std::function<void(const std::function<bool()>& raise)> answerRaises;
 };
 
 // One run of the window, a frame at a time, for loops that are not ours to write (the

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/cubeharbor/ProgramBackend.h"
 #include "app/cubeharbor/ScriptRunner.h"
 #include "app/cubeharbor/WindowApp.h"
+#include "app/cubeharbor/WindowRaise.h"
 #include "app/scene/Game.h"
 #include "backend/PackagedCheck.h"
 #include "engine/Log.h"
@@ -88,8 +90,10 @@ int runHeadless(GameHost& host, int64_t frames, bool realtime) {
 
 // The exit code of a run whose last values could not be saved.
 constexpr int kUnsavedExit = 1;
-// Another game has the save open.
+// Another game has the save open (and its window could not be raised).
 constexpr int kAlreadyRunningExit = 1;
+// How long a second start waits for the running game to raise its window.
+constexpr int kRaiseWaitMs = 3000;
 
 // One last attempt to save; false (and said on stderr) when values are left unsaved.
 bool savedAtEnd(ch::SqliteStore& store) {
@@ -237,6 +241,16 @@ int main(int argc, char** argv) {
     // One game per save: a second one on the same data folder would write over the first's.
     const ch::SaveLock::Taken saveLock = ch::SaveLock::take(data->dataFolder);
     if (saveLock.busy) {
+        // A window start raises the running game's window instead, when that one can.
+        std::string unraised;
+        if (!headless && ch::askToRaise(data->dataFolder, kRaiseWaitMs, unraised)) {
+            fmt::print(stderr,
+                       "cubeharbor: Cube Harbor is already running on the save in {}{}: "
+                       "its window is brought to the front\n",
+                       data->dataFolder,
+                       saveLock.holder > 0 ? fmt::format(" (process {})", saveLock.holder) : "");
+            return 0;
+        }
         const std::string text = fmt::format(
             "{}{}; close it first (or give this one another --data-dir)", saveLock.error,
             saveLock.holder > 0 ? fmt::format(" (process {})", saveLock.holder) : "");
@@ -267,8 +281,18 @@ int main(int argc, char** argv) {
     adOptions.fillRate = data->settings.ad_fill_rate;
     adOptions.seed = gameSeed ^ 0x5eed'ad5eULL;  // the ads' own draws, apart from the game's
     const AdSettings ads = adSettingsFrom(data->settings);
+    // A window on the screen answers the next start on its save by coming to the front.
+    std::unique_ptr<ch::RaiseListener> raiseListener;
+    if (!headless && saveLock.lock) {
+        raiseListener = ch::RaiseListener::listen(data->dataFolder, error);
+        if (!raiseListener) ch::Log::warn("a second start will not raise this window: " + error);
+    }
     if (!headless || !screenshot.empty()) {
         WindowRunOptions wo;
+        if (raiseListener)
+            wo.answerRaises = [&raiseListener](const std::function<bool()>& up) {
+                raiseListener->answer(up);
+            };
         wo.backend = backend.context();
         wo.switches = switches;
         wo.seed = gameSeed;

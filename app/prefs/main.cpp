@@ -17,6 +17,7 @@
 #include "app/prefs/SavedBoard.h"
 #include "app/prefs/StoreListing.h"
 #include "engine/Log.h"
+#include "platform/store/SaveLock.h"
 #include "platform/store/SqliteStore.h"
 #include "storage/ProgramSetup.h"
 #include "storage/SaveDataManger.h"
@@ -62,6 +63,10 @@ std::optional<std::string> unknownSubcommand(int argc, char** argv,
         return a;
     }
     return std::nullopt;
+}
+
+std::string heldBy(long pid) {
+    return pid > 0 ? fmt::format(" (process {})", pid) : "";
 }
 
 // A yes on the terminal; false when stdin is not one (then --yes is needed).
@@ -183,6 +188,30 @@ int main(int argc, char** argv) {
             return fail(fmt::format("\"{}\" is not stored (there is no save store at {})",
                                     get->parsed() ? getKey : deleteKey, setup->storePath));
         return fail(fmt::format("there is no save store at {}", setup->storePath));
+    }
+    // A running game keeps values it has not saved yet and writes over the store: a write
+    // waits until it has gone, and holds the save while it writes so none starts meanwhile.
+    std::unique_ptr<ch::SaveLock> saveLock;
+    if (reading) {
+        const ch::SaveLock::Holder game = ch::SaveLock::heldBy(setup->dataFolder);
+        if (game.busy)
+            fmt::print(stderr,
+                       "{}: warning: Cube Harbor is running on the save in {}{}; these are the "
+                       "values it last saved, and it may change them\n",
+                       kProgram, setup->dataFolder, heldBy(game.pid));
+    } else {
+        ch::SaveLock::Taken taken = ch::SaveLock::take(setup->dataFolder);
+        if (taken.busy)
+            return fail(fmt::format(
+                "Cube Harbor is running on the save in {}{}: close it first (nothing was "
+                "changed)",
+                setup->dataFolder, heldBy(taken.holder)));
+        if (!taken.lock)
+            fmt::print(stderr,
+                       "{}: warning: the save cannot be locked ({}); a game started now "
+                       "could write over this change\n",
+                       kProgram, taken.error);
+        saveLock = std::move(taken.lock);
     }
     if (wipe->parsed() && !yes && !confirmed(setup->storePath))
         return fail("delete-all deletes every stored value: give --yes to confirm");

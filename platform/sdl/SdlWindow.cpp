@@ -249,6 +249,16 @@ bool SdlWindow::takeExposed() {
     return was;
 }
 
+bool SdlWindow::raise() {
+    if (!window_) return false;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    // Where no window manager hands it over on a raise (or one leaves that to us).
+    SDL_SetWindowInputFocus(window_);
+    return true;
+}
+
 void SdlWindow::waitForEvent(int ms) {
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }

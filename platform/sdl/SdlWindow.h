@@ -84,6 +84,10 @@ class SdlWindow {
     // The renderer's pixels per window unit across (2 on a 2x screen that SDL scales, else 1).
     float pixelDensity() const;
 
+    // Brings the window to the front with the keyboard focus, restored if minimised (a
+    // second start on its save asked for it); false when there is no window.
+    bool raise();
+
     // Sleeps until an event arrives or ms have passed (the event stays for pump()).
     void waitForEvent(int ms);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/TextLayout.h"
 #include "platform/sdl/FontFiles.h"
 
 namespace ch {
@@ -27,6 +28,8 @@ TextRenderer::~TextRenderer() {
     for (auto& [key, tex] : textures_) SDL_DestroyTexture(tex);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
+    for (auto& [key, f] : cjkFonts_)
+        if (f) TTF_CloseFont(f);
     if (TTF_WasInit() != 0) TTF_Quit();
 }
 
@@ -45,10 +48,35 @@ TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
     return f;
 }
 
+TTF_Font* TextRenderer::faceFor(TTF_Font* f, const std::string& text, int pixelSize, bool bold) {
+    bool missing = false;
+    for (char32_t c : decodeUtf8(text))
+        if (c >= 0x80 && !TTF_GlyphIsProvided32(f, static_cast<Uint32>(c))) {
+            missing = true;
+            break;
+        }
+    if (!missing) return f;
+    // A line is drawn in one face: the Chinese one has the Latin letters and digits too.
+    const auto key = std::make_pair(pixelSize, bold);
+    auto it = cjkFonts_.find(key);
+    if (it == cjkFonts_.end()) {
+        TTF_Font* cjk = TTF_OpenFont(
+            findFont("WenQuanYi Micro Hei", "Regular", kCjkFontPath).c_str(), pixelSize);
+        if (!cjk)
+            Log::write(std::string("no face for Chinese text, it shows as boxes: ") +
+                       TTF_GetError());
+        else if (bold)
+            TTF_SetFontStyle(cjk, TTF_STYLE_BOLD);  // it has no bold face of its own
+        it = cjkFonts_.emplace(key, cjk).first;
+    }
+    return it->second ? it->second : f;
+}
+
 SDL_Surface* TextRenderer::renderSurface(const std::string& text, int pixelSize, bool bold) {
     if (!ready_ || text.empty()) return nullptr;
     TTF_Font* f = font(pixelSize, bold);
     if (!f) return nullptr;
+    f = faceFor(f, text, pixelSize, bold);
     return TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
 }
 

@@ -16,6 +16,8 @@ namespace ch {
 
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The face of the Chinese texts (the daily tasks' titles), which the others lack.
+inline constexpr const char* kCjkFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // The rounder face of the screens and the cubes' numbers, when installed.
 inline constexpr const char* kRoundFontPath =
     "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
@@ -40,10 +42,13 @@ class TextRenderer {
 
   private:
     TTF_Font* font(int pixelSize, bool bold);
+    // The face text is drawn in: f, or the Chinese face when f lacks one of its characters.
+    TTF_Font* faceFor(TTF_Font* f, const std::string& text, int pixelSize, bool bold);
 
     SDL_Renderer* renderer_;
     bool ready_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::pair<int, bool>, TTF_Font*> cjkFonts_;
     std::map<std::tuple<std::string, int, bool>, SDL_Texture*> textures_;
 };
 

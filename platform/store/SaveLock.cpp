@@ -43,6 +43,22 @@ SaveLock::Taken SaveLock::take(const std::string& folder) {
     return t;
 }
 
+SaveLock::Holder SaveLock::heldBy(const std::string& folder) {
+    Holder h;
+    const std::string path = (std::filesystem::path(folder) / kFileName).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return h;  // no file: no game has ever held it
+    // A shared lock is refused only while a game holds its exclusive one.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        h.busy = errno == EWOULDBLOCK;
+        char text[32] = {};
+        if (h.busy && ::pread(fd, text, sizeof text - 1, 0) > 0)
+            h.pid = std::strtol(text, nullptr, 10);
+    }
+    ::close(fd);  // lets go of the shared lock, if taken
+    return h;
+}
+
 SaveLock::~SaveLock() {
     ::close(fd_);
 }

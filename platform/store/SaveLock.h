@@ -20,6 +20,14 @@ class SaveLock {
     // Takes the lock of the save in folder without waiting.
     static Taken take(const std::string& folder);
 
+    struct Holder {
+        bool busy = false;  // a process holds the lock
+        long pid = 0;       // that process's id, when it wrote one
+    };
+    // Whether a game holds the save in folder, for a tool that only reads it: makes no file
+    // and leaves the lock as it found it.
+    static Holder heldBy(const std::string& folder);
+
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;

@@ -10,6 +10,26 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "install-test: $*" >&2; exit 1; }
 
 "$cmake_cmd" --install "$build" --prefix "$tmp/first" >/dev/null
+
+# The server's systemd unit is where systemctl looks in a package (lib/systemd/system under the
+# prefix) and starts the installed program: a unit needs its absolute path, so it is the one
+# file that names the prefix, and it is checked before the move.
+unit=lib/systemd/system/cubeharbor-server.service
+[ -s "$tmp/first/$unit" ] || fail "$unit is not installed"
+grep -qx "ExecStart=$tmp/first/bin/cubeharbor-server" "$tmp/first/$unit" ||
+  fail "$unit does not start the installed server: $(grep ExecStart "$tmp/first/$unit")"
+if [ -x /usr/bin/systemd-analyze ]; then
+  verify=$(/usr/bin/systemd-analyze verify "$tmp/first/$unit" 2>&1) ||
+    fail "systemd-analyze verify refuses the installed unit: $verify"
+  [ -z "$verify" ] || fail "systemd-analyze verify complains about the installed unit: $verify"
+fi
+# A distribution's package installs into a staging folder: the unit names the final path.
+DESTDIR=$tmp/stage "$cmake_cmd" --install "$build" --prefix /usr >/dev/null
+grep -qx "ExecStart=/usr/bin/cubeharbor-server" "$tmp/stage/usr/$unit" ||
+  fail "a staged $unit does not start /usr/bin/cubeharbor-server"
+grep -rqF "$tmp/stage" "$tmp/stage/usr/$unit" && fail "a staged $unit names the staging folder"
+rm -rf "$tmp/stage"
+
 mv "$tmp/first" "$tmp/moved"
 prefix=$tmp/moved
 

@@ -9,6 +9,8 @@
 #include "platform/ads/LocalAdService.h"
 #include "rewards/CaseAni.h"
 #include "rewards/CasePanel.h"
+#include "screens/ScreenKit.h"
+#include "screens/TextFit.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
 #include "tests/screens/ScreensFixture.h"
@@ -314,6 +316,37 @@ TEST_F(CaseTest, TheGameScreensKeyRowShowsTheKeysAndIsAwayWithTheCashFeatures) {
     EXPECT_FALSE(shown(keysRow + "/Case"));
     tap(keysRow);
     EXPECT_FALSE(shown("CasePanel"));
+}
+
+// However long the best, its number stays clear of the case keys beside it on the title bar:
+// its box ends before the case picture starts, and a long number draws smaller to fit it.
+TEST_F(CaseTest, ALongBestNeverReachesTheKeyRow) {
+    play(3);
+    ch::Node* best = node("GamePanel/TitleBar/Best");
+    ch::Node* number = node("GamePanel/TitleBar/Best/BestText");
+    ch::Node* row = node("GamePanel/TitleBar/CaseKeys");
+    ASSERT_TRUE(best && number && row && number->text());
+    float keysStart = 1e9f;
+    for (ch::Node* part : row->children())
+        if (part->image())
+            keysStart = std::min(keysStart, row->localPosition.x + part->localPosition.x -
+                                                part->image()->size.x / 2);
+    const ch::TextPart& t = *number->text();
+    ASSERT_EQ(t.align, ch::TextAlign::Left);
+    const float boxLeft = best->localPosition.x + number->localPosition.x - t.size.x / 2;
+    EXPECT_LE(boxLeft + t.size.x + 6, keysStart) << "room between the number and the keys";
+    const struct {
+        std::string best;
+        bool full;  // drawn at the bar's size
+    } cases[] = {{"0", true}, {"12345", true}, {"999999", false}, {"2147483647", false}};
+    for (const auto& c : cases) {
+        screens::setText(number, c.best);
+        frames(1);
+        const float widest =
+            static_cast<float>(c.best.size()) * TextFit::kWidestDigit * number->text()->fontSize;
+        EXPECT_LE(widest, t.size.x + 0.01f) << c.best;
+        EXPECT_EQ(number->text()->fontSize == 26, c.full) << c.best;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "backend/NetInfoMgr.h"
 #include "economy/TaskDataManager.h"
 #include "engine/Calendar.h"
+#include "engine/TextLayout.h"
 #include "platform/ads/LocalAdService.h"
 #include "rewards/MergeRewardPanel.h"
 #include "rewards/TaskTip.h"
+#include "rewards/TaskTitle.h"
 #include "screens/UIManager.h"
 #include "storage/Config.h"
 #include "tests/screens/ScreensFixture.h"
@@ -229,6 +231,37 @@ TEST_F(TaskScreens, AListWithTwoTasksHidesTheThirdRow) {
     untilStill();
     EXPECT_TRUE(shown("TaskPanel/Window/Task2"));
     EXPECT_FALSE(shown("TaskPanel/Window/Task3"));
+}
+
+// A Chinese title is drawn whole in the Chinese face, whose blanks are narrower, and often has
+// no blank beside the marker: its picture still sits in the gap, clear of the characters.
+TEST(TaskTitle, TheMarkersPictureFitsItsGapInTheFaceTheLineIsDrawnIn) {
+    // That face's advances in hundredths of the font size.
+    auto advance = [](char32_t c) { return c == ' ' ? 26 : c < 0x80 ? 55 : 100; };
+    for (const std::string title : {"合成[K] 20次", "使用小刀[K]1次", "[K]完成一幅拼图"}) {
+        const size_t at = title.find(tasktitle::kMarker);
+        std::string shown = title;
+        shown.replace(at, 3, tasktitle::gap(title));
+        // The blank run's edges and the line's width, in hundredths of the font size.
+        float start = 0, end = 0, total = 0;
+        bool inRun = false, runDone = false;
+        for (char32_t c : ch::decodeUtf8(shown)) {
+            if (c == ' ' && !runDone) {
+                if (!inRun) start = total;
+                inRun = true;
+            } else if (inRun) {
+                end = total;
+                inRun = false;
+                runDone = true;
+            }
+            total += static_cast<float>(advance(c));
+        }
+        const float centre = total / 2 + tasktitle::markerOffset(title, 100);
+        const float half = tasktitle::kIconInFont * 100 / 2;
+        EXPECT_GE(centre - half, start - 1) << title;
+        EXPECT_LE(centre + half, end + 1) << title;
+    }
+    EXPECT_EQ(tasktitle::gap("Merge [K] 5 times"), "   ") << "Latin titles keep their gap";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +29,9 @@ struct Finished {
     std::string err;
 };
 
-Finished runToEnd(const std::string& args, const fs::path& errFile) {
-    const std::string cmd = kGame + " " + args + " >/dev/null 2>" + errFile.string();
+Finished runToEnd(const std::string& args, const fs::path& errFile,
+                  const std::string& before = "") {
+    const std::string cmd = before + kGame + " " + args + " >/dev/null 2>" + errFile.string();
     const int status = std::system(cmd.c_str());
     Finished r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -92,6 +95,45 @@ TEST(OneGamePerSave, ASecondGameOnTheSaveSaysSoAndTheNextStartsOnceTheFirstIsGon
     const Finished next =
         runToEnd("--headless --frames 1 --data-dir " + data.string(), dir / "err");
     EXPECT_EQ(next.code, 0) << next.err;
+    fs::remove_all(dir);
+}
+
+// A window start asks the running game to raise its window; one that cannot (a headless game,
+// or one that does not answer) still says another is running and exits 1, without waiting on.
+TEST(OneGamePerSave, AWindowStartThatCannotRaiseTheRunningGameSaysSoAndExitsOne) {
+    const fs::path dir = fs::temp_directory_path() / ("one_raise_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path data = dir / "data";
+    const pid_t first = startGame(data);  // headless: it has no window to raise
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(holds(data, first));
+    for (const bool hung : {false, true}) {
+        // A socket that takes the request and never answers, as a hung game would.
+        int deaf = -1;
+        if (hung) {
+            deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = (data / "cubeharbor.raise").string();
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(deaf, 4), 0);
+        }
+        // No display: the message box cannot show either, so nothing waits for a click.
+        const Finished second = runToEnd("--data-dir " + data.string(), dir / "err",
+                                         "env -u DISPLAY -u WAYLAND_DISPLAY ");
+        EXPECT_EQ(second.code, 1) << second.err;
+        EXPECT_NE(second.err.find("another Cube Harbor is running on the save in " + data.string()),
+                  std::string::npos)
+            << second.err;
+        if (deaf >= 0) {
+            ::close(deaf);
+            fs::remove(data / "cubeharbor.raise");
+        }
+    }
+    ::kill(first, SIGTERM);
+    ::waitpid(first, nullptr, 0);
     fs::remove_all(dir);
 }
 

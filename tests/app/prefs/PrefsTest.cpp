@@ -4,6 +4,8 @@
 #include "platform/sdl/CubePalette.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -330,6 +332,69 @@ TEST_F(PrefsTest, DeleteRemovesOneValueWithEverySlotOfItsEncoding) {
         EXPECT_EQ(dump(), before);
     }
 }
+
+#ifdef CH_GAME_BINARY
+// A real game on the save: writes are refused while it runs (it would write over them, or
+// read half of them), reads go on with a warning, and once it has gone writes work again.
+TEST_F(PrefsTest, WritesWaitForARunningGameAndReadsWarn) {
+    ASSERT_EQ(prefs({"set", "qa_note", "before"}).status, 0);
+    const std::string data = (dir / "data").string();
+    const pid_t game = fork();
+    if (game == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(CH_GAME_BINARY, CH_GAME_BINARY, "--headless", "--data-dir", data.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(game, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopAtEnd{game};
+    // The game writes its process id into the lock once it holds it.
+    bool holds = false;
+    for (int i = 0; i < 200 && !holds; ++i) {
+        holds = slurp((dir / "data" / "cubeharbor.lock").string()) == std::to_string(game) + "\n";
+        if (!holds) usleep(50'000);
+    }
+    ASSERT_TRUE(holds) << "the game takes the save";
+    const std::string running =
+        fmt::format("Cube Harbor is running on the save in {} (process {})", data, game);
+    for (auto args : {std::vector<std::string>{"set", "qa_note", "after"},
+                      {"delete", "qa_note"},
+                      {"delete-all", "--yes"}}) {
+        const Outcome r = prefs(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err,
+                  "cubeharbor-prefs: " + running + ": close it first (nothing was changed)\n")
+            << args[0];
+    }
+    for (auto args : {std::vector<std::string>{"get", "qa_note"}, {"dump"}, {"board"}}) {
+        const Outcome r = prefs(args);
+        EXPECT_NE(r.err.find("warning: " + running), std::string::npos) << args[0] << ": " << r.err;
+        if (args[0] == "get") {
+            EXPECT_EQ(r.out, "before\n") << "the refused writes wrote nothing";
+        }
+        if (args[0] != "board") {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+
+    kill(game, SIGTERM);
+    waitpid(game, nullptr, 0);
+    stopAtEnd.pid = 0;
+    const Outcome set = prefs({"set", "qa_note", "after"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    const Outcome get = prefs({"get", "qa_note"});
+    EXPECT_EQ(get.out, "after\n");
+    EXPECT_EQ(get.err, "") << "no game, no warning";
+}
+#endif
 
 // A save of a small board, written through the inspector as the game writes it.
 class PrefsBoardTest : public PrefsTest {
