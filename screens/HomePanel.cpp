@@ -42,8 +42,8 @@ void HomePanel::refresh() {
     showMute();
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
-    screens::setText(GoldText,
-                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    if (const auto* data = GameDataManager::instance(engine()))
+        screens::setText(GoldText, std::to_string(data->shownGold()));
     const auto* cash = CashDataManager::instance(engine());
     screens::setText(
         CashText, screens::cashText(
