@@ -92,7 +92,7 @@ web-build: $(WEB_BUILD)/CMakeCache.txt
 # The page in headless Chromium and the simulator under node; skipped (and said so) when
 # the web toolchain is not installed.
 test-web: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target cubeharbor-sim
+	cmake --build $(BUILD) -j $(JOBS) --target cubeharbor-sim cubeharbor cubeharbor-server
 	@CH_WEB_DEPS=$(CH_WEB_DEPS) ./scripts/test-web $(BUILD) $(WEB_BUILD)
 
 serve-web:

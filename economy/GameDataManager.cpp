@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "backend/ConfigRecords.h"
@@ -51,7 +52,7 @@ void GameDataManager::init() {
     combo_score = 0;
     changeTime(1);
     notify(DataType::SCORE, std::to_string(score));
-    notify(DataType::GOLD, std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+    goldChanged();
     notify(DataType::MAXCOUNT,
            std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_max_count)));
 }
@@ -110,15 +111,52 @@ void GameDataManager::addGold(int n) {
     GameOutlets::of(engine()).sound->playGoldSound();
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) + n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
-    notify(DataType::GOLD, std::to_string(gold));
+    goldChanged();
     checkPackage();
 }
 
 void GameDataManager::subGold(int n) {
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) - n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
-    notify(DataType::GOLD, std::to_string(gold));
+    goldChanged();
     checkPackage();
+}
+
+int GameDataManager::addGoldFlying(int n) {
+    const int id = ++nextPayout_;
+    if (n <= 0) return id;
+    flyingGold_.emplace_back(id, n);
+    const SaveDataManger save = SaveDataManger::of(engine());
+    save.SetInt(Config::Sg_gold, save.GetInt(Config::Sg_gold) + n);
+    goldChanged();
+    checkPackage();
+    after(kLandWithin, [this, id] {
+        for (const auto& [pid, left] : flyingGold_)
+            if (pid == id) return landGold(id, left);
+    });
+    return id;
+}
+
+// A coin landed: its sound, and the counters one share nearer the store.
+void GameDataManager::landGold(int payout, int share) {
+    for (auto it = flyingGold_.begin(); it != flyingGold_.end(); ++it) {
+        if (it->first != payout) continue;
+        it->second -= std::min(share, it->second);
+        if (it->second <= 0) flyingGold_.erase(it);
+        GameOutlets::of(engine()).sound->playGoldSound();
+        goldChanged();
+        return;
+    }
+}
+
+int GameDataManager::shownGold() const {
+    int flying = 0;
+    for (const auto& [id, left] : flyingGold_) flying += left;
+    return SaveDataManger::of(engine()).GetInt(Config::Sg_gold) - flying;
+}
+
+void GameDataManager::goldChanged() {
+    notify(DataType::GOLD, std::to_string(shownGold()));
 }
 
 void GameDataManager::addFrag(int n) {

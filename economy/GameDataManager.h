@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "economy/GameDataManagerDelegate.h"
@@ -28,11 +29,27 @@ class GameDataManager : public ch::OneInstance<GameDataManager, "GameDataManager
     void addComboScore();
     void clearCombo();
     void changeTime(float amount);
+    // Stored at once; the counters show it at once.
     void addGold(int n);
     void subGold(int n);
+    // A payout whose coins fly to a counter: the whole amount is stored now, so closing the
+    // game while they fly loses nothing; the counters count up as landGold reports each coin.
+    // Answers the payout's id for landGold.
+    int addGoldFlying(int n);
+    void landGold(int payout, int share);
+    // The stored gold less the coins of flying payouts not landed yet: what counters show.
+    int shownGold() const;
+    // Longest time a payout's coins may take to land; whatever has not landed by then is shown
+    // as landed, so a flight cut short never leaves a counter behind the store.
+    static constexpr double kLandWithin = 8;
     void addFrag(int n);
     void subFrag(int n);
     void checkPackage();
     void mergeNumberGoldReward(int number);
     void notify(DataType type, const std::string& text) { GameDataDelegate(type, text); }
+
+  private:
+    void goldChanged();
+    std::vector<std::pair<int, int>> flyingGold_;  // payout id, gold not landed yet
+    int nextPayout_ = 0;
 };

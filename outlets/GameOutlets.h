@@ -76,7 +76,8 @@ struct AnimationOutlet {
     virtual ~AnimationOutlet() = default;
     // The merge pulse; finished runs when the cube is back at its scale.
     virtual void CubeMerge(ch::Node* cube, std::function<void()> finished) = 0;
-    // Coins flying to the gold counter, one gold each on arrival.
+    // goldNum gold paid at once (the game may end while it flies), shown as coins flying to
+    // the gold counter.
     virtual void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "rewards/DailyReward.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/ConfigRecords.h"
 #include "backend/EventId.h"
@@ -80,7 +82,8 @@ void DailyReward::claim(bool doubled) {
     SaveDataManger save = SaveDataManger::of(e);
     const int r = dayReward(e, now_day) * (doubled ? 2 : 1);
     const int goldBefore = save.GetInt(Config::Sg_gold);
-    if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(r);
+    GameDataManager* data = GameDataManager::instance(e);
+    const int payout = data ? data->addGoldFlying(r) : 0;
     checkin::storeClaim(save, now_day, e.calendar().now());
     if (doubled) {
         screens::playUISound(e, AudioClipName::Puzzle_Ad_coin);
@@ -90,12 +93,21 @@ void DailyReward::claim(bool doubled) {
     screens::postAttribution(e, EVENT_ID::money_change,
                              {"gold", std::to_string(r), "签到奖励", std::to_string(goldBefore + r),
                               std::to_string(save.GetInt(Config::Sg_allstart))});
-    auto pay = [this, r, &e] {
+    // The counters count up as the coins land, each with its share of the day's gold.
+    auto pay = [this, r, payout, &e] {
         ch::Node* target = goldTarget;
-        close([r, target, &e] {
+        close([r, target, payout, &e] {
+            auto land = [&e, payout](int share) {
+                if (GameDataManager* d = GameDataManager::instance(e)) d->landGold(payout, share);
+            };
             TweenAniController* tac = TweenAniController::instance(e);
-            const int k = static_cast<int>(checkin::coins(r).size());
-            if (tac && k > 0) tac->GoldPointMove(k, target, {0, 0, 0}, 1, [] {});
+            const std::vector<int> shares = checkin::coins(r);
+            if (!tac || shares.empty()) return land(r);
+            auto landed = std::make_shared<size_t>(0);
+            tac->GoldPointMove(static_cast<int>(shares.size()), target, {0, 0, 0}, 1,
+                               [land, shares, landed] {
+                                   if (*landed < shares.size()) land(shares[(*landed)++]);
+                               });
         });
     };
     RewardAppear* cell = now_day < static_cast<int>(rewardItemList.size())

@@ -58,22 +58,29 @@ void MergeRewardPanel::bind() {
     });
 }
 
-// Closes the pop-up, then flies the coins to the gold counter, one gold each as it lands;
-// the game resumes while they fly.
+// The whole reward is stored at the tap; the pop-up closes, then the coins fly to the gold
+// counter, which counts up one gold as each lands. The game resumes while they fly.
 void MergeRewardPanel::collect(int coins) {
     if (closing()) return;
     if (nowNumber == kHighestNumber) flyCube();
     ch::Engine& e = engine();
+    GameDataManager* data = GameDataManager::instance(e);
+    if (!data || coins <= 0) {
+        close();
+        return;
+    }
+    const int payout = data->addGoldFlying(coins);
     ch::Node* from = gold;
-    close([coins, from, &e] {
+    close([coins, from, payout, &e] {
         TweenAniController* tac = TweenAniController::instance(e);
         UIManager* ui = UIManager::instance(e);
-        if (tac && ui && coins > 0)
-            tac->GoldMove(coins, from, ui->gold, [&e] {
-                if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(1);
-            });
-        else if (GameDataManager* data = GameDataManager::instance(e))
-            data->addGold(coins);
+        auto land = [&e, payout](int share) {
+            if (GameDataManager* d = GameDataManager::instance(e)) d->landGold(payout, share);
+        };
+        if (tac && ui)
+            tac->GoldMove(coins, from, ui->gold, [land] { land(1); });
+        else
+            land(coins);
     });
 }
 

@@ -24,10 +24,13 @@ void RedeemItem_Paypal::refresh() {
     const bool withdrawn = panel->withdrawn(itemIndex);
     const bool reserved = panel->reserved(itemIndex);
     screens::setActive(request, withdrawn);
-    screens::setActive(withdraw, !withdrawn && reserved);
-    screens::setActive(nor_title, !withdrawn && !reserved);
+    // A tier with the cash and the top cubes it asks for withdraws at the press, reserved or
+    // not: its row says so.
+    const bool ready = panel->wallet().cash() >= t.amount && panel->progress() >= t.needMax;
+    screens::setActive(withdraw, !withdrawn && (reserved || ready));
+    screens::setActive(nor_title, !withdrawn && !reserved && !ready);
     screens::setActive(redeemButton, !withdrawn);
-    screens::setText(buttonLabel, reserved ? "Withdraw" : "Reserve");
+    screens::setText(buttonLabel, reserved || ready ? "Withdraw" : "Reserve");
     if (!withdrawn) return;
     PayoutRequests* requests = PayoutRequests::instance(engine());
     const auto r = requests ? requests->forTier(itemIndex) : std::nullopt;
@@ -47,7 +50,7 @@ void RedeemItem_Paypal::refreshProgress() {
     const float fill = need > 0 ? static_cast<float>(p) / static_cast<float>(need) : 1.0f;
     if (wd_progress && wd_progress->image())
         wd_progress->image()->fillAmount = std::clamp(fill, kMinFill, 1.0f);
-    screens::setText(wd_scoreText, fmt::format("{} / {}", p, need));
+    screens::setText(wd_scoreText, fmt::format("{} / {}", std::min(p, need), need));
 }
 
 using namespace ui;

@@ -1,10 +1,13 @@
 #include "rewards/SpinPanel.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/ConfigRecords.h"
 #include "backend/EventId.h"
 #include "backend/Tuning.h"
+#include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -206,18 +209,24 @@ void SpinPanel::collect(int b) {
         screens::postAttribution(e, EVENT_ID::money_change,
                                  {"gold", std::to_string(gold), "大转盘奖励",
                                   std::to_string(save.GetInt(Config::Sg_gold) + gold), starts});
-        if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(gold);
+        GameDataManager* data = GameDataManager::instance(e);
+        const int payout = data ? data->addGoldFlying(gold) : 0;
         TweenAniController* tac = TweenAniController::instance(e);
         if (!tac || coins <= 0) {
+            if (data) data->landGold(payout, gold);
             again();
             return;
         }
-        // The wheel turns again once a plain win's worth has landed; the rest still lands.
+        // The counters count up as the coins land. The wheel turns again once a plain win's
+        // worth has landed; the rest still lands.
         auto landed = std::make_shared<int>(0);
         const int restartAt = num / kGoldPerCoin;
-        tac->GoldPointMove(coins, goldTarget, {0, 0, 0}, 0.667f, [landed, restartAt, again] {
-            if (++*landed == restartAt) again();
-        });
+        tac->GoldPointMove(coins, goldTarget, {0, 0, 0}, 0.667f,
+                           [&e, payout, landed, restartAt, again] {
+                               if (GameDataManager* d = GameDataManager::instance(e))
+                                   d->landGold(payout, kGoldPerCoin);
+                               if (++*landed == restartAt) again();
+                           });
         if (restartAt <= 0) again();
         return;
     }
@@ -226,14 +235,22 @@ void SpinPanel::collect(int b) {
         screens::postAttribution(e, EVENT_ID::money_change,
                                  {"diamond", std::to_string(c), "大转盘奖励",
                                   std::to_string(save.GetInt(Config::cash_number) + c), starts});
-        rewards::payCash(e, c);
-        const int icons = static_cast<int>(rewards::cashIcons(c).size());
+        CashDataManager* wallet = CashDataManager::instance(e);
+        const int payout = wallet && c > 0 ? wallet->addCashFlying(c, "wheel") : 0;
+        const std::vector<int> shares = rewards::cashIcons(c);
+        const int icons = static_cast<int>(shares.size());
         auto landed = std::make_shared<int>(0);
+        // The notes land in the order they leave, each with its share of the win.
         rewards::flyNotes(e, coinLayer, screens::paypalCountry(e) ? "icon/cash_us" : "icon/cash",
-                          icons, cashTarget, [landed, icons, again] {
+                          icons, cashTarget, [&e, payout, shares, landed, icons, again] {
+                              if (CashDataManager* w = CashDataManager::instance(e))
+                                  w->landCash(payout, shares[static_cast<size_t>(*landed)]);
                               if (++*landed == icons) again();
                           });
-        if (!coinLayer) again();
+        if (!coinLayer) {
+            if (wallet) wallet->landCash(payout, c);
+            again();
+        }
         return;
     }
     if (type == "knife") save.SetInt(Config::Sg_knife_free, save.GetInt(Config::Sg_knife_free) + b);

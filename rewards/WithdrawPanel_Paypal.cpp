@@ -202,12 +202,13 @@ void WithdrawPanel_Paypal::addCash() {
     if (auto* stored = dynamic_cast<StoredWallet*>(&wallet()))
         stored->give(kDeveloperCash, "developer");
     refreshCash();
+    for (RedeemItem_Paypal* row : redeemItemPaypalList) row->refresh();
 }
 
 void WithdrawPanel_Paypal::addNumber() {
     const SaveDataManger save = SaveDataManger::of(engine());
     save.SetInt(Config::Sg_max_number, save.GetInt(Config::Sg_max_number) + 1);
-    for (RedeemItem_Paypal* row : redeemItemPaypalList) row->refreshProgress();
+    for (RedeemItem_Paypal* row : redeemItemPaypalList) row->refresh();
 }
 
 // A tip rises from the middle of the screen and goes; one already showing is left alone.

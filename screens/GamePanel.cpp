@@ -92,8 +92,10 @@ void GamePanel::start() {
                      SaveDataManger::of(engine()).GetBool(Config::Sg_have_save)
                          ? std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_now_score))
                          : "0");
+    const auto* data = GameDataManager::instance(engine());
     screens::setText(GoldText,
-                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+                     std::to_string(data ? data->shownGold()
+                                         : SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
     screens::setText(BestText,
                      std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_score)));
     screens::setText(NumberCountText, "×0");

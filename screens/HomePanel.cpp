@@ -42,8 +42,10 @@ void HomePanel::refresh() {
     showMute();
     screens::setActive(goldObj, true);
     screens::setActive(cashObj, !screens::cashHidden(engine()));
+    const auto* data = GameDataManager::instance(engine());
     screens::setText(GoldText,
-                     std::to_string(SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
+                     std::to_string(data ? data->shownGold()
+                                         : SaveDataManger::of(engine()).GetInt(Config::Sg_gold)));
     const auto* cash = CashDataManager::instance(engine());
     screens::setText(
         CashText, screens::cashText(

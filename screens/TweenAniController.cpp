@@ -210,10 +210,17 @@ void TweenAniController::GoldMove(int goldNum, ch::Node* start, ch::Node* end, D
 void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point,
                                        float start_scale, Done finished) {
     if (goldNum <= 0) return;
-    for (int i = 0; i < goldNum; ++i)
-        flyCoin(start_point, start_scale, end, finished ? finished : Done([this] {
-                    if (auto* data = GameDataManager::instance(engine())) data->addGold(1);
-                }));
+    if (!finished) {
+        // Paid the moment the coins leave, so nothing is lost if the game ends while they
+        // fly; each coin only moves the counter on as it lands.
+        GameDataManager* data = GameDataManager::instance(engine());
+        const int payout = data ? data->addGoldFlying(goldNum) : 0;
+        ch::Engine& e = engine();
+        finished = [&e, payout] {
+            if (auto* d = GameDataManager::instance(e)) d->landGold(payout, 1);
+        };
+    }
+    for (int i = 0; i < goldNum; ++i) flyCoin(start_point, start_scale, end, finished);
 }
 
 void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) {

@@ -65,6 +65,8 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     // offset; then finished. Nothing when the wheel does not spin.
     void StopSpin(ch::Node* turntable, float end_angle, float offset, Done finished);
     void GoldMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
+    // As GoldMove, from start_point at start_scale. Without finished the coins are gold: all
+    // of it stored at once, the counters counting up as each coin lands.
     void GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 start_point, float start_scale,
                        Done finished);
     // goldNum copies of the `start` picture (cash icons) pop up around it one after another,
@@ -74,6 +76,7 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
 
     // AnimationOutlet.
     void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
+    // The board's gold cube: goldNum gold, stored at the merge, flying to the gold counter.
     void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
 
   private:

@@ -33,11 +33,13 @@ void PulseAndUnseenCoins::CubeMerge(ch::Node* cube, std::function<void()> finish
 
 void PulseAndUnseenCoins::GoldPointMove(int goldNum, ch::Vec3, float) {
     if (goldNum <= 0) return;
+    GameDataManager* g = GameDataManager::instance(engine_);
+    const int payout = g ? g->addGoldFlying(goldNum) : 0;
     ch::Engine* engine = &engine_;
-    auto land = [engine] {
-        if (GameDataManager* g = GameDataManager::instance(*engine)) g->addGold(1);
-    };
     auto seq = engine_.tweens().sequence();
     seq.appendInterval(coinSeconds);
+    auto land = [engine, payout] {
+        if (GameDataManager* d = GameDataManager::instance(*engine)) d->landGold(payout, 1);
+    };
     for (int i = 0; i < goldNum; ++i) seq.appendCallback(land);
 }

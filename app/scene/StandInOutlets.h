@@ -59,8 +59,8 @@ class UnseenTaskTip : public TaskTipOutlet {
     void Dialog_Box_down() override {}
 };
 
-// The merge pulse plays (so merges take their time); the coins fly unseen for coinSeconds
-// and each pays its gold on landing. Every coin takes the same time: drawing flight times
+// The merge pulse plays (so merges take their time); the coins' gold is stored at once and
+// they fly unseen for coinSeconds. Every coin takes the same time: drawing flight times
 // from the engine's random source would change every row generated after them.
 class PulseAndUnseenCoins : public AnimationOutlet {
   public:

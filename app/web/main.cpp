@@ -6,6 +6,8 @@
 #include <emscripten.h>
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -219,8 +221,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_settled() {
     return g_run && !g_run->ended && g_run->session->game().isSettled() ? 1 : 0;
 }
 
-// {"shown":true,"x":..,"y":..}; "" when there is no such node. Paths as the screens name them
-// ("HomePanel/PlayButton"), looked up under the canvas, its window group, then the root.
+// The first shown node whose path ends with `path` at a name boundary (a row deep in a list:
+// "RedeemItem_Paypal1/redeemButton").
+ch::Node* endingIn(ch::Node& n, const std::string& path) {
+    const std::string p = n.path();
+    if (!n.destroyed() && n.activeInHierarchy() && p.size() > path.size() &&
+        p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+        p[p.size() - path.size() - 1] == '/')
+        return &n;
+    for (size_t i = 0; i < n.childCount(); ++i)
+        if (ch::Node* found = endingIn(*n.child(i), path)) return found;
+    return nullptr;
+}
+
+// {"shown":true,"x":..,"y":..,"text":..}; "" when there is no such node. Paths as the screens
+// name them ("HomePanel/PlayButton"), looked up under the canvas, its window group, the root,
+// then anywhere by its path's end.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {
     if (!g_run || g_run->ended) return "";
     Game& game = g_run->session->game();
@@ -228,11 +244,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ch_web_node(const char* path) {
     ch::Node* n = root.find(std::string("game/Canvas/") + path);
     if (!n) n = root.find(std::string("game/Canvas/WindowGroup/") + path);
     if (!n) n = root.find(path);
+    if (!n) n = endingIn(root, path);
     g_run->boardText.clear();
     if (!n) return "";
     const ch::Vec2 at = canvasPoint(game, n->worldPosition().xy());
-    g_run->boardText =
-        fmt::format(R"({{"shown":{},"x":{},"y":{}}})", n->activeInHierarchy(), at.x, at.y);
+    nlohmann::json line = {{"shown", n->activeInHierarchy()}, {"x", at.x}, {"y", at.y}};
+    // What it says, and for a field what was typed into it and whether it has the keyboard.
+    if (n->text()) line["text"] = n->text()->text;
+    if (n->inputField()) {
+        line["text"] = n->inputField()->text;
+        line["focused"] = game.engine().focusedField() == n;
+    }
+    g_run->boardText = line.dump();
     return g_run->boardText.c_str();
 }
 
@@ -266,6 +289,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_show(const char* panel) {
     PopUp* popUp = ui ? ui->popUpNamed(panel) : nullptr;
     if (!popUp) return 0;
     popUp->openDefault();
+    return 1;
+}
+
+// The page's paste (the system clipboard's text) for the focused field: 1 when a field has
+// the focus and takes it, 0 when nothing is being typed into.
+extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_paste(const char* text) {
+    if (!g_run || g_run->ended || !text) return 0;
+    ch::Engine& engine = g_run->session->game().engine();
+    if (!engine.focusedField()) return 0;
+    engine.input().typeText(text);
     return 1;
 }
 

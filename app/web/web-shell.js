@@ -84,3 +84,20 @@ Module.preRun.push(function () {
   ["pointerdown", "pointermove", "touchstart", "touchmove", "keydown", "wheel"].forEach(
       function (kind) { window.addEventListener(kind, wake, { capture: true, passive: true }); });
 })();
+
+// Ctrl+V (Cmd+V) pastes the system clipboard into the focused field. SDL in the browser
+// pastes only what the page itself copied, and it cancels every Ctrl key, the browser's paste
+// with it: the key goes past SDL to the browser, whose paste event hands the text to the game.
+(function () {
+  var LONGEST_PASTE = 1024;  // characters; a field keeps far fewer
+  window.addEventListener("keydown", function (e) {
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key === "v" || e.key === "V"))
+      e.stopImmediatePropagation();
+  }, true);
+  document.addEventListener("paste", function (e) {
+    var text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+    if (!text || !Module._ch_web_paste) return;
+    if (Module.ccall("ch_web_paste", "number", ["string"], [text.slice(0, LONGEST_PASTE)]))
+      e.preventDefault();
+  });
+})();

@@ -64,7 +64,7 @@ TEST_F(Merge, BothCubesPayTheirMarkersAndCashWaitsForRest) {
     EXPECT_EQ(h.board().cashCount, 0);
 }
 
-TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
+TEST_F(Merge, GoldCoinsAreStoredAtTheMergeAndCountedAsTheyLand) {
     h.keepPair(4, 5);
     CubeItem* a = h.place(0, 0, 3);
     h.place(0, 1, 3);
@@ -74,9 +74,13 @@ TEST_F(Merge, GoldCoinsPayWhenTheyLand) {
     h.settle();
     EXPECT_EQ(h.calls().count("AttributionManager.PostEvent money_change gold 5 金币方块奖励 15 "),
               1);
-    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 10);  // the coins are still flying
+    // Stored already, while the coins still fly: a game that ends now keeps them.
+    EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 15);
+    EXPECT_EQ(h.g().gameData().shownGold(), 10);
+    EXPECT_EQ(h.calls().count("SoundManager.playGoldSound"), 0);
     h.advance(h.g().standIns().animation.coinSeconds);
     EXPECT_EQ(SaveDataManger(h.store).GetInt(Config::Sg_gold), 15);
+    EXPECT_EQ(h.g().gameData().shownGold(), 15);
     EXPECT_EQ(h.calls().count("SoundManager.playGoldSound"), 5);
 }
 

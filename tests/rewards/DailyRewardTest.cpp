@@ -79,10 +79,20 @@ TEST_F(CheckInTest, DaySixDoubledPaysTwiceItsGoldInFiveCoins) {
     EXPECT_TRUE(recorder.has("AttributionManager.PostEvent money_change gold 120 签到奖励 " +
                              std::to_string(before + 120) + " 0"))
         << ::testing::PrintToString(recorder.calls);
+    // The home counter does not jump: it counts up as each coin lands with its share.
+    const std::string counter = "HomePanel/goldObj/GoldText";
+    EXPECT_EQ(text(counter), std::to_string(before));
     untilHidden("DailyReward");
     frames(2);
     EXPECT_EQ(count("coin"), 5);
-    untilStill();
+    EXPECT_EQ(text(counter), std::to_string(before));
+    std::vector<std::string> seen{text(counter)};
+    for (int i = 0; i < 600; ++i) {
+        frames(1);
+        if (text(counter) != seen.back()) seen.push_back(text(counter));
+    }
+    EXPECT_GE(seen.size(), 3u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), std::to_string(before + 120));
     EXPECT_EQ(gold(), before + 120);
 }
 

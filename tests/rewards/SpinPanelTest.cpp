@@ -2,6 +2,7 @@
 // moment the player collects; the gold stop's price; the events.
 #include "economy/GameDataManager.h"
 #include "rewards/SpinPanel.h"
+#include "screens/ScreenKit.h"
 #include "screens/TweenAniController.h"
 #include "tests/rewards/RewardsFixture.h"
 
@@ -102,6 +103,45 @@ TEST_F(SpinTest, EachSectorPaysWholeWhenCollected) {
         EXPECT_EQ(gold() - gold0, c.gold);  // the landing adds nothing more
         untilShown("SpinPanel/Window/stopGroup/goldStopButton");
         EXPECT_TRUE(wheel().idle());
+    }
+}
+
+// The home screen's counters under the wheel do not jump at the tap: they count up as each
+// coin or note lands, from the old balance to the stored one.
+TEST_F(SpinTest, HomesCountersCountUpAsTheWinLands) {
+    struct Case {
+        const char* type;
+        const char* num;
+        const char* counter;
+        int atLeastSteps;  // the values shown, the first and last included
+    };
+    const Case cases[] = {
+        {"coin", "50", "HomePanel/goldObj/GoldText", 3},   // ten coins, landing over 0.3 s
+        {"cash", "450", "HomePanel/cashObj/CashText", 4},  // three notes of 150
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        game.reset();
+        store.deleteAll();
+        recorder.calls.clear();
+        wheelOf(c.type, c.num);
+        goldStopToWin();
+        const bool coins = std::string(c.type) == "coin";
+        auto shownFor = [&](int balance) {
+            return coins ? std::to_string(balance) : screens::cashText(game->engine(), balance);
+        };
+        const std::string before = text(c.counter);
+        const int stored0 = coins ? gold() : cash();
+        collect(false);
+        EXPECT_EQ((coins ? gold() : cash()) - stored0, coins ? 50 : 450);
+        EXPECT_EQ(text(c.counter), before);
+        std::vector<std::string> seen{before};
+        for (int i = 0; i < 600; ++i) {
+            frames(1);
+            if (text(c.counter) != seen.back()) seen.push_back(text(c.counter));
+        }
+        EXPECT_GE(static_cast<int>(seen.size()), c.atLeastSteps) << ::testing::PrintToString(seen);
+        EXPECT_EQ(seen.back(), shownFor(coins ? gold() : cash()));
     }
 }
 

@@ -94,6 +94,35 @@ TEST_F(WithdrawTest, AmountsInDollarsAndCentsInAPayPalCountryAndWholeElsewhere) 
     }
 }
 
+// A row says what its press does: "Withdraw" (and the progress it has made) once the tier's
+// cash and top cubes are there, reserved or not; "Reserve" with the hint until then.
+TEST_F(WithdrawTest, ARowReadyToWithdrawSaysWithdrawBeforeAnyReserve) {
+    struct Case {
+        int cash, maxNumber;
+        const char* label;
+        bool hint;
+    };
+    const Case cases[] = {
+        {1275, 30, "Withdraw", false},  // $12.75, 6 top cubes of tier 1's 3
+        {1275, 26, "Reserve", true},    // 2 of 3 top cubes
+        {400, 30, "Reserve", true},     // $4.00 of $5.00
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cash * 100 + c.maxNumber);
+        store.deleteAll();
+        play(c.cash, c.maxNumber);
+        open();
+        EXPECT_EQ(text(row(1, "redeemButton/Label")), c.label);
+        EXPECT_EQ(shown(row(1, "nor_title")), c.hint);
+        EXPECT_EQ(shown(row(1, "withdraw")), !c.hint);
+        if (!c.hint) {
+            EXPECT_EQ(text(row(1, "withdraw/wd_scoreText")), "3 / 3");
+        }
+        tap(row(1, "redeemButton"));
+        EXPECT_EQ(shown(kEmail + "inputText1"), !c.hint);
+    }
+}
+
 TEST_F(WithdrawTest, ReservingFirstThenTheTipsChangeNothing) {
     play(600, 26);  // two top cubes
     open();

@@ -32,9 +32,15 @@ class MergeRewardTest : public ScreensTest {
         game->tapToPlay();
         seconds(1.5);  // the ads have loaded
     }
+    int coinsFlying() {
+        int n = 0;
+        if (ch::Node* canvas = node("game/Canvas"))
+            for (ch::Node* c : canvas->children()) n += c->name() == "coin";
+        return n;
+    }
 };
 
-TEST_F(MergeRewardTest, APlainCollectPaysTheGoldCoinByCoinAndResumesTheGame) {
+TEST_F(MergeRewardTest, APlainCollectStoresTheGoldAtOnceAndTheCounterCountsUpAsCoinsLand) {
     play();
     game->gameData().mergeNumberGoldReward(10);
     untilStill();
@@ -42,10 +48,18 @@ TEST_F(MergeRewardTest, APlainCollectPaysTheGoldCoinByCoinAndResumesTheGame) {
     EXPECT_EQ(text("MergeRewardPanel/Window/Reward/rewardGoldText"), "+20");
     EXPECT_EQ(text("MergeRewardPanel/Window/adButton/adButtonText"), "140");
     EXPECT_TRUE(game->board().isPause);
+    const std::string counter = "GamePanel/TitleBar/Gold/GoldText";
     tap("MergeRewardPanel/Window/normalButton");
+    EXPECT_EQ(gold(), 120);  // stored at the tap, before the pop-up has even closed
+    EXPECT_EQ(text(counter), "100");
+    seconds(0.5);
+    EXPECT_EQ(coinsFlying(), 20);
+    EXPECT_EQ(text(counter), "100");  // no coin has landed yet
     seconds(4);
     EXPECT_FALSE(shown("MergeRewardPanel"));
+    EXPECT_EQ(coinsFlying(), 0);
     EXPECT_EQ(gold(), 120);
+    EXPECT_EQ(text(counter), "120");
     EXPECT_TRUE(game->board().isTimeStart);
     EXPECT_EQ(node("FlyingCube"), nullptr);  // only a 25 flies
 }

@@ -510,7 +510,7 @@ TEST_F(ScreensTest, EscapePausesAGameAndClosesTheTopPopUp) {
 
 namespace {
 
-TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndPayOneGoldEachOnArrival) {
+TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndGoldCoinsAreStoredBeforeTheyLand) {
     stored([&] { pastGuide(save); });
     launchLoaded();
     auto* tac = TweenAniController::instance(game->engine());
@@ -519,12 +519,14 @@ TEST_F(ScreensTest, CoinsCallTheirFinishOncePerCoinAndPayOneGoldEachOnArrival) {
     tac->GoldMove(5, node("GamePanel/TitleBar"), tac->goldTarget, [&] { ++finished; });
     const int before = gold();
     tac->GoldPointMove(3, tac->goldTarget, {0, 0, 0}, 0.8f, nullptr);
+    EXPECT_EQ(gold(), before + 3);  // stored as they leave: a game closed now loses nothing
     seconds(1);
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(gold(), before);  // nothing is paid before a coin lands
+    EXPECT_EQ(game->gameData().shownGold(), before);  // the counters wait for the coins
     seconds(2.5);
     EXPECT_EQ(finished, 5);
     EXPECT_EQ(gold(), before + 3);
+    EXPECT_EQ(game->gameData().shownGold(), before + 3);
 }
 
 TEST_F(ScreensTest, APopUpGrowsFromOnePercentOfItsScaleEveryTimeItOpens) {

@@ -3,6 +3,7 @@
 chromedriver by python3-selenium, the page served on 127.0.0.1 only.
 
     tests/web/browser_test.py SITE_DIR [SHOTS_DIR] [--server CUBEHARBOR_SERVER]
+                              [--native CUBEHARBOR]
 
 One player's first visit, in order: the page loads and draws; the guided first game starts
 with the board the game reports; a mouse drag merges two cubes; a touch drag carries the next
@@ -14,10 +15,18 @@ and takes it over on request; at DPR 2 the canvas has the device's pixels. Print
 With --server, a second visit plays online: the page (settings.json naming the back end) and
 cubeharbor-server (its cors_origins naming the page) on two loopback ports, and the
 installation registers through the browser's Fetch API.
+With --native (the desktop program, which makes a returning player's save for the page's
+storage): every reward and collection screen opens in the page (and is shot); with --server
+too, a player with enough cash types the PayPal address twice, pastes it from the clipboard,
+and the payout request reaches the server.
 """
+import base64
+import datetime
+import sqlite3
 import json
 import re
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,6 +35,7 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -156,6 +166,14 @@ class Page:
         canvas = self.d.find_element("id", "canvas")
         ActionChains(self.d).move_to_element_with_offset(
             canvas, *self._offset(n["x"], n["y"])).click().perform()
+
+    def show(self, panel):
+        """Opens a pop-up by name with its sample data, as the script runner's `show` does."""
+        return self.d.execute_script(
+            "return Module.ccall('ch_web_show', 'number', ['string'], [arguments[0]])", panel) == 1
+
+    def keys(self, *keys):
+        ActionChains(self.d).send_keys(*keys).perform()
 
     def shot(self, shots, name):
         if shots:
@@ -438,12 +456,331 @@ def online(site, server_binary):
         pages.wait()
 
 
+# A returning player with something of everything: gold, cash, keys, fragments, skins, pieces.
+RETURNING = [
+    "store set new_user true as bool",
+    "store set ready_rate true as bool",
+    "store set Sg_nofirst_frag true as bool",
+    "store set gold 640 as int",
+    "store set cash_number 1250 as int",
+    "store set key_count 3 as int",
+    "store set frag 12 as int",
+    "store set score 1840 as int",
+    "store set max_number 12 as int",
+    "store set bl_unlock_count 8 as int",
+    "store set bl_unlock_list 0 3 1 5 2 7 4 9 as intarray",
+    "store set 2001 30 as int",
+    "store set 3002 45 as int",
+]
+
+
+def prepared_save(native, lines):
+    """The save the desktop program writes for these script lines: {file name: base64}."""
+    work = tempfile.mkdtemp(prefix="ch-web-save-")
+    script = os.path.join(work, "save.txt")
+    with open(script, "w") as f:
+        f.write("\n".join(lines + ["frames 2"]) + "\n")
+    data = os.path.join(work, "data")
+    made = subprocess.run([native, "--headless", "--seed", "3", "--data-dir", data, "--script",
+                           script], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if not check(made.returncode == 0, "the desktop program prepares a save" +
+                 (f": {made.stderr.strip()}" if made.returncode else "")):
+        return {}
+    store = os.path.join(data, "store.sqlite")
+    # The page's store keeps no write-ahead log: the same file in its journal mode.
+    db = sqlite3.connect(store)
+    db.execute("PRAGMA journal_mode=DELETE")
+    db.close()
+    with open(store, "rb") as f:
+        files = {"store.sqlite": base64.b64encode(f.read()).decode()}
+    shutil.rmtree(work, ignore_errors=True)
+    return files
+
+
+def put_save(driver, address, files):
+    """Puts files into the page's save folder (its IndexedDB, as the page's file system keeps
+    it) before the game's first load: written from another page of the same site."""
+    driver.get(address + "settings.json")
+    driver.set_script_timeout(20)
+    error = driver.execute_async_script("""
+        const files = arguments[0], done = arguments[arguments.length - 1];
+        const open = indexedDB.open("/save", 21);
+        open.onupgradeneeded = () => {
+          const store = open.result.createObjectStore("FILE_DATA");
+          store.createIndex("timestamp", "timestamp", { unique: false });
+        };
+        open.onerror = () => done(String(open.error));
+        open.onsuccess = () => {
+          const t = open.result.transaction(["FILE_DATA"], "readwrite");
+          for (const [name, text] of Object.entries(files)) {
+            const bytes = Uint8Array.from(atob(text), c => c.charCodeAt(0));
+            t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33188,
+                                             contents: bytes }, "/save/" + name);
+          }
+          t.oncomplete = () => { open.result.close(); done(""); };
+          t.onerror = () => done(String(t.error));
+        };""", files)
+    driver.get_log("browser")  # that page's own lines (its missing icon), not the game's
+    return check(bool(files) and not error, "a prepared save is put in the page's storage" +
+                 (f": {error}" if error else ""))
+
+
+def reload_home(page):
+    page.d.refresh()
+    page.started()
+    return page.wait_for("the home screen", lambda: page.shown("HomePanel"))
+
+
+def past_check_in(page):
+    """The day's check-in, when it opens at the start, claimed and gone."""
+    time.sleep(1)
+    if page.shown("DailyReward"):
+        page.click("DailyReward/Window/normalButton")
+        page.wait_for("the check-in closes", lambda: not page.shown("DailyReward"), seconds=10)
+        time.sleep(2.5)  # its coins land
+
+
+def play(page):
+    """From home into a running game, by the level choice or straight into the saved game."""
+    page.click("HomePanel/PlayButton")
+    page.wait_for("the game or the level choice", lambda: page.shown("LevelChoosePanel/start") or
+                  page.shown("GamePanel/tapToPlay"))
+    if page.shown("LevelChoosePanel/start"):
+        page.click("LevelChoosePanel/start")
+        page.wait_for("the tap to play", lambda: page.shown("GamePanel/tapToPlay"))
+    if page.shown("GamePanel/tapToPlay"):
+        page.click("GamePanel/tapToPlay")
+    return page.wait_for("the game runs", lambda: not page.board()["isPause"], seconds=10)
+
+
+def opened(page, panel, shots, name, wait=1.0):
+    """The pop-up is up: checked, then shot once its opening has played."""
+    up = check(bool(page.wait_for(f"{panel} opens", lambda: page.shown(panel))),
+               f"{panel} opens in the page")
+    time.sleep(wait)
+    page.shot(shots, name)
+    return up
+
+
+def screens_walk(site, address, native, shots):
+    """A returning player's visit: the next day's check-in, the wheel, the shop, the package
+    screen's themes and blocks, and in a game the tasks, the cash reward, the challenge, a
+    case, the puzzle reward and the bubble reward each open in the page."""
+    driver = browser()
+    try:
+        yesterday = datetime.datetime.now() - datetime.timedelta(days=1)
+        stamp = f"{yesterday.month}/{yesterday.day}/{yesterday.year} 8:00:00 PM"
+        if not put_save(driver, address, prepared_save(native, RETURNING + [
+                "store set checkin_count 2 as int",
+                f'store set last_checkin "{stamp}" as string'])):
+            return
+        page = Page(driver, f"{address}?seed={SEED}")
+        page.open()
+        check(bool(page.wait_for("the home screen", lambda: page.shown("HomePanel"))),
+              "the prepared save comes back to the home screen")
+        if opened(page, "DailyReward", shots, "web-check-in.png"):
+            page.click("DailyReward/Window/normalButton")
+            time.sleep(0.8)
+            page.shot(shots, "web-check-in-claim.png")
+            page.wait_for("the check-in closes", lambda: not page.shown("DailyReward"),
+                          seconds=10)
+            time.sleep(2.5)  # its coins land
+        page.click("HomePanel/SpinButton")
+        if opened(page, "SpinPanel", shots, "web-wheel.png", wait=1.5):
+            page.click("SpinPanel/Window/stopGroup/goldStopButton")
+            page.wait_for("the wheel's win", lambda: page.shown(
+                "SpinPanel/Window/buttonGroup/normalGetButton"), seconds=15)
+            time.sleep(0.8)
+            page.shot(shots, "web-wheel-win.png")
+            page.click("SpinPanel/Window/buttonGroup/normalGetButton")
+            time.sleep(1.2)
+            page.shot(shots, "web-wheel-collect.png")
+        reload_home(page)
+        page.click("HomePanel/ShopButton")
+        if opened(page, "RobloxShopPanel", shots, "web-shop.png"):
+            page.click("RobloxShopPanel/Window/CharacterBtn")
+            time.sleep(0.5)
+            page.shot(shots, "web-shop-characters.png")
+            page.show("RobloxSuccessPanel")
+            opened(page, "RobloxSuccessPanel", shots, "web-shop-success.png")
+        reload_home(page)
+        page.click("HomePanel/PackageButton")
+        if opened(page, "PackagePanel", shots, "web-package-themes.png"):
+            page.click("PackagePanel/Window/TitleBar/Tab2")
+            time.sleep(0.8)
+            page.shot(shots, "web-package-blocks.png")
+        reload_home(page)
+        check(bool(play(page)), "Play starts a game")
+        page.wait_for("the tasks' button", lambda: page.shown("GamePanel/DailyBonusButton"),
+                      seconds=8)
+        settle(page, 2)  # the button has grown in, and answers once the board may be touched
+        page.click("GamePanel/DailyBonusButton")
+        if opened(page, "TaskPanel", shots, "web-tasks.png"):
+            page.click("TaskPanel/Window/CloseButton")
+            page.wait_for("the tasks close", lambda: not page.shown("TaskPanel"))
+        page.show("CashRewardPanel")
+        if opened(page, "CashRewardPanel", shots, "web-cash-reward.png", wait=1.5):
+            page.click("CashRewardPanel/Window/freeButton")
+            time.sleep(0.8)
+            page.shot(shots, "web-cash-flying.png")
+            page.wait_for("the cash reward closes", lambda: not page.shown("CashRewardPanel"))
+        time.sleep(3)
+        page.show("ChallengePanel")
+        opened(page, "ChallengePanel", shots, "web-challenge.png")
+        reload_home(page)
+        play(page)
+        page.show("CasePanel")
+        if opened(page, "CasePanel", shots, "web-case-deal.png", wait=0.8):
+            time.sleep(4.5)
+            page.shot(shots, "web-case-boxes.png")
+            page.click("CasePanel/Window/GetCaseObj/Boxes/Box1")
+            time.sleep(4)
+            page.shot(shots, "web-case-win.png")
+        reload_home(page)
+        play(page)
+        page.show("PuzzleRewardPanel")
+        opened(page, "PuzzleRewardPanel", shots, "web-puzzle-reward.png")
+        reload_home(page)
+        play(page)
+        page.show("RobloxPuzzlePanel")
+        opened(page, "RobloxPuzzlePanel", shots, "web-bubble-reward.png", wait=1.5)
+        page.drain_console()
+        check(not page.errors, "no error in the console on the reward screens" +
+              ("".join("\n       " + e for e in page.errors)))
+    finally:
+        driver.quit()
+
+
+def start_backend(server_binary, work, origin):
+    """cubeharbor-server on a free loopback port, taking the page's origin: (process, port,
+    database)."""
+    db = os.path.join(work, "server.db")
+    with open(os.path.join(work, "server-settings.json"), "w") as f:
+        json.dump({"cors_origins": [origin]}, f)
+    backend = subprocess.Popen([server_binary, "--listen", "127.0.0.1:0", "--db", db,
+                                "--data-dir", os.path.join(work, "server-data"),
+                                "--settings", os.path.join(work, "server-settings.json")],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port = None
+    for line in backend.stdout:
+        if "listening on" in line:
+            port = line.strip().rsplit(":", 1)[-1]
+            break
+    return backend, port, db
+
+
+def site_copy(site, work):
+    """The site's files in a folder of their own, for a settings.json of its own."""
+    copy = os.path.join(work, "site")
+    os.mkdir(copy)
+    for name in os.listdir(site):
+        if name != "settings.json":
+            os.symlink(os.path.abspath(os.path.join(site, name)), os.path.join(copy, name))
+    return copy
+
+
+def cash_out(site, server_binary, native, shots):
+    """A player in a PayPal country with enough cash withdraws in the page: the address typed
+    (a slip mended with backspace) and pasted from the clipboard, then the request queued in
+    the save and received by the back end, the address whole only where the operator asks."""
+    work = tempfile.mkdtemp(prefix="ch-web-cash-out-")
+    copy = site_copy(site, work)
+    pages, address = serve(copy)
+    backend, port, db = start_backend(server_binary, work, address.rstrip("/"))
+    driver = None
+    try:
+        if not check(port is not None, "cubeharbor-server starts"):
+            return
+        with open(os.path.join(copy, "settings.json"), "w") as f:
+            json.dump({"backend_url": f"http://127.0.0.1:{port}", "paypal_country": ["US"],
+                       "country": "US"}, f)
+        driver = browser()
+        if not put_save(driver, address, prepared_save(native, [
+                "store set new_user true as bool", "store set sg_country US",
+                "store set cash_number 1275 as int", "store set max_number 30 as int",
+                "store set cash_isredeem_2 true as bool"])):
+            return
+        page = Page(driver, f"{address}?seed={SEED}")
+        page.open()
+        page.wait_for("the home screen", lambda: page.shown("HomePanel"))
+        past_check_in(page)
+        page.click("HomePanel/cashObj/CashBtn")
+        if not opened(page, "WithdrawPanel_Paypal", shots, "web-cash-out.png"):
+            return
+        page.click("RedeemItem_Paypal1/redeemButton")
+        page.wait_for("the address fields", lambda: page.shown("inputText1"))
+        first = page.node("inputText1")
+        check(bool(first and first.get("focused")), "the first address field has the keyboard")
+        account = "player@example.com"
+        page.keys("player@exampel", Keys.BACKSPACE, Keys.BACKSPACE, Keys.BACKSPACE, "ple.com")
+        typed = page.wait_for("the typed address", lambda: (
+            lambda n: n["text"] if n and n.get("text") == account else None)(
+                page.node("inputText1")), seconds=5)
+        check(typed == account, f"typing in the page fills the field, backspace mends a slip "
+              f"({page.node('inputText1')})")
+        page.click("inputText2")
+        page.wait_for("the second field's focus", lambda: (page.node("inputText2") or {}).get(
+            "focused"))
+        # The system clipboard, as another program would have left it, pasted with Ctrl+V.
+        driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": address.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        written = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.clipboard.writeText(arguments[0]).then(() => done(''),"
+            " e => done(String(e)));", account)
+        pasted = lambda: (page.node("inputText2") or {}).get("text") == account
+        if check(not written, f"the test puts the address on the clipboard ({written})"):
+            ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(
+                Keys.CONTROL).perform()
+            check(bool(page.wait_for("the pasted address", pasted, seconds=5)),
+                  f"Ctrl+V pastes the system clipboard into the field "
+                  f"({page.node('inputText2')})")
+        page.shot(shots, "web-cash-out-address.png")
+        page.click("emailConfirm")
+        check(bool(page.wait_for("the address panel closes",
+                                 lambda: not page.shown("inputText1"))),
+              "the request is confirmed")
+
+        def report(*args):
+            out = subprocess.run([server_binary, *args, "--db", db], capture_output=True,
+                                 text=True).stdout
+            try:
+                return json.loads(out)
+            except ValueError:
+                return {}
+        received = page.wait_for("the payout request at the server", lambda: (
+            lambda r: r if r.get("payouts") else None)(report("report", "--records")),
+            seconds=20)
+        listed = (received or {}).get("payouts", [])
+        check(len(listed) == 1 and listed[0].get("tier") == 1 and
+              account not in json.dumps(received),
+              f"the server received the request once, the address redacted in its report "
+              f"({listed})")
+        check(account in json.dumps(report("payouts")),
+              "the operator's payout list has the whole address")
+        page.drain_console()
+        check(not page.errors, "no error in the console cashing out" +
+              ("".join("\n       " + e for e in page.errors)))
+    finally:
+        if driver:
+            driver.quit()
+        backend.terminate()
+        backend.wait()
+        pages.terminate()
+        pages.wait()
+
+
 def main():
     args = sys.argv[1:]
-    server_binary = None
+    server_binary = native = None
     if "--server" in args:
         at = args.index("--server")
         server_binary = args[at + 1]
+        del args[at:at + 2]
+    if "--native" in args:
+        at = args.index("--native")
+        native = args[at + 1]
         del args[at:at + 2]
     site = args[0]
     shots = args[1] if len(args) > 1 else None
@@ -541,11 +878,15 @@ def main():
     try:
         tabs(site, address, shots)
         sharp(site, address, shots)
+        if native:
+            screens_walk(site, address, native, shots)
     finally:
         server.terminate()
         server.wait()
     if server_binary:
         online(site, server_binary)
+    if server_binary and native:
+        cash_out(site, server_binary, native, shots)
     if failures:
         print(f"browser test: {len(failures)} failed", flush=True)
         return 1

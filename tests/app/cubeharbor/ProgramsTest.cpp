@@ -926,6 +926,19 @@ TEST_F(Programs, AGameKilledWhileThePayoutFliesHasItAllAtTheNextStart) {
          "clock-set 2024-05-10 09:00:00\nframes 120\n",
          "tap DailyReward/Window/normalButton\nframes 150\n",  // the coins leave at 2.1 s
          {{"gold", 30}, {"checkin_count", 3}}},
+        {"the merge reward's 50 gold in 50 coins",
+         "store set gold 50 as int\nstart 10\nframes 60\nshow MergeRewardPanel\nframes 60\n",
+         "tap MergeRewardPanel/Window/normalButton\nframes 30\n",  // the coins leave at 0.3 s
+         {{"gold", 100}}},
+        {"the board's gold cube, 5 gold",
+         "store set gold 50 as int\nstore set have_save true as bool\n"
+         "store set now_max 9 as int\n"
+         "store set location_list 0,0 1,0 2,0 3,0 0,-1 1,-1 2,-1 3,-1 4,-1 5,-1 as stringarray\n"
+         "store set number_list 3 3 5 4 1 2 3 4 5 6 as intarray\n"
+         "store set isgold_list 1 0 0 0 0 0 0 0 0 0 as intarray\n"
+         "wait 4\ntap HomePanel/PlayButton\nwait 2\ntap GamePanel/tapToPlay\nwait 2\n",
+         "press 1 0\ndrag 1 2\ndrag 0 1\ndrag 0 0\nrelease\nframes 30\n",
+         {{"gold", 55}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
