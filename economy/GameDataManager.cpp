@@ -8,6 +8,7 @@
 #include "backend/NetInfoMgr.h"
 #include "backend/Tuning.h"
 #include "economy/CaseKeyDatamanager.h"
+#include "economy/Ledger.h"
 #include "kinds/CubeNumbers.h"
 #include "outlets/GameOutlets.h"
 #include "storage/Config.h"
@@ -106,17 +107,19 @@ void GameDataManager::changeTime(float amount) {
     notify(DataType::TIME, fmt::format("{}", amount));
 }
 
-void GameDataManager::addGold(int n) {
+void GameDataManager::addGold(int n, std::string_view reason) {
     GameOutlets::of(engine()).sound->playGoldSound();
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) + n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
+    ledger::note(ledger::Currency::gold, n, reason);
     notify(DataType::GOLD, std::to_string(gold));
     checkPackage();
 }
 
-void GameDataManager::subGold(int n) {
+void GameDataManager::subGold(int n, std::string_view reason) {
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) - n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
+    ledger::note(ledger::Currency::gold, -n, reason);
     notify(DataType::GOLD, std::to_string(gold));
     checkPackage();
 }

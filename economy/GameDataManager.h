@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "economy/GameDataManagerDelegate.h"
@@ -28,8 +29,9 @@ class GameDataManager : public ch::OneInstance<GameDataManager, "GameDataManager
     void addComboScore();
     void clearCombo();
     void changeTime(float amount);
-    void addGold(int n);
-    void subGold(int n);
+    // reason names the payer or the sink for the ledger ("check_in", "revive").
+    void addGold(int n, std::string_view reason = {});
+    void subGold(int n, std::string_view reason = {});
     void addFrag(int n);
     void subFrag(int n);
     void checkPackage();

@@ -80,7 +80,7 @@ void DailyReward::claim(bool doubled) {
     SaveDataManger save = SaveDataManger::of(e);
     const int r = dayReward(e, now_day) * (doubled ? 2 : 1);
     const int goldBefore = save.GetInt(Config::Sg_gold);
-    if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(r);
+    if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(r, "check_in");
     checkin::storeClaim(save, now_day, e.calendar().now());
     if (doubled) {
         screens::playUISound(e, AudioClipName::Puzzle_Ad_coin);

@@ -70,10 +70,11 @@ void MergeRewardPanel::collect(int coins) {
         UIManager* ui = UIManager::instance(e);
         if (tac && ui && coins > 0)
             tac->GoldMove(coins, from, ui->gold, [&e] {
-                if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(1);
+                if (GameDataManager* data = GameDataManager::instance(e))
+                    data->addGold(1, "merge_reward");
             });
         else if (GameDataManager* data = GameDataManager::instance(e))
-            data->addGold(coins);
+            data->addGold(coins, "merge_reward");
     });
 }
 

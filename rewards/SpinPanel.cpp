@@ -91,7 +91,8 @@ void SpinPanel::restartSpin() {
 void SpinPanel::goldStop() {
     if (phase_ != Phase::Idle) return;
     if (SaveDataManger::of(engine()).GetInt(Config::Sg_gold) < kStopPrice) return;
-    if (GameDataManager* data = GameDataManager::instance(engine())) data->subGold(kStopPrice);
+    if (GameDataManager* data = GameDataManager::instance(engine()))
+        data->subGold(kStopPrice, "wheel_stop");
     stopOn(engine().random().range(0, kSectors));
 }
 
@@ -206,7 +207,7 @@ void SpinPanel::collect(int b) {
         screens::postAttribution(e, EVENT_ID::money_change,
                                  {"gold", std::to_string(gold), "大转盘奖励",
                                   std::to_string(save.GetInt(Config::Sg_gold) + gold), starts});
-        if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(gold);
+        if (GameDataManager* data = GameDataManager::instance(e)) data->addGold(gold, "wheel");
         TweenAniController* tac = TweenAniController::instance(e);
         if (!tac || coins <= 0) {
             again();
@@ -226,7 +227,7 @@ void SpinPanel::collect(int b) {
         screens::postAttribution(e, EVENT_ID::money_change,
                                  {"diamond", std::to_string(c), "大转盘奖励",
                                   std::to_string(save.GetInt(Config::cash_number) + c), starts});
-        rewards::payCash(e, c);
+        rewards::payCash(e, c, "wheel");
         const int icons = static_cast<int>(rewards::cashIcons(c).size());
         auto landed = std::make_shared<int>(0);
         rewards::flyNotes(e, coinLayer, screens::paypalCountry(e) ? "icon/cash_us" : "icon/cash",

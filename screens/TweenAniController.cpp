@@ -212,7 +212,7 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 star
     if (goldNum <= 0) return;
     for (int i = 0; i < goldNum; ++i)
         flyCoin(start_point, start_scale, end, finished ? finished : Done([this] {
-                    if (auto* data = GameDataManager::instance(engine())) data->addGold(1);
+                    if (auto* data = GameDataManager::instance(engine())) data->addGold(1, "merge");
                 }));
 }
 

@@ -35,7 +35,7 @@ void PulseAndUnseenCoins::GoldPointMove(int goldNum, ch::Vec3, float) {
     if (goldNum <= 0) return;
     ch::Engine* engine = &engine_;
     auto land = [engine] {
-        if (GameDataManager* g = GameDataManager::instance(*engine)) g->addGold(1);
+        if (GameDataManager* g = GameDataManager::instance(*engine)) g->addGold(1, "merge");
     };
     auto seq = engine_.tweens().sequence();
     seq.appendInterval(coinSeconds);
