@@ -10,13 +10,13 @@
 #include "app/bots/Bots.h"
 #include "app/scene/Game.h"
 #include "app/sim/Simulator.h"
-#include "economy/CashDataManager.h"
+#include "collections/RobloxPuzzlePanel.h"
 #include "economy/CaseKeyDatamanager.h"
+#include "economy/CashDataManager.h"
 #include "economy/Ledger.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
-#include "collections/RobloxPuzzlePanel.h"
 #include "guide/NewPlaySkill.h"
 #include "platform/ads/LocalAdService.h"
 #include "rewards/CaseAni.h"
@@ -48,7 +48,7 @@ constexpr int kIdleFrames = kFps / 2;  // time let pass when the bot sees no mov
 constexpr int kTapGapFrames = 6;       // a player's pause between two taps
 constexpr int kStuckTaps = 8;  // presses of one button, and Escapes, before a pop-up is given up
 constexpr int kMaxTaps = 80;   // presses on one pop-up
-constexpr int kStopsPerVisit = 2;      // wheel stops a visit at most
+constexpr int kStopsPerVisit = 2;  // wheel stops a visit at most
 constexpr int kHomeFrames = 120 * kFps;
 const ch::DateTime kFirstDay{2024, 3, 4, 0, 0, 0};  // a Monday
 
@@ -357,15 +357,18 @@ class DayRun {
         ch::Node* forced = nullptr;
         if (auto* d = dynamic_cast<DailyReward*>(&p)) {
             kind = "check_in";
-            options = {{d->normalButton, Answer::plain}, {d->adButton, Answer::video},
+            options = {{d->normalButton, Answer::plain},
+                       {d->adButton, Answer::video},
                        {d->CloseButton, Answer::refuse}};
         } else if (auto* c = dynamic_cast<CashRewardPanel*>(&p)) {
             kind = "cash_reward";
-            options = {{c->freeButton, Answer::plain}, {c->adButton, Answer::video},
+            options = {{c->freeButton, Answer::plain},
+                       {c->adButton, Answer::video},
                        {c->normalButton, Answer::refuse}};
         } else if (auto* m = dynamic_cast<MergeRewardPanel*>(&p)) {
             kind = "merge_reward";
-            options = {{m->normalButton, Answer::plain}, {m->adButton, Answer::video},
+            options = {{m->normalButton, Answer::plain},
+                       {m->adButton, Answer::video},
                        {m->CloseButton, Answer::refuse}};
         } else if (auto* s = dynamic_cast<SpinPanel*>(&p)) {
             if (shown(s->buttonGroup)) {
@@ -398,7 +401,8 @@ class DayRun {
             else {
                 // A box not opened yet: they are tried in screen order.
                 for (size_t i = 0; i < cp->RealCaseList.size() && !forced; ++i) {
-                    ch::Node* box = cp->RealCaseList[(i + boxTry_) % cp->RealCaseList.size()]->node();
+                    ch::Node* box =
+                        cp->RealCaseList[(i + boxTry_) % cp->RealCaseList.size()]->node();
                     if (shown(box)) forced = box;
                 }
                 ++boxTry_;
@@ -408,11 +412,13 @@ class DayRun {
             options = {{rp->adButton, Answer::video}, {rp->normalButton, Answer::refuse}};
         } else if (auto* r = dynamic_cast<RevivePanel*>(&p)) {
             kind = "revive";
-            options = {{r->GoldButton, Answer::plain}, {r->VideoButton, Answer::video},
+            options = {{r->GoldButton, Answer::plain},
+                       {r->VideoButton, Answer::video},
                        {r->CloseButton, Answer::refuse}};
         } else if (auto* b = dynamic_cast<BoomSkillPanel*>(&p)) {
             kind = "bomb";
-            options = {{b->FreeButton, Answer::plain}, {b->VideoButton, Answer::video},
+            options = {{b->FreeButton, Answer::plain},
+                       {b->VideoButton, Answer::video},
                        {b->CloseButton, Answer::refuse}};
         } else if (auto* cp2 = dynamic_cast<ChallengePanel*>(&p)) {
             kind = "challenge";

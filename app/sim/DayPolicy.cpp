@@ -10,8 +10,8 @@
 
 const std::vector<std::string>& offerKinds() {
     static const std::vector<std::string> kinds = {
-        "check_in", "cash_reward", "merge_reward", "case",  "wheel",
-        "wheel_stop", "revive",    "bomb",         "challenge", "puzzle"};
+        "check_in",   "cash_reward", "merge_reward", "case",      "wheel",
+        "wheel_stop", "revive",      "bomb",         "challenge", "puzzle"};
     return kinds;
 }
 
@@ -40,8 +40,8 @@ std::optional<DayPolicy> parseDayPolicy(const std::string& path, const std::stri
     const std::vector<std::string>& kinds = offerKinds();
     for (const auto& [kind, value] : doc.items()) {
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-            return fail(kind, fmt::format("not an offer kind (the kinds: {})",
-                                          fmt::join(kinds, ", ")));
+            return fail(kind,
+                        fmt::format("not an offer kind (the kinds: {})", fmt::join(kinds, ", ")));
         if (value.is_string() && value.get<std::string>() == "bot") continue;
         if (!value.is_object())
             return fail(kind, "expected \"bot\" or chances {\"plain\", \"video\", \"refuse\"}");
@@ -58,8 +58,8 @@ std::optional<DayPolicy> parseDayPolicy(const std::string& path, const std::stri
             *slot = chance.get<double>();
         }
         if (std::abs(c.plain + c.video + c.refuse - 1) > 1e-6)
-            return fail(kind, fmt::format("the chances sum to {:g}, not 1",
-                                          c.plain + c.video + c.refuse));
+            return fail(
+                kind, fmt::format("the chances sum to {:g}, not 1", c.plain + c.video + c.refuse));
         policy.chances[kind] = c;
     }
     return policy;

@@ -189,7 +189,8 @@ ordered_json daysJson(const SimResult& result) {
         ordered_json one;
         one["tier"] = t + 1;
         one["reached_by_day"] = byDay;
-        one["median_day"] = reached.empty() ? ordered_json() : ordered_json(percentile(reached, 0.5));
+        one["median_day"] =
+            reached.empty() ? ordered_json() : ordered_json(percentile(reached, 0.5));
         tierList.push_back(one);
     }
     j["withdrawal_tiers"] = tierList;
