@@ -47,8 +47,9 @@ constexpr int kLoadFrames = 20 * kFps;
 constexpr int kIdleFrames = kFps / 2;  // time let pass when the bot sees no move
 constexpr int kTapGapFrames = 6;       // a player's pause between two taps
 constexpr int kStuckTaps = 8;  // presses of one button, and Escapes, before a pop-up is given up
-constexpr int kMaxTaps = 80;   // presses on one pop-up
-constexpr int kStopsPerVisit = 2;  // wheel stops a visit at most
+constexpr int kLateButtonFrames = 3 * kFps;  // the wait for a button that comes late
+constexpr int kMaxTaps = 80;                 // presses on one pop-up
+constexpr int kStopsPerVisit = 2;            // wheel stops a visit at most
 constexpr int kHomeFrames = 120 * kFps;
 const ch::DateTime kFirstDay{2024, 3, 4, 0, 0, 0};  // a Monday
 
@@ -339,6 +340,7 @@ class DayRun {
         }
         if (&p != seen_) {
             seen_ = &p;
+            wanted_.reset();
             taps_ = repeats_ = escapes_ = 0;
             lastTap_ = nullptr;
         }
@@ -434,8 +436,26 @@ class DayRun {
             forced = pp->ResumeButton;
         }
         if (!kind.empty()) {
-            const Answer wanted = policy().answer(kind, answers_);
-            const Option* chosen = pick(options, wanted);
+            // One draw per offer; a button that comes late (the refusal a second after the
+            // video) is waited for, as a player who means to refuse waits.
+            if (!wanted_ || wantedKind_ != kind) {
+                wanted_ = policy().answer(kind, answers_);
+                wantedKind_ = kind;
+                waitedFor_ = 0;
+            }
+            const bool offered = std::any_of(options.begin(), options.end(), [&](const Option& o) {
+                return o.answer == *wanted_ && o.node;
+            });
+            const bool showing = std::any_of(options.begin(), options.end(), [&](const Option& o) {
+                return o.answer == *wanted_ && shown(o.node);
+            });
+            if (offered && !showing && ++waitedFor_ < kLateButtonFrames) {
+                --taps_;
+                frames(1);
+                return;
+            }
+            const Option* chosen = pick(options, *wanted_);
+            wanted_.reset();
             if (chosen) {
                 forced = chosen->node;
                 if (chosen->answer != Answer::refuse && forced != lastTap_) {
@@ -547,6 +567,9 @@ class DayRun {
     PopUp* seen_ = nullptr;
     int taps_ = 0, repeats_ = 0, escapes_ = 0, waited_ = 0, stopsThisVisit_ = 0;
     ch::Node* lastTap_ = nullptr;
+    std::optional<Answer> wanted_;  // drawn for the offer on screen, not yet given
+    std::string wantedKind_;
+    int waitedFor_ = 0;
     size_t boxTry_ = 0;
     bool abandoned_ = false, wheelVisited_ = false, bubbleSeen_ = false;
 };

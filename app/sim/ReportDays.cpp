@@ -32,9 +32,9 @@ ordered_json lineChart(const ordered_json& labels, ordered_json sets, const std:
 
 ordered_json line(const std::string& label, const std::string& colour, ordered_json data,
                   bool dashed = false) {
-    ordered_json set = {{"label", label},   {"data", std::move(data)},
+    ordered_json set = {{"label", label},        {"data", std::move(data)},
                         {"borderColor", colour}, {"backgroundColor", colour},
-                        {"borderWidth", 2}, {"pointRadius", 3},
+                        {"borderWidth", 2},      {"pointRadius", 3},
                         {"fill", false}};
     if (dashed) set["borderDash"] = {6, 4};
     return set;
@@ -64,8 +64,8 @@ std::string daysVersus(const Page& page, const std::vector<Comparison>& cs,
             "<tr><th>{}</th><td class=\"hint\">{}</td><td>{}</td><td>{}</td><td>{}<br><span "
             "class=\"range\">[{}, {}]</span></td><td class=\"{}\">{}</td></tr>",
             escape(c.key), goodName(goodDirection(c.key)), number(c.a), number(c.b),
-            signedNumber(c.difference), signedNumber(c.low), signedNumber(c.high),
-            verdictClass(v), verdictName(v));
+            signedNumber(c.difference), signedNumber(c.low), signedNumber(c.high), verdictClass(v),
+            verdictName(v));
     }
     return h +
            "</table><p class=\"note\">Each player lives the same days under A and under B "
@@ -86,7 +86,8 @@ void addDaysSection(Page& page) {
     for (const char* currency : {"gold", "cash"}) {
         ordered_json sets = ordered_json::array();
         for (size_t r = 0; r < page.runs.size(); ++r) {
-            const std::string name = page.runName(page.runs[r]), colour = page.runColour(page.runs[r]);
+            const std::string name = page.runName(page.runs[r]),
+                              colour = page.runColour(page.runs[r]);
             sets.push_back(line(name + ", earned", colour,
                                 perDay(days[r], std::string(currency) + "_earned")));
             sets.push_back(line(name + ", spent", colour,
@@ -103,12 +104,12 @@ void addDaysSection(Page& page) {
     }
 
     // Where it comes from and where it goes: all days together, the runs side by side.
-    for (const auto& [prefix, title] :
-         std::vector<std::pair<std::string, std::string>>{{"gold_earned", "Gold earned by source"},
-                                                          {"gold_spent", "Gold spent by sink"},
-                                                          {"cash_earned", "Cash earned by source"},
-                                                          {"cash_spent", "Cash spent by sink"},
-                                                          {"videos", "Videos watched by placement"}}) {
+    for (const auto& [prefix, title] : std::vector<std::pair<std::string, std::string>>{
+             {"gold_earned", "Gold earned by source"},
+             {"gold_spent", "Gold spent by sink"},
+             {"cash_earned", "Cash earned by source"},
+             {"cash_spent", "Cash spent by sink"},
+             {"videos", "Videos watched by placement"}}) {
         const std::vector<std::string> names = breakdown(days, prefix);
         if (names.empty()) continue;
         ordered_json sets = ordered_json::array();
@@ -140,8 +141,8 @@ void addDaysSection(Page& page) {
     for (size_t r = 0; r < page.runs.size(); ++r) {
         const std::string name = page.runName(page.runs[r]), colour = page.runColour(page.runs[r]);
         adSets.push_back(line(name + ", videos", colour, perDay(days[r], "videos")));
-        adSets.push_back(line(name + ", interstitials", colour, perDay(days[r], "interstitials"),
-                              true));
+        adSets.push_back(
+            line(name + ", interstitials", colour, perDay(days[r], "interstitials"), true));
     }
     page.body += fmt::format(
         "<section class=\"card\"><h2>Ads a day</h2>{}<p class=\"note\">Rewarded videos watched "
@@ -155,10 +156,10 @@ void addDaysSection(Page& page) {
         useSets.push_back(line(name + ", skills", colour, perDay(days[r], "skills")));
         useSets.push_back(line(name + ", revives", colour, perDay(days[r], "revives"), true));
     }
-    page.body += fmt::format(
-        "<section class=\"card\"><h2>Skills and revives used a day</h2>{}</section>",
-        page.chart("days-uses", lineChart(labels, useSets, "per player"), "plain",
-                   chartHeight(legend)));
+    page.body +=
+        fmt::format("<section class=\"card\"><h2>Skills and revives used a day</h2>{}</section>",
+                    page.chart("days-uses", lineChart(labels, useSets, "per player"), "plain",
+                               chartHeight(legend)));
 
     // The withdrawal tiers: the share of players who could withdraw each by each day's end.
     ordered_json tierSets = ordered_json::array();
@@ -167,7 +168,8 @@ void addDaysSection(Page& page) {
         const std::string name = page.runName(page.runs[r]), colour = page.runColour(page.runs[r]);
         for (const ordered_json& t : days[r]["withdrawal_tiers"]) {
             ordered_json share = ordered_json::array();
-            for (const ordered_json& s : t["reached_by_day"]) share.push_back(s.get<double>() * 100);
+            for (const ordered_json& s : t["reached_by_day"])
+                share.push_back(s.get<double>() * 100);
             if (t["median_day"].is_null()) {
                 never += fmt::format("{}{} tier {}", never.empty() ? "" : ", ", escape(name),
                                      t["tier"].get<int>());
