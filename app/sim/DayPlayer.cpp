@@ -9,6 +9,7 @@
 
 #include "app/bots/Bots.h"
 #include "app/scene/Game.h"
+#include "app/scene/PlayWatch.h"
 #include "app/sim/Simulator.h"
 #include "collections/RobloxPuzzlePanel.h"
 #include "economy/CaseKeyDatamanager.h"
@@ -118,6 +119,9 @@ class DayRun {
         if (!game_->loaded()) {
             violation("the game did not load");
         } else {
+            // Counted as the board figures count them; every call is passed on.
+            watch_.counts = {};
+            watch_.watch(*game_);
             stopsThisVisit_ = 0;
             wheelVisited_ = false;
             // The check-in and whatever else greets the player first.
@@ -125,6 +129,9 @@ class DayRun {
             for (int g = 0; g < options_.gamesPerSession && !abandoned_; ++g)
                 playOne(g + 1 < options_.gamesPerSession);
             noteTiers(day);
+            figures_.merges += watch_.counts.merges;
+            figures_.rises += watch_.counts.rises;
+            figures_.cashCubes += watch_.counts.cashCubes;
         }
         abandoned_ = false;
         game_->background();
@@ -561,6 +568,7 @@ class DayRun {
     BotRandom moves_, answers_;
     std::unique_ptr<Bot> bot_;
     std::unique_ptr<Game> game_;
+    PlayWatch watch_;
     PlayerDays figures_;
     DayTally* today_ = nullptr;
     int64_t frames_ = 0;

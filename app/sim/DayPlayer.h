@@ -23,7 +23,7 @@ struct PlayerDays {
     std::vector<DayTally> days;
     // Per withdrawal tier (from 1): the day (from 1) it was first reachable, 0 if never.
     std::vector<int> tierDay;
-    int moves = 0, bestMax = 0, bestScore = 0;
+    int moves = 0, bestMax = 0, bestScore = 0, merges = 0, rises = 0, cashCubes = 0;
     double playedSeconds = 0;
 };
 

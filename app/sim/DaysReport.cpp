@@ -116,9 +116,10 @@ ordered_json encodeDays(const PlayerDays& p) {
         days.push_back({amountsJson(d.goldIn), amountsJson(d.goldOut), amountsJson(d.cashIn),
                         amountsJson(d.cashOut), amountsJson(d.videos), d.interstitials, d.skills,
                         d.revives, d.games, d.gold, d.cash});
-    return {{"days", days},
-            {"tiers", p.tierDay},
-            {"m", {p.moves, p.bestMax, p.bestScore, p.playedSeconds}}};
+    return {
+        {"days", days},
+        {"tiers", p.tierDay},
+        {"m", {p.moves, p.bestMax, p.bestScore, p.playedSeconds, p.merges, p.rises, p.cashCubes}}};
 }
 
 PlayerDays decodeDays(const ordered_json& j) {
@@ -143,6 +144,9 @@ PlayerDays decodeDays(const ordered_json& j) {
     p.bestMax = j["m"][1].get<int>();
     p.bestScore = j["m"][2].get<int>();
     p.playedSeconds = j["m"][3].get<double>();
+    p.merges = j["m"][4].get<int>();
+    p.rises = j["m"][5].get<int>();
+    p.cashCubes = j["m"][6].get<int>();
     return p;
 }
 

@@ -400,6 +400,9 @@ GameFigures playGame(const SimOptions& options, int index, SimResult& result) {
         g.days = playDays(options, index, result);
         g.virtualSeconds = g.days->playedSeconds;
         g.moves = g.days->moves;
+        g.merges = g.days->merges;
+        g.rises = g.days->rises;
+        g.cashCubes = g.days->cashCubes;
         g.nowMax = g.days->bestMax;
         g.score = g.days->bestScore;
         g.gold = g.days->days.empty() ? 0 : g.days->days.back().gold;
