@@ -111,10 +111,16 @@ class DayRun {
         o.configDocument = options_.configDocument;
         o.screens = true;
         o.start = kFirstDay.addSeconds(86400.0 * day + std::round(hour * 3600));
+        // A long session pushes the next one later: the calendar never runs backwards.
+        if (lastEnd_ && *lastEnd_ > o.start) o.start = lastEnd_->addSeconds(60);
         ch::LocalAdOptions ads;
         ads.seed = o.seed ^ 0xAD;
         o.makeAdService = ch::localAdServiceMaker(ads);
         game_ = std::make_unique<Game>(&store_, std::move(o));
+        // Nothing of the last start's screens is known to this one.
+        seen_ = nullptr;
+        lastTap_ = nullptr;
+        wanted_.reset();
         for (int i = 0; i < kLoadFrames && !game_->loaded(); ++i) frames(1);
         if (!game_->loaded()) {
             violation("the game did not load");
@@ -134,6 +140,7 @@ class DayRun {
             figures_.cashCubes += watch_.counts.cashCubes;
         }
         abandoned_ = false;
+        lastEnd_ = game_->engine().calendar().now();
         game_->background();
         game_->commitStore();
         game_.reset();
@@ -569,6 +576,7 @@ class DayRun {
     std::unique_ptr<Bot> bot_;
     std::unique_ptr<Game> game_;
     PlayWatch watch_;
+    std::optional<ch::DateTime> lastEnd_;  // when the last session ended
     PlayerDays figures_;
     DayTally* today_ = nullptr;
     int64_t frames_ = 0;

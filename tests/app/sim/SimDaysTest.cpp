@@ -51,7 +51,8 @@ TEST_F(SimDays, AWeekIsTheSameWhateverTheJobsAndItsEntriesAddUpToTheBalances) {
         double held = 0;
         for (const json& day : d["per_day"]) {
             held += day[c + "_earned"].get<double>() - day[c + "_spent"].get<double>();
-            EXPECT_NEAR(held, day[c + "_balance"].get<double>(), 0.01) << c << " day " << day["day"];
+            EXPECT_NEAR(held, day[c + "_balance"].get<double>(), 0.01)
+                << c << " day " << day["day"];
         }
         // The sources and sinks make up the totals.
         double in = 0, out = 0;
@@ -67,7 +68,9 @@ TEST_F(SimDays, AWeekIsTheSameWhateverTheJobsAndItsEntriesAddUpToTheBalances) {
     for (const json& g : doc["games"]) gold += g["gold"].get<double>();
     EXPECT_NEAR(gold / 3, d["total"]["gold_balance"].get<double>(), 0.01);
     // Not vacuous: gold was spent where the game charges it, cash paid by the game's origins.
-    EXPECT_GT(d["total"].value("gold_spent.revive", 0.0) + d["total"].value("gold_spent.wheel_stop", 0.0), 0);
+    EXPECT_GT(
+        d["total"].value("gold_spent.revive", 0.0) + d["total"].value("gold_spent.wheel_stop", 0.0),
+        0);
     EXPECT_GT(d["total"].value("gold_earned.check_in", 0.0), 0);
     EXPECT_GT(d["total"].value("cash_earned.block", 0.0), 0);
     EXPECT_EQ(doc["inputs"]["days"], 7);
@@ -114,7 +117,8 @@ TEST_F(SimDays, BadPolicyFilesAndDayOptionsAreRefusedSayingWhere) {
         {nullptr, "cannot be read"},
     };
     for (const Bad& b : bad) {
-        const std::string path = b.text ? file("policy.json", b.text) : (dir_ / "none.json").string();
+        const std::string path =
+            b.text ? file("policy.json", b.text) : (dir_ / "none.json").string();
         Result r = run("--days 1 --games 1 --policy " + path);
         EXPECT_EQ(r.code, 2) << b.said;
         EXPECT_NE(r.err.find("cubeharbor-sim: the policy " + path), std::string::npos) << r.err;
