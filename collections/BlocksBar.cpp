@@ -136,7 +136,7 @@ void BlocksBar::unlockBlockWithGold() {
     SaveDataManger save = SaveDataManger::of(engine());
     const int bought = save.GetInt(Config::bl_goldcount);
     if (auto* data = GameDataManager::instance(engine()))
-        data->subGold(package::blockGoldPrice(blockData, bought));
+        data->subGold(package::blockGoldPrice(blockData, bought), "block_skin");
     save.SetInt(Config::bl_goldcount, bought + 1);
     unlockBlock();
     switchButton();

@@ -327,14 +327,13 @@ std::function<void(MinTypeAndValue)> RobloxShopDataManager::spendFor(ch::Engine&
                 e, EVENT_ID::money_change,
                 {"gold", price, kSpendReason,
                  std::to_string(save.GetInt(Config::Sg_gold) - spend.Value), starts});
-            if (GameDataManager* g = GameDataManager::instance(e)) g->subGold(spend.Value);
+            if (GameDataManager* g = GameDataManager::instance(e)) g->subGold(spend.Value, "shop");
         } else {
             screens::postAttribution(
                 e, EVENT_ID::money_change,
                 {"diamond", price, kSpendReason,
                  std::to_string(save.GetInt(Config::cash_number) - spend.Value), starts});
-            if (CashDataManager* c = CashDataManager::instance(e))
-                c->subCash(spend.Value, kSpendReason);
+            if (CashDataManager* c = CashDataManager::instance(e)) c->subCash(spend.Value, "shop");
         }
     };
 }

@@ -145,7 +145,7 @@ void ThemesBar::unlockOnePieceWithGold() {
     SaveDataManger save = SaveDataManger::of(engine());
     const std::string key = Config::pz_gold_count + item->id;
     const int g = package::themeGoldPrice(item->packageData, save.GetInt(key));
-    if (auto* data = GameDataManager::instance(engine())) data->subGold(g);
+    if (auto* data = GameDataManager::instance(engine())) data->subGold(g, "theme");
     save.SetInt(key, save.GetInt(key) + 1);
     item->unlockRandomPiece();
     switchButton();

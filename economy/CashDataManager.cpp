@@ -7,6 +7,7 @@
 #include "backend/ConfigRecords.h"
 #include "backend/PackagedResources.h"
 #include "backend/Tuning.h"
+#include "economy/Ledger.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -113,6 +114,7 @@ void CashDataManager::addCash(int n, std::string_view reason) {
     const int balance = getCash() + n;
     SaveDataManger::of(engine()).SetInt(Config::cash_number, balance);
     CurrentCash = balance;
+    ledger::note(ledger::Currency::cash, n, reason);
     ch::Log::write(fmt::format("cash {:+} ({}): {}", n, reason.empty() ? "paid" : reason, balance));
     changed();
 }
@@ -121,6 +123,7 @@ void CashDataManager::subCash(int n, std::string_view reason) {
     const int balance = getCash() - n;
     SaveDataManger::of(engine()).SetInt(Config::cash_number, balance);
     CurrentCash = balance;
+    ledger::note(ledger::Currency::cash, -n, reason);
     ch::Log::write(
         fmt::format("cash {:+} ({}): {}", -n, reason.empty() ? "spent" : reason, balance));
     changed();

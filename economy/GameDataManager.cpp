@@ -9,6 +9,7 @@
 #include "backend/NetInfoMgr.h"
 #include "backend/Tuning.h"
 #include "economy/CaseKeyDatamanager.h"
+#include "economy/Ledger.h"
 #include "kinds/CubeNumbers.h"
 #include "outlets/GameOutlets.h"
 #include "storage/Config.h"
@@ -107,27 +108,30 @@ void GameDataManager::changeTime(float amount) {
     notify(DataType::TIME, fmt::format("{}", amount));
 }
 
-void GameDataManager::addGold(int n) {
+void GameDataManager::addGold(int n, std::string_view reason) {
     GameOutlets::of(engine()).sound->playGoldSound();
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) + n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
+    ledger::note(ledger::Currency::gold, n, reason);
     goldChanged();
     checkPackage();
 }
 
-void GameDataManager::subGold(int n) {
+void GameDataManager::subGold(int n, std::string_view reason) {
     int gold = SaveDataManger::of(engine()).GetInt(Config::Sg_gold) - n;
     SaveDataManger::of(engine()).SetInt(Config::Sg_gold, gold);
+    ledger::note(ledger::Currency::gold, -n, reason);
     goldChanged();
     checkPackage();
 }
 
-int GameDataManager::addGoldFlying(int n) {
+int GameDataManager::addGoldFlying(int n, std::string_view reason) {
     const int id = ++nextPayout_;
     if (n <= 0) return id;
     flyingGold_.emplace_back(id, n);
     const SaveDataManger save = SaveDataManger::of(engine());
     save.SetInt(Config::Sg_gold, save.GetInt(Config::Sg_gold) + n);
+    ledger::note(ledger::Currency::gold, n, reason);
     goldChanged();
     checkPackage();
     after(kLandWithin, [this, id] {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,13 +30,14 @@ class GameDataManager : public ch::OneInstance<GameDataManager, "GameDataManager
     void addComboScore();
     void clearCombo();
     void changeTime(float amount);
-    // Stored at once; the counters show it at once.
-    void addGold(int n);
-    void subGold(int n);
+    // Stored at once; the counters show it at once. reason names the payer or the sink for
+    // the ledger ("check_in", "revive").
+    void addGold(int n, std::string_view reason = {});
+    void subGold(int n, std::string_view reason = {});
     // A payout whose coins fly to a counter: the whole amount is stored now, so closing the
     // game while they fly loses nothing; the counters count up as landGold reports each coin.
     // Answers the payout's id for landGold.
-    int addGoldFlying(int n);
+    int addGoldFlying(int n, std::string_view reason = {});
     void landGold(int payout, int share);
     // The stored gold less the coins of flying payouts not landed yet: what counters show.
     int shownGold() const;

@@ -4,6 +4,7 @@ set(ECONOMY_SOURCES
   economy/CaseKeyDatamanager.cpp
   economy/CheckIn.cpp
   economy/GameDataManager.cpp
+  economy/Ledger.cpp
   economy/CashDataManager.cpp
   economy/TaskDataManager.cpp
 )

@@ -10,3 +10,24 @@ enum class CashOrigin {
     Task = 6,
     cases = 7,
 };
+
+// The origin's name in the log and the simulator's figures.
+constexpr const char* cashOriginName(CashOrigin origin) {
+    switch (origin) {
+        case CashOrigin::Block:
+            return "block";
+        case CashOrigin::Bouns:
+            return "bonus";
+        case CashOrigin::Bouns25:
+            return "bonus25";
+        case CashOrigin::Package:
+            return "package";
+        case CashOrigin::Bubble:
+            return "bubble";
+        case CashOrigin::Task:
+            return "task";
+        case CashOrigin::cases:
+            return "cases";
+    }
+    return "cash";
+}

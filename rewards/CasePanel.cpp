@@ -275,7 +275,7 @@ void CasePanel::GetReward(int i, bool doubled) {
             sendEvent(e, 1615, "1", std::to_string(total));
             const int before = save.GetInt(Config::Sg_gold);
             if (GameDataManager* gd = GameDataManager::instance(e))
-                gd->addGold(total);
+                gd->addGold(total, "cases");
             else
                 save.SetInt(Config::Sg_gold, before + total);
             const int coins = i * (n / kGoldPerCoin);

@@ -165,7 +165,7 @@ void CashRewardPanel::collect() {
     CashDataManager* cash = CashDataManager::instance(engine());
     if (!cash) return;
     const int amount = puzzle_number;
-    const int payout = cash->addCashFlying(amount, reportLabelOf(cashOrigin));
+    const int payout = cash->addCashFlying(amount, cashOriginName(cashOrigin));
     if (cash->isFlying(payout)) flight_ = payout;
     screens::playUISound(engine(), AudioClipName::Puzzle_Ad_coin);
     close([this, amount, payout] {

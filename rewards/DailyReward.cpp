@@ -83,7 +83,7 @@ void DailyReward::claim(bool doubled) {
     const int r = dayReward(e, now_day) * (doubled ? 2 : 1);
     const int goldBefore = save.GetInt(Config::Sg_gold);
     GameDataManager* data = GameDataManager::instance(e);
-    const int payout = data ? data->addGoldFlying(r) : 0;
+    const int payout = data ? data->addGoldFlying(r, "check_in") : 0;
     checkin::storeClaim(save, now_day, e.calendar().now());
     if (doubled) {
         screens::playUISound(e, AudioClipName::Puzzle_Ad_coin);

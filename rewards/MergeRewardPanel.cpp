@@ -69,7 +69,7 @@ void MergeRewardPanel::collect(int coins) {
         close();
         return;
     }
-    const int payout = data->addGoldFlying(coins);
+    const int payout = data->addGoldFlying(coins, "merge_reward");
     ch::Node* from = gold;
     close([coins, from, payout, &e] {
         TweenAniController* tac = TweenAniController::instance(e);

@@ -94,7 +94,8 @@ void SpinPanel::restartSpin() {
 void SpinPanel::goldStop() {
     if (phase_ != Phase::Idle) return;
     if (SaveDataManger::of(engine()).GetInt(Config::Sg_gold) < kStopPrice) return;
-    if (GameDataManager* data = GameDataManager::instance(engine())) data->subGold(kStopPrice);
+    if (GameDataManager* data = GameDataManager::instance(engine()))
+        data->subGold(kStopPrice, "wheel_stop");
     stopOn(engine().random().range(0, kSectors));
 }
 
@@ -210,7 +211,7 @@ void SpinPanel::collect(int b) {
                                  {"gold", std::to_string(gold), "大转盘奖励",
                                   std::to_string(save.GetInt(Config::Sg_gold) + gold), starts});
         GameDataManager* data = GameDataManager::instance(e);
-        const int payout = data ? data->addGoldFlying(gold) : 0;
+        const int payout = data ? data->addGoldFlying(gold, "wheel") : 0;
         TweenAniController* tac = TweenAniController::instance(e);
         if (!tac || coins <= 0) {
             if (data) data->landGold(payout, gold);

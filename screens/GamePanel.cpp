@@ -121,7 +121,7 @@ void GamePanel::start() {
             if (canPress()) knifeSkill();
         });
         screens::onClick(storeButton, [this] {
-            if (auto* data = GameDataManager::instance(engine())) data->addGold(10);
+            if (auto* data = GameDataManager::instance(engine())) data->addGold(10, "store_button");
         });
         screens::onClick(PackageButton, [this] {
             UIManager* ui = UIManager::instance(engine());
@@ -293,7 +293,7 @@ void applySkill(const SkillUse& use, bool paidByVideo) {
                         {"gold", std::to_string(-price), use.spendText,
                          std::to_string(gold - price),
                          std::to_string(SaveDataManger::of(e).GetInt(Config::Sg_allstart))});
-                    if (auto* gd = GameDataManager::instance(e)) gd->subGold(price);
+                    if (auto* gd = GameDataManager::instance(e)) gd->subGold(price, "skills");
                 }
             } else {
                 SaveDataManger::of(e).SetInt(use.freeKey,

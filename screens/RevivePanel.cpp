@@ -47,7 +47,7 @@ void RevivePanel::bind() {
         if (!canNormal) return;
         close([this] {
             if (GameDataManager* data = GameDataManager::instance(engine()))
-                data->subGold(tuning::intOf(engine(), &Init::revive_price));
+                data->subGold(tuning::intOf(engine(), &Init::revive_price), "revive");
             if (CubeManager* cm = CubeManager::instance(engine())) cm->revive();
         });
     });

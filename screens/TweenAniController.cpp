@@ -214,7 +214,7 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Node* end, ch::Vec3 star
         // Paid the moment the coins leave, so nothing is lost if the game ends while they
         // fly; each coin only moves the counter on as it lands.
         GameDataManager* data = GameDataManager::instance(engine());
-        const int payout = data ? data->addGoldFlying(goldNum) : 0;
+        const int payout = data ? data->addGoldFlying(goldNum, "merge") : 0;
         ch::Engine& e = engine();
         finished = [&e, payout] {
             if (auto* d = GameDataManager::instance(e)) d->landGold(payout, 1);

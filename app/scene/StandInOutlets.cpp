@@ -34,7 +34,7 @@ void PulseAndUnseenCoins::CubeMerge(ch::Node* cube, std::function<void()> finish
 void PulseAndUnseenCoins::GoldPointMove(int goldNum, ch::Vec3, float) {
     if (goldNum <= 0) return;
     GameDataManager* g = GameDataManager::instance(engine_);
-    const int payout = g ? g->addGoldFlying(goldNum) : 0;
+    const int payout = g ? g->addGoldFlying(goldNum, "merge") : 0;
     ch::Engine* engine = &engine_;
     auto seq = engine_.tweens().sequence();
     seq.appendInterval(coinSeconds);

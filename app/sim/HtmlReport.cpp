@@ -213,11 +213,13 @@ std::string reportHtml(const SimPlan& plan, const SimOutcome& outcome) {
     page.body += warningsSection(page);
     addVersusSection(page);
     addSweepSection(page);
-    addCurvesSection(page);
-    // A sweep's runs are many: its figures are drawn against the value instead.
+    if (plan.options.days == 0) addCurvesSection(page);
+    addDaysSection(page);
+    // A sweep's runs are many: its figures are drawn against the value instead. Days have
+    // no endings of their own.
     if (!plan.sweep) {
         addDistributions(page);
-        addEndings(page);
+        if (plan.options.days == 0) addEndings(page);
     }
     page.body += rulesSection(page);
     page.body += inputsSection(page);

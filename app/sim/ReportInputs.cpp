@@ -76,6 +76,13 @@ std::string inputsSection(const Page& page) {
         row("sweep", plan.sweep->field + " at " + values);
     }
     if (plan.maxWallMinutes > 0) row("real time at most", number(plan.maxWallMinutes) + " minutes");
+    if (o.days > 0) {
+        row("days per player", fmt::format("{} ({} app starts a day, {} games each)", o.days,
+                                           o.sessions, o.gamesPerSession));
+        row("offers answered", o.policyPath ? "by the policy " + *o.policyPath
+                                            : std::string("by the bot's own rule: the video "
+                                                          "wherever there is one"));
+    }
     h += "</table>";
 
     const std::vector<ConfigField> a = configFields(documentText(o.configDocument));
@@ -134,10 +141,24 @@ std::string howToReadSection(const Page& page) {
         "<span class=\"same\">no clear difference</span> (the 95% interval holds 0). Which way "
         "is better for each figure:</p><table class=\"inputs\"><tr><th>figure</th><th>better "
         "when</th><th>why</th></tr>";
-    for (const FigureSense& s : figureSenses())
+    const std::vector<Figure> compared = comparedFigures();
+    for (const FigureSense& s : figureSenses()) {
+        // The days' figures only on a page with days.
+        const bool board = std::any_of(compared.begin(), compared.end(), [&](const Figure& f) {
+            return s.key == std::string(f.key);
+        });
+        if (!board && page.plan.options.days == 0) continue;
         h += fmt::format("<tr><th>{}</th><td>{}</td><td>{}</td></tr>", escape(s.key),
                          goodName(s.good), escape(s.why));
+    }
     h += "</table>";
+    if (page.plan.options.days > 0)
+        h += "<p class=\"note\">Days: each \"game\" above is one player's days, all its games "
+             "together. Each day's charts are the players' mean; sources and sinks carry the "
+             "names the game pays and takes by (a cash reward's origin, check_in, wheel, cases, "
+             "skills, revive, wheel_stop, withdrawals); videos are named by their placement. A "
+             "tier is within reach once the player's cash and board maximum would let the "
+             "withdrawal screen pay it.</p>";
     if (page.plan.versusDocument || page.plan.sweep)
         h += "<p class=\"note\">A verdict needs the whole interval on one side of 0: with few "
              "games most differences are \"no clear difference\"; play more games to narrow "

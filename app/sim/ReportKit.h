@@ -78,6 +78,7 @@ std::string warningsSection(const Page& page);
 void addVersusSection(Page& page);
 void addSweepSection(Page& page);
 void addCurvesSection(Page& page);
+void addDaysSection(Page& page);
 std::string inputsSection(const Page& page);
 std::string howToReadSection(const Page& page);
 

@@ -17,6 +17,7 @@
 #include "app/scene/PlayWatch.h"
 #include "app/sim/ConfigFields.h"
 #include "app/sim/Curves.h"
+#include "app/sim/DaysReport.h"
 #include "app/sim/Invariants.h"
 #include "app/sim/Stats.h"
 #include "app/sim/StopSignals.h"
@@ -291,6 +292,7 @@ std::string encodeGame(const GameFigures& g, const SimResult& seen) {
     ordered_json p = ordered_json::array();
     for (const Milestone& m : g.milestones) p.push_back({m.boardMax, m.seconds, m.rises});
     j["p"] = p;
+    if (g.days) j["d"] = encodeDays(*g.days);
     return j.dump();
 }
 
@@ -314,6 +316,7 @@ bool decodeGame(const std::string& text, GameFigures& g, SimResult& seen) {
     if (j.contains("p"))
         for (const auto& m : j["p"])
             g.milestones.push_back({m[0].get<int>(), m[1].get<double>(), m[2].get<int>()});
+    if (j.contains("d")) g.days = decodeDays(j["d"]);
     return true;
 }
 
@@ -362,7 +365,11 @@ void addRunJson(ordered_json& doc, const SimResult& result) {
         s["p90"] = rounded(percentile(v, 0.9));
         summary[figures[i].key] = s;
     }
-    const int crashed = static_cast<int>(result.games.size()) - overs - limits;
+    int crashed = 0, days = 0;
+    for (const GameFigures& g : result.games) {
+        crashed += g.ended == "crashed" ? 1 : 0;
+        days += g.days ? 1 : 0;
+    }
     if (crashed > 0) summary["crashed"] = crashed;
     doc["summary"] = summary;
 
@@ -370,6 +377,7 @@ void addRunJson(ordered_json& doc, const SimResult& result) {
     violations["count"] = result.violations;
     violations["first"] = result.firstViolations;
     doc["invariant_violations"] = violations;
+    if (days > 0) doc["days"] = daysJson(result);
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -386,6 +394,22 @@ uint64_t gameSeed(uint64_t seed, int index) {
 }
 
 GameFigures playGame(const SimOptions& options, int index, SimResult& result) {
+    if (options.days > 0) {
+        // A player's days: the board figures are of all its games together.
+        GameFigures g;
+        g.days = playDays(options, index, result);
+        g.virtualSeconds = g.days->playedSeconds;
+        g.moves = g.days->moves;
+        g.merges = g.days->merges;
+        g.rises = g.days->rises;
+        g.cashCubes = g.days->cashCubes;
+        g.nowMax = g.days->bestMax;
+        g.score = g.days->bestScore;
+        g.gold = g.days->days.empty() ? 0 : g.days->days.back().gold;
+        g.ended = "days";
+        g.seed = gameSeed(options.seed, index);
+        return g;
+    }
     GameRun run(options, index, result);
     return run.play();
 }
@@ -560,6 +584,25 @@ std::vector<Comparison> compareRuns(const SimRun& a, const SimRun& b, uint64_t s
     return out;
 }
 
+std::vector<Comparison> compareDays(const SimRun& a, const SimRun& b, uint64_t seed) {
+    auto fa = dayFigures(a.result), fb = dayFigures(b.result);
+    alignDayFigures(fa, fb);
+    std::vector<Comparison> out;
+    for (size_t i = 0; i < fa.size() && i < fb.size(); ++i) {
+        if (fa[i].second.size() != fb[i].second.size() || fa[i].second.empty()) continue;
+        Comparison c;
+        c.key = fa[i].first;
+        c.a = mean(fa[i].second);
+        c.b = mean(fb[i].second);
+        const PairedDifference d = pairedBootstrap(fa[i].second, fb[i].second, seed);
+        c.difference = d.difference;
+        c.low = d.low;
+        c.high = d.high;
+        out.push_back(c);
+    }
+    return out;
+}
+
 namespace {
 
 ordered_json comparisonJson(const Comparison& c) {
@@ -626,6 +669,13 @@ std::string reportJson(const SimPlan& plan, const SimOutcome& outcome) {
     if (plan.sweep) inputs["sweep"] = plan.sweep->text;
     if (plan.maxWallMinutes > 0) inputs["max_wall_minutes"] = plan.maxWallMinutes;
     if (plan.curves) inputs["curves"] = true;
+    if (options.days > 0) {
+        inputs["days"] = options.days;
+        inputs["sessions_a_day"] = options.sessions;
+        inputs["games_a_session"] = options.gamesPerSession;
+        inputs["policy"] = options.policyPath ? ordered_json(*options.policyPath)
+                                              : ordered_json("the bot's own rule");
+    }
     doc["inputs"] = inputs;
     if (!outcome.stopped.empty()) {
         ordered_json partial;
@@ -664,6 +714,17 @@ std::string reportJson(const SimPlan& plan, const SimOutcome& outcome) {
             bots[plan.bots[i]] = figures;
         }
         versus["bots"] = bots;
+        if (options.days > 0) {
+            ordered_json days;
+            for (size_t i = 0; i < plan.bots.size(); ++i) {
+                ordered_json figures;
+                for (const Comparison& c :
+                     compareDays(runs[i], runs[i + plan.bots.size()], comparisonSeed(plan)))
+                    figures[c.key] = comparisonJson(c);
+                days[plan.bots[i]] = figures;
+            }
+            versus["days"] = days;
+        }
         versus["differs_only_in_unread_fields"] = differOnlyInUnreadFields(
             options.configDocument ? *options.configDocument
                                    : ch::readPackagedText("LocationData").value_or(""),

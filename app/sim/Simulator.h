@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sim/DayPlayer.h"
+#include "app/sim/DayPolicy.h"
 #include "app/sim/Sweep.h"
 
 struct SimOptions {
@@ -20,6 +22,12 @@ struct SimOptions {
     bool skills = false;
     int level = 5;
     int traceGame = -1;  // write this game's replay script to stderr
+    // A player's days with the screens and the economy instead of bare games (0: games).
+    int days = 0;
+    int sessions = 3;         // app starts a day
+    int gamesPerSession = 3;  // games a session
+    std::optional<std::string> policyPath;
+    std::optional<DayPolicy> policy;  // none: the bot's own rule
 };
 
 // The first moment a game's board maximum reached a value.
@@ -36,6 +44,7 @@ struct GameFigures {
     std::string ended;  // "game_over" or "time_limit"; "crashed" when its process died
     uint64_t seed = 0;
     std::vector<Milestone> milestones;  // one per rise of the board maximum, the start first
+    std::optional<PlayerDays> days;     // a player's days (--days), its totals above
 
     double minutes() const { return virtualSeconds / 60; }
     double risesPerMinute() const { return virtualSeconds > 0 ? rises / minutes() : 0; }
@@ -106,6 +115,8 @@ struct Comparison {
     double difference = 0, low = 0, high = 0;
 };
 std::vector<Comparison> compareRuns(const SimRun& a, const SimRun& b, uint64_t seed);
+// The economy figures of two runs' players' days, each player's totals paired.
+std::vector<Comparison> compareDays(const SimRun& a, const SimRun& b, uint64_t seed);
 // The interval's resampling draws from the run's seed: the same run, the same interval.
 inline uint64_t comparisonSeed(const SimPlan& plan) {
     return plan.options.seed ^ 0xB0075712A9ull;

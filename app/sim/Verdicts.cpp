@@ -16,6 +16,16 @@ const std::vector<FigureSense>& figureSenses() {
         {"rises_per_minute", Good::Neither, "the pace: faster is harder, slower is duller"},
         {"merges_per_move", Good::Higher, "a move pays off more often"},
         {"game_over_share", Good::Lower, "fewer games lost before the time limit"},
+        // A player's days (--days), per player over all days.
+        {"gold_earned", Good::Neither, "the economy's balance, tuned on purpose"},
+        {"gold_spent", Good::Neither, "the economy's balance, tuned on purpose"},
+        {"cash_earned", Good::Neither, "the economy's balance, tuned on purpose"},
+        {"cash_spent", Good::Neither, "withdrawals and the shop, tuned on purpose"},
+        {"videos", Good::Higher, "rewarded videos watched: the game's revenue"},
+        {"interstitials", Good::Neither, "revenue against the player's patience"},
+        {"skills", Good::Neither, "follows the offers and the policy"},
+        {"revives", Good::Neither, "follows the offers and the policy"},
+        {"games", Good::Neither, "set by the sessions and games a day"},
     };
     return senses;
 }

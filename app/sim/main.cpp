@@ -119,6 +119,18 @@ int main(int argc, char** argv) {
                    "Real minutes at most; then the games played so far are written, marked "
                    "partial (as on Ctrl-C or SIGTERM)")
         ->check(CLI::Range(0.0, 1e6));
+    std::string daysText, sessionsText, sessionGamesText, policyPath;
+    app.add_option("--days", daysText,
+                   "Play each player's N days through the game with its screens and economy "
+                   "(1 to 365): --games is then the number of players");
+    app.add_option("--sessions-a-day", sessionsText,
+                   "App starts a day with --days, spread over 08:00 to 22:00 (default 3)");
+    app.add_option("--games-a-session", sessionGamesText,
+                   "Games played each app start with --days (default 3)");
+    app.add_option("--policy", policyPath,
+                   "JSON file: how offers are answered with --days, chances per offer kind "
+                   "({\"cash_reward\": {\"plain\": 0.5, \"video\": 0.5}}) or \"bot\"; "
+                   "default: the bot's own rule (the video wherever there is one)");
     // Every program takes these; games run on an in-memory store, so nothing is written.
     app.add_option("--data-dir", dataDir, "Accepted for symmetry; games use an in-memory store");
     app.add_option("--settings", settings, "Settings file (JSON)");
@@ -139,6 +151,48 @@ int main(int argc, char** argv) {
         const auto seed = wholeNumber("--seed", seedText, 0, UINT64_MAX);
         if (!seed) return 2;
         o.seed = *seed;
+    }
+    if (!daysText.empty()) {
+        const auto days = wholeNumber("--days", daysText, 1, 365);
+        if (!days) return 2;
+        o.days = static_cast<int>(*days);
+    }
+    if (!sessionsText.empty()) {
+        const auto n = wholeNumber("--sessions-a-day", sessionsText, 1, 12);
+        if (!n) return 2;
+        o.sessions = static_cast<int>(*n);
+    }
+    if (!sessionGamesText.empty()) {
+        const auto n = wholeNumber("--games-a-session", sessionGamesText, 1, 100);
+        if (!n) return 2;
+        o.gamesPerSession = static_cast<int>(*n);
+    }
+    if (o.days == 0 &&
+        (!sessionsText.empty() || !sessionGamesText.empty() || !policyPath.empty())) {
+        fmt::print(stderr,
+                   "cubeharbor-sim: --sessions-a-day, --games-a-session and --policy shape a "
+                   "player's days: give --days too\n");
+        return 2;
+    }
+    if (o.days > 0 && (plan.curves || o.resumeEvery > 0 || o.traceGame >= 0)) {
+        fmt::print(stderr,
+                   "cubeharbor-sim: --days plays whole days; --curves, --resume-every and "
+                   "--trace-game are for single games\n");
+        return 2;
+    }
+    if (!policyPath.empty()) {
+        const std::optional<std::string> text = readTextFile(policyPath);
+        if (!text) {
+            fmt::print(stderr, "cubeharbor-sim: the policy {} cannot be read\n", policyPath);
+            return 2;
+        }
+        std::string error;
+        o.policy = parseDayPolicy(policyPath, *text, error);
+        if (!o.policy) {
+            fmt::print(stderr, "cubeharbor-sim: {}\n", error);
+            return 2;
+        }
+        o.policyPath = policyPath;
     }
     if (!settings.empty()) {
         std::string error;
