@@ -9,6 +9,7 @@
 #include "board/CubeManager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
@@ -355,6 +356,23 @@ void GamePanel::hidePauseButton() {
     if (!PauseImage->canvasGroup()) PauseImage->addCanvasGroup();
     ch::Node* p = PauseImage;
     engine().tweens().fade(PauseImage, 0, 0.5).onComplete([p] { p->setActive(false); });
+}
+
+void GamePanel::newTextAction() {
+    if (!NewTextImage) return;
+    ch::Node* banner = NewTextImage;
+    auto& tw = engine().tweens();
+    tw.killTarget(banner);  // a second banner starts over and counts for both
+    banner->setActive(true);
+    if (!banner->canvasGroup()) banner->addCanvasGroup();
+    banner->canvasGroup()->alpha = 0;
+    tw.fade(banner, 1, 0.3).setTarget(banner);
+    ch::Engine& e = engine();
+    tw.fade(banner, 0, 0.3).setDelay(2.5).setTarget(banner).onComplete([&e, banner] {
+        if (auto* cm = CubeManager::instance(e)) cm->timeResume();
+        banner->setActive(false);
+        if (auto* tasks = TaskDataManager::instance(e)) tasks->addPuzzleCount();
+    });
 }
 
 void GamePanel::growIn(ch::Node* button) {

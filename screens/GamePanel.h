@@ -46,6 +46,7 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     ch::Node* packageRedPoint = nullptr;
     ch::Node* FillImage = nullptr;
     ch::Node* PauseImage = nullptr;
+    ch::Node* NewTextImage = nullptr;  // the "new picture" banner
     // Where the skill animations are made (over the whole screen).
     ch::Node* skillLayer = nullptr;
 
@@ -62,6 +63,9 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     void openLight(std::function<void()> finish);
     void showPauseButton();
     void hidePauseButton();
+    // The package screen closed on a new picture: the banner fades in and, a few seconds
+    // later, out; then the game goes on and the visit counts for the tasks.
+    void newTextAction();
     // The tap-to-play button: starts the game and brings the buttons in.
     void startGame();
     // Leaving the game screen: the buttons shrink away.

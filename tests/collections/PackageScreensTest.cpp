@@ -150,11 +150,20 @@ TEST_F(PackageScreens, WithCashHiddenTheFirstPictureClosesTheScreenAndTheGameGoe
         tap(kTheme + "frag_btn");
         untilStill();
     }
-    seconds(3);
-    untilHidden("PackagePanel");
+    // The screen closes by itself on a "new picture" banner, which holds the game a moment
+    // and then lets it go on.
+    untilShown("GamePanel/NewTextImage");
+    EXPECT_FALSE(shown("PackagePanel"));
     EXPECT_FALSE(ui()->IsFirstPackage);
     EXPECT_TRUE(save.GetBool("pz_unlocktheme_2"));
     EXPECT_EQ(calls("UIManager.ShowCashRewardPanel"), 0);
+    seconds(0.4);
+    EXPECT_NEAR(node("GamePanel/NewTextImage")->canvasGroup()->alpha, 1, 1e-4);
+    seconds(2.1);
+    EXPECT_TRUE(shown("GamePanel/NewTextImage"));
+    EXPECT_TRUE(cm->isPause);
+    seconds(0.5);
+    EXPECT_FALSE(shown("GamePanel/NewTextImage"));
     EXPECT_FALSE(cm->isPause);
     EXPECT_EQ(cm->boardTheme, "Backgroud/BG_theme_1");
 }
