@@ -25,8 +25,6 @@
 #include "storage/SaveDataManger.h"
 
 namespace {
-constexpr float kButtonScale = 0.667f;
-
 ch::Node* parentOf(ch::Node* n) {
     return n ? n->parent() : nullptr;
 }
@@ -381,7 +379,7 @@ void GamePanel::growIn(ch::Node* button) {
     button->localScale = {0, 0, 1};
     engine()
         .tweens()
-        .scale(button, {kButtonScale, kButtonScale, 1}, 0.3)
+        .scale(button, {GamePanel::kButtonScale, GamePanel::kButtonScale, 1}, 0.3)
         .setDelay(1.0)
         .setTarget(button);
 }

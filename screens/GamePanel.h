@@ -18,6 +18,7 @@ class Node;
 class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
   public:
     static ch::Node* build(const ScreenContext& context);
+    static constexpr float kButtonScale = 0.667f;  // the bottom row's buttons at rest
     // Controls and texts, set with the scene.
     ch::Node* UpButton = nullptr;
     ch::Node* PauseButton = nullptr;

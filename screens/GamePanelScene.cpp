@@ -138,6 +138,12 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     gp->DailyBonusButton =
         iconButton(panel, "DailyBonusButton", "icon/tasks", {0, kBottomRow}, 150, colors::green);
     gp->DailyBonusButton->setActive(false);
+    // The row's buttons rest at two thirds of their drawn size (they grow in to it at the
+    // start of a game), so one shown at once, as the package button for the first pieces, is
+    // no larger and keeps clear of its neighbours.
+    for (ch::Node* b : {gp->timeSkillButton, gp->knifeSkillButton, gp->UpButton, gp->PackageButton,
+                        gp->DailyBonusButton})
+        b->localScale = {GamePanel::kButtonScale, GamePanel::kButtonScale, 1};
     gp->storeButton = iconButton(panel, "storeButton", "icon/coin", {0, 0}, 80, colors::orange);
     gp->storeButton->setActive(false);  // a developer's shortcut
 

@@ -73,6 +73,16 @@ TEST_F(PackageScreens, TheFirstRewardIsFreeAndItsGuideEndsWithThePictureOnTheBoa
     EXPECT_FALSE(shown("PuzzleRewardPanel/Window/normalButton"));
     EXPECT_FALSE(shown("PuzzleRewardPanel/Window/adButton"));
     EXPECT_EQ(text("PuzzleRewardPanel/Window/rewardPuzzleText"), "+2");
+    // The package button comes up for the pieces at the size of its row, a clear gap from
+    // the task button beside it.
+    ch::Node* package = node("GamePanel/PackageButton");
+    ch::Node* tasks = node("GamePanel/DailyBonusButton");
+    ASSERT_TRUE(shown("GamePanel/PackageButton"));
+    EXPECT_FLOAT_EQ(package->localScale.x, tasks->localScale.x);
+    const float gap = package->localPosition.x - tasks->localPosition.x -
+                      package->localScale.x * package->button()->size.x / 2 -
+                      tasks->localScale.x * tasks->button()->size.x / 2;
+    EXPECT_GE(gap, 20);
     tap("PuzzleRewardPanel/Window/freeButton");
     untilStill();
     EXPECT_EQ(save.GetInt("frag"), 2);
