@@ -149,9 +149,9 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
 
     // The banner of a new picture, over the board's upper rows.
     gp->NewTextImage = group(panel, "NewTextImage", {0, 330});
-    image(gp->NewTextImage, "Back", "ui/pill", {0, 0}, {560, 104}, {0.1f, 0.12f, 0.2f, 0.94f});
-    image(gp->NewTextImage, "Star", "icon/star", {-220, 2}, {76, 76}, colors::gold);
-    text(gp->NewTextImage, "Text", "New picture unlocked!", {30, 2}, 38, colors::white);
+    image(gp->NewTextImage, "Back", "ui/pill", {0, 0}, {620, 104}, {0.1f, 0.12f, 0.2f, 0.94f});
+    image(gp->NewTextImage, "Star", "icon/star", {-250, 2}, {76, 76}, colors::gold);
+    text(gp->NewTextImage, "Text", "New picture unlocked!", {30, 2}, 36, colors::white);
     gp->NewTextImage->setActive(false);
 
     gp->ComboText = text(panel, "ComboText", "", {0, 250}, 64, colors::gold);
