@@ -357,20 +357,24 @@ void GamePanel::hidePauseButton() {
 }
 
 void GamePanel::newTextAction() {
-    if (!NewTextImage) return;
+    ch::Engine& e = engine();
     ch::Node* banner = NewTextImage;
+    auto goOn = [&e, banner] {
+        if (auto* cm = CubeManager::instance(e)) cm->timeResume();
+        screens::setActive(banner, false);
+        if (auto* tasks = TaskDataManager::instance(e)) tasks->addPuzzleCount();
+    };
+    if (!banner) {
+        goOn();  // no banner to wait for: the game must not stay held
+        return;
+    }
     auto& tw = engine().tweens();
     tw.killTarget(banner);  // a second banner starts over and counts for both
     banner->setActive(true);
     if (!banner->canvasGroup()) banner->addCanvasGroup();
     banner->canvasGroup()->alpha = 0;
     tw.fade(banner, 1, 0.3).setTarget(banner);
-    ch::Engine& e = engine();
-    tw.fade(banner, 0, 0.3).setDelay(2.5).setTarget(banner).onComplete([&e, banner] {
-        if (auto* cm = CubeManager::instance(e)) cm->timeResume();
-        banner->setActive(false);
-        if (auto* tasks = TaskDataManager::instance(e)) tasks->addPuzzleCount();
-    });
+    tw.fade(banner, 0, 0.3).setDelay(2.5).setTarget(banner).onComplete(goOn);
 }
 
 void GamePanel::growIn(ch::Node* button) {
