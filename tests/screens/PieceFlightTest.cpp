@@ -90,6 +90,13 @@ TEST_F(PieceFlight, ARectangleMovesInACurveToItsPlace) {
     EXPECT_EQ(there, 1);
     EXPECT_FLOAT_EQ(title->localPosition.x, x);
     EXPECT_FLOAT_EQ(title->localPosition.y, y);
+    // A rectangle destroyed on its way takes its move with it (nothing writes to it after).
+    ch::Node* gone = node("HomePanel")->addChild("Gone");
+    tac->PuzzleMove(gone, 100, 100, [&] { ++there; });
+    seconds(0.3);
+    gone->destroy();
+    seconds(1);
+    EXPECT_EQ(there, 1);
 }
 
 TEST_F(PieceFlight, AWonPiecePopsUpAtTheCentreAndLandsInItsSlotAtItsSide) {
