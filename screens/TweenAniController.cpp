@@ -326,9 +326,10 @@ void TweenAniController::ThemesMove(ch::Node* themes_move, float x, float y, flo
     seq.append(tw.rotate(piece, 15, 0.15));
     seq.append(tw.rotate(piece, -10, 0.15));
     seq.append(tw.rotate(piece, 0, 0.1));
-    seq.appendCallback([this, piece, behind, x, y] {
+    ch::Engine& e = engine();
+    seq.appendCallback([&e, piece, behind, x, y] {
         if (behind) behind->destroy();
-        PuzzleMove(piece, x, y);
+        if (auto* tac = TweenAniController::instance(e)) tac->PuzzleMove(piece, x, y);
     });
     seq.appendInterval(0.4);
     seq.append(tw.scale(piece, {landed, landed, 1}, 0.6).setEase(ch::Ease::InOutBack));

@@ -96,7 +96,7 @@ TEST_F(PackageTasks, AFinishedPictureAndANewSkinEachCompleteTheirTaskWhenTheScre
     EXPECT_EQ(taskRewards(), 1);
     collectCash();
 
-    // The skin task, with the screen opened from the game's button.
+    // The skin task, the screen opened again during the game.
     ui()->showPackagePanel();
     untilStill();
     tap("PackagePanel/Window/TitleBar/Tab2");
