@@ -14,6 +14,7 @@
 #include "economy/TaskDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "screens/GamePanel.h"
 #include "screens/ScreenKit.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
@@ -81,9 +82,11 @@ void PackagePanel::closeAction(bool isNew) {
     auto done = [&e, game, isNew, this] {
         screens::setActive(homePanelGoldValue, !game);
         if (!game) return;
-        // The "new" banner has no screen of its own yet: the game goes on at once and the
-        // visit counts as the banner would count it.
-        (void)isNew;
+        // A new picture: the banner resumes the game and counts the visit once it has faded.
+        if (GamePanel* gp = isNew ? GamePanel::instance(e) : nullptr) {
+            gp->newTextAction();
+            return;
+        }
         if (auto* cm = CubeManager::instance(e)) cm->timeResume();
         if (auto* tasks = TaskDataManager::instance(e)) tasks->addPuzzleCount();
     };

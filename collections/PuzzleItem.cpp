@@ -9,6 +9,7 @@
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
 #include "screens/ScreenKit.h"
+#include "screens/TweenAniController.h"
 #include "storage/Config.h"
 #include "storage/SaveDataManger.h"
 
@@ -132,17 +133,13 @@ void PuzzleItem::addOnePiece(int index, bool isFirst, bool isInit, Done finish) 
         piece->localPosition = at;
         return;
     }
-    // Flies in from below the frame, large, and settles into its slot.
-    piece->localPosition = {0, -pageWidth / 2 - 160, 0};
-    piece->localScale = {1.6f, 1.6f, 1};
     screens::playUISound(engine(), AudioClipName::Puzzle_Packagemove);
-    tw.scale(piece, {1, 1, 1}, 0.5).setEase(ch::Ease::OutQuad).setTarget(piece);
-    tw.anchorMove(piece, {at.x, at.y}, 0.5)
-        .setEase(ch::Ease::OutQuad)
-        .setTarget(piece)
-        .onComplete([finish] {
-            if (finish) finish();
-        });
+    if (auto* tac = TweenAniController::instance(engine())) {
+        tac->ThemesMove(piece, at.x, at.y, slot.side, std::move(finish));
+        return;
+    }
+    piece->localPosition = at;
+    if (finish) finish();
 }
 
 void PuzzleItem::complete() {

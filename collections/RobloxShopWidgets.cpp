@@ -28,10 +28,12 @@ void setPicture(ch::Node* n, const std::string& picture) {
 // The card, the progress bar with its text and the claim button every entry has.
 void frame(ch::Node* w, ch::Node*& bar, ch::Node*& barText, ch::Node*& claim) {
     using namespace ui;
+    constexpr ch::Vec2 kBarSize{250, 28};
     image(w, "Back", "ui/round", {0, 0}, kCell, colors::white);
-    image(w, "BarBack", "ui/pill", {0, -36}, {250, 28}, kBar);
-    bar = image(w, "RewardScheduleImage", "ui/pill", {0, -36}, {250, 28}, colors::green);
+    image(w, "BarBack", "ui/pill", {0, -36}, kBarSize, kBar);
+    bar = image(w, "RewardScheduleImage", "ui/pill", {0, -36}, kBarSize, colors::green);
     barText = text(w, "RewardScheduleText", "0/0", {0, -36}, 22, colors::ink);
+    barText->text()->size.x = kBarSize.x;  // the count's box is the bar, not the kit's wide line
     claim = labelButton(w, "ClaimBtn", "Claim", {0, -74}, {190, 46}, colors::orange);
 }
 

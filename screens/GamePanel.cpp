@@ -9,6 +9,7 @@
 #include "board/CubeManager.h"
 #include "economy/CashDataManager.h"
 #include "economy/GameDataManager.h"
+#include "economy/TaskDataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/tween/Tween.h"
@@ -25,8 +26,6 @@
 #include "storage/SaveDataManger.h"
 
 namespace {
-constexpr float kButtonScale = 0.667f;
-
 ch::Node* parentOf(ch::Node* n) {
     return n ? n->parent() : nullptr;
 }
@@ -374,13 +373,34 @@ void GamePanel::hidePauseButton() {
     engine().tweens().fade(PauseImage, 0, 0.5).onComplete([p] { p->setActive(false); });
 }
 
+void GamePanel::newTextAction() {
+    ch::Engine& e = engine();
+    ch::Node* banner = NewTextImage;
+    auto goOn = [&e, banner] {
+        if (auto* cm = CubeManager::instance(e)) cm->timeResume();
+        screens::setActive(banner, false);
+        if (auto* tasks = TaskDataManager::instance(e)) tasks->addPuzzleCount();
+    };
+    if (!banner) {
+        goOn();  // no banner to wait for: the game must not stay held
+        return;
+    }
+    auto& tw = engine().tweens();
+    tw.killTarget(banner);  // a second banner starts over and counts for both
+    banner->setActive(true);
+    if (!banner->canvasGroup()) banner->addCanvasGroup();
+    banner->canvasGroup()->alpha = 0;
+    tw.fade(banner, 1, 0.3).setTarget(banner);
+    tw.fade(banner, 0, 0.3).setDelay(2.5).setTarget(banner).onComplete(goOn);
+}
+
 void GamePanel::growIn(ch::Node* button) {
     if (!button) return;
     button->setActive(true);
     button->localScale = {0, 0, 1};
     engine()
         .tweens()
-        .scale(button, {kButtonScale, kButtonScale, 1}, 0.3)
+        .scale(button, {GamePanel::kButtonScale, GamePanel::kButtonScale, 1}, 0.3)
         .setDelay(1.0)
         .setTarget(button);
 }

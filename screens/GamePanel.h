@@ -18,6 +18,7 @@ class Node;
 class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
   public:
     static ch::Node* build(const ScreenContext& context);
+    static constexpr float kButtonScale = 0.667f;  // the bottom row's buttons at rest
     // Controls and texts, set with the scene.
     ch::Node* UpButton = nullptr;
     ch::Node* PauseButton = nullptr;
@@ -50,6 +51,7 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     ch::Node* NewUserRoblox = nullptr;
     ch::Node* NewUserRobloxHand = nullptr;
     ch::Node* NewUserRobloxButton = nullptr;
+    ch::Node* NewTextImage = nullptr;  // the "new picture" banner
     // Where the skill animations are made (over the whole screen).
     ch::Node* skillLayer = nullptr;
 
@@ -66,6 +68,9 @@ class GamePanel : public ch::OneInstance<GamePanel, "GamePanel"> {
     void openLight(std::function<void()> finish);
     void showPauseButton();
     void hidePauseButton();
+    // The package screen closed on a new picture: the banner fades in and, a few seconds
+    // later, out; then the game goes on and the visit counts for the tasks.
+    void newTextAction();
     // The tap-to-play button: starts the game and brings the buttons in.
     void startGame();
     // Leaving the game screen: the buttons shrink away.

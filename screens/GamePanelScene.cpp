@@ -144,8 +144,21 @@ ch::Node* GamePanel::build(const ScreenContext& context) {
     gp->DailyBonusButton =
         iconButton(panel, "DailyBonusButton", "icon/tasks", {0, kBottomRow}, 150, colors::green);
     gp->DailyBonusButton->setActive(false);
+    // The row's buttons rest at two thirds of their drawn size (they grow in to it at the
+    // start of a game), so one shown at once, as the package button for the first pieces, is
+    // no larger and keeps clear of its neighbours.
+    for (ch::Node* b : {gp->timeSkillButton, gp->knifeSkillButton, gp->UpButton, gp->PackageButton,
+                        gp->DailyBonusButton})
+        b->localScale = {GamePanel::kButtonScale, GamePanel::kButtonScale, 1};
     gp->storeButton = iconButton(panel, "storeButton", "icon/coin", {0, 0}, 80, colors::orange);
     gp->storeButton->setActive(false);  // a developer's shortcut
+
+    // The banner of a new picture, over the board's upper rows.
+    gp->NewTextImage = group(panel, "NewTextImage", {0, 330});
+    image(gp->NewTextImage, "Back", "ui/pill", {0, 0}, {620, 104}, {0.1f, 0.12f, 0.2f, 0.94f});
+    image(gp->NewTextImage, "Star", "icon/star", {-250, 2}, {76, 76}, colors::gold);
+    text(gp->NewTextImage, "Text", "New picture unlocked!", {30, 2}, 36, colors::white);
+    gp->NewTextImage->setActive(false);
 
     gp->ComboText = text(panel, "ComboText", "", {0, 250}, 64, colors::gold);
     gp->ComboText->setActive(false);

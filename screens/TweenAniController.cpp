@@ -8,6 +8,8 @@
 #include "engine/tween/Tween.h"
 #include "screens/GamePanel.h"
 #include "screens/ScreenKit.h"
+#include "screens/UIDOMove.h"
+#include "screens/UiKit.h"
 
 namespace {
 constexpr float kBaseWidth = 5.625f;  // the camera width the layout was made for
@@ -228,6 +230,15 @@ void TweenAniController::GoldPointMove(int goldNum, ch::Vec3 startPoint, float s
 }
 
 void TweenAniController::PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished) {
+    flyPieces(goldNum, start, end, std::move(finished), false);
+}
+
+void TweenAniController::PuzzleMoveTwo(int goldNum, ch::Node* start, ch::Node* end, Done finished) {
+    flyPieces(goldNum, start, end, std::move(finished), true);
+}
+
+void TweenAniController::flyPieces(int goldNum, ch::Node* start, ch::Node* end, Done finished,
+                                   bool curved) {
     if (!start || goldNum <= 0) return;
     ch::Node* layer = coinLayer ? coinLayer : node();
     auto& tw = engine().tweens();
@@ -250,19 +261,124 @@ void TweenAniController::PuzzleMove(int goldNum, ch::Node* start, ch::Node* end,
         }
         piece->setWorldPosition(at);
         piece->localScale = {0, 0, 1};
+        const ch::Vec3 to = end ? end->worldPosition() : at;
         auto seq = tw.sequence();
         seq.appendInterval(i * 0.15);
         seq.append(tw.scale(piece, grown, 0.5).setEase(ch::Ease::OutBack));
         seq.append(tw.rotate(piece, 15, 0.15));
         seq.append(tw.rotate(piece, -10, 0.15));
         seq.append(tw.rotate(piece, 0, 0.1));
-        seq.append(tw.scale(piece, endScale, 1.0).setEase(ch::Ease::InExpo));
-        seq.join(tw.move(piece, end ? end->worldPosition() : at, 1.0).setEase(ch::Ease::InBack));
+        if (curved) {
+            auto axis = [piece](int k) {
+                return [piece, k](float v) {
+                    ch::Vec3 p = piece->worldPosition();
+                    (k == 0 ? p.x : p.y) = v;
+                    piece->setWorldPosition(p);
+                };
+            };
+            seq.append(tw.scale(piece, endScale, 0.6).setEase(ch::Ease::InExpo));
+            seq.join(tw.value([piece] { return piece->worldPosition().x; }, axis(0), to.x, 1.0)
+                         .setEase(ch::Ease::InOutCubic)
+                         .setTarget(piece));
+            seq.join(tw.value([piece] { return piece->worldPosition().y; }, axis(1), to.y, 1.0)
+                         .setEase(ch::Ease::InCubic)
+                         .setTarget(piece));
+        } else {
+            seq.append(tw.scale(piece, endScale, 1.0).setEase(ch::Ease::InExpo));
+            seq.join(tw.move(piece, to, 1.0).setEase(ch::Ease::InBack));
+        }
         seq.onComplete([piece, finished] {
             piece->destroy();
             if (finished) finished();
         });
+        seq.setTarget(piece);  // gone with the piece, should its layer go first
     }
+}
+
+void TweenAniController::PuzzleMove(ch::Node* rectTrans, float x, float y, Done finished) {
+    if (!rectTrans) return;
+    if (auto* mover = UIDOMove::instance(engine())) {
+        mover->UIMoveAction(rectTrans, x, y, ch::Ease::InQuad, ch::Ease::OutQuad, 1, 1, 0, 0,
+                            std::move(finished));
+        return;
+    }
+    rectTrans->localPosition.x = x;
+    rectTrans->localPosition.y = y;
+    if (finished) finished();
+}
+
+void TweenAniController::ThemesMove(ch::Node* themes_move, float x, float y, float w,
+                                    Done finished) {
+    ch::Node* piece = themes_move;
+    if (!piece) {
+        if (finished) finished();
+        return;
+    }
+    ch::Node* sparkle = fx_themes_1 ? fx_themes_1(piece) : nullptr;
+    ch::Node* behind = fx_themes && piece->parent() ? fx_themes(piece->parent()) : nullptr;
+    // The piece flies over the picture's other pieces, its rays just under it.
+    piece->setSiblingIndex(
+        static_cast<int>(piece->parent() ? piece->parent()->children().size() : 0));
+    if (auto* im = piece->image()) im->size = {kThemesPieceSide, kThemesPieceSide};
+    const float z = piece->worldPosition().z;
+    piece->setWorldPosition({0, 0, z});
+    piece->localRotation = 0;
+    piece->localScale = {0, 0, 1};
+    if (behind) behind->setWorldPosition({0, 0, z});
+    auto& tw = engine().tweens();
+    const float landed = w / kThemesPieceSide;
+    auto seq = tw.sequence();
+    seq.append(
+        tw.scale(piece, {kThemesPopScale, kThemesPopScale, 1}, 0.5).setEase(ch::Ease::OutBack));
+    seq.append(tw.rotate(piece, 15, 0.15));
+    seq.append(tw.rotate(piece, -10, 0.15));
+    seq.append(tw.rotate(piece, 0, 0.1));
+    ch::Engine& e = engine();
+    seq.appendCallback([&e, piece, behind, x, y] {
+        if (behind) behind->destroy();
+        if (auto* tac = TweenAniController::instance(e)) tac->PuzzleMove(piece, x, y);
+    });
+    seq.appendInterval(0.4);
+    seq.append(tw.scale(piece, {landed, landed, 1}, 0.6).setEase(ch::Ease::InOutBack));
+    seq.onComplete([piece, sparkle, x, y, finished] {
+        if (sparkle) sparkle->destroy();
+        // In its slot even when another flight took the mover over on the way.
+        piece->localPosition.x = x;
+        piece->localPosition.y = y;
+        if (finished) finished();
+    });
+    seq.setTarget(piece);
+}
+
+ch::Node* TweenAniController::makeThemesSparkle(ch::Node* parent) {
+    ch::Node* fx = ui::group(parent, "fx_themes_1");
+    const float c = kThemesPieceSide / 2;
+    int k = 0;
+    for (const ch::Vec2 at : {ch::Vec2{-c, c}, ch::Vec2{c, c}, ch::Vec2{c, -c}, ch::Vec2{-c, -c}}) {
+        ch::Node* star = ui::image(fx, "Star" + std::to_string(k), "icon/star", at, {110, 110},
+                                   ui::colors::gold);
+        star->image()->raycastTarget = false;
+        // The four twinkle in turn.
+        star->localScale = {0.6f, 0.6f, 1};
+        parent->engine()
+            .tweens()
+            .scale(star, {1.15f, 1.15f, 1}, 0.25)
+            .setDelay(0.1 * k++)
+            .setLoops(-1, ch::LoopType::Yoyo)
+            .setTarget(star);
+    }
+    return fx;
+}
+
+ch::Node* TweenAniController::makeThemesRays(ch::Node* parent) {
+    ch::Node* fx = ui::group(parent, "fx_themes");
+    ui::image(fx, "Glow", "ui/glow", {0, 0}, {700, 700}, {1, 0.86f, 0.4f, 0.9f})
+        ->image()
+        ->raycastTarget = false;
+    ch::Node* rays = ui::image(fx, "Rays", "ui/rays", {0, 0}, {820, 820}, {1, 0.9f, 0.5f, 0.8f});
+    rays->image()->raycastTarget = false;
+    parent->engine().tweens().rotate(rays, -360, 4).setLoops(-1).setTarget(rays);
+    return fx;
 }
 
 void TweenAniController::floatScore(int gain, ch::Vec3 at) {

@@ -73,6 +73,25 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     // wiggle and fly to `end`; finished runs once per piece as it lands, in the order they
     // started.
     void PuzzleMove(int goldNum, ch::Node* start, ch::Node* end, Done finished);
+    // As PuzzleMove, with a quicker shrink and the two axes flown apart: x eases in and out,
+    // y eases in, so the pieces curve into `end`.
+    void PuzzleMoveTwo(int goldNum, ch::Node* start, ch::Node* end, Done finished);
+    // Moves an interface rectangle to (x, y) in a second, x easing in and y easing out (a
+    // curve), through the one UIDOMove; finished when it is there.
+    void PuzzleMove(ch::Node* rectTrans, float x, float y, Done finished = nullptr);
+    // A won picture piece: it pops up large at the screen's centre with its effects, wiggles,
+    // and flies into its slot (x, y) of the picture, shrinking to side w; finished once it
+    // has landed, always in its slot.
+    void ThemesMove(ch::Node* themes_move, float x, float y, float w, Done finished);
+    // The effects of ThemesMove, set with the scene: fx_themes_1 is made inside the piece and
+    // rides along; fx_themes is made beside it, behind, and goes before the flight.
+    std::function<ch::Node*(ch::Node*parent)> fx_themes_1, fx_themes;
+    // Our drawings of them: gold stars twinkling on the piece's corners; a glow and turning
+    // rays.
+    static ch::Node* makeThemesSparkle(ch::Node* parent);
+    static ch::Node* makeThemesRays(ch::Node* parent);
+    static constexpr float kThemesPieceSide = 425;
+    static constexpr float kThemesPopScale = 0.67f;
 
     // AnimationOutlet.
     void CubeMerge(ch::Node* cube, std::function<void()> finished) override;
@@ -80,6 +99,7 @@ class TweenAniController : public ch::OneInstance<TweenAniController, "TweenAniC
     void GoldPointMove(int goldNum, ch::Vec3 startPoint, float startScale) override;
 
   private:
+    void flyPieces(int goldNum, ch::Node* start, ch::Node* end, Done finished, bool curved);
     // A "+N" that rises from a merged cube and fades.
     void floatScore(int gain, ch::Vec3 at);
     void flyCoin(ch::Vec3 from, float fromScale, ch::Node* end, Done arrived);

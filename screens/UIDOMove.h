@@ -16,14 +16,11 @@ class UIDOMove : public ch::OneInstance<UIDOMove, "UIDOMove"> {
   public:
     void awake() override;
     void onDestroy() override;
-    void update(float dt) override;
 
     void UIMoveAction(ch::Node* rectTrans, float target_x, float target_y, ch::Ease ease_x,
                       ch::Ease ease_y, float time_x, float time_y, float delay_x, float delay_y,
                       std::function<void()> finish);
 
   private:
-    ch::Node* moving_ = nullptr;
-    float x_ = 0, y_ = 0;
     ch::Tween tx_, ty_;
 };

@@ -73,6 +73,16 @@ TEST_F(PackageScreens, TheFirstRewardIsFreeAndItsGuideEndsWithThePictureOnTheBoa
     EXPECT_FALSE(shown("PuzzleRewardPanel/Window/normalButton"));
     EXPECT_FALSE(shown("PuzzleRewardPanel/Window/adButton"));
     EXPECT_EQ(text("PuzzleRewardPanel/Window/rewardPuzzleText"), "+2");
+    // The package button comes up for the pieces at the size of its row, a clear gap from
+    // the task button beside it.
+    ch::Node* package = node("GamePanel/PackageButton");
+    ch::Node* tasks = node("GamePanel/DailyBonusButton");
+    ASSERT_TRUE(shown("GamePanel/PackageButton"));
+    EXPECT_FLOAT_EQ(package->localScale.x, tasks->localScale.x);
+    const float gap = package->localPosition.x - tasks->localPosition.x -
+                      package->localScale.x * package->button()->size.x / 2 -
+                      tasks->localScale.x * tasks->button()->size.x / 2;
+    EXPECT_GE(gap, 20);
     tap("PuzzleRewardPanel/Window/freeButton");
     untilStill();
     EXPECT_EQ(save.GetInt("frag"), 2);
@@ -161,11 +171,20 @@ TEST_F(PackageScreens, WithCashHiddenTheFirstPictureClosesTheScreenAndTheGameGoe
         tap(kTheme + "frag_btn");
         untilStill();
     }
-    seconds(3);
-    untilHidden("PackagePanel");
+    // The screen closes by itself on a "new picture" banner, which holds the game a moment
+    // and then lets it go on.
+    untilShown("GamePanel/NewTextImage");
+    EXPECT_FALSE(shown("PackagePanel"));
     EXPECT_FALSE(ui()->IsFirstPackage);
     EXPECT_TRUE(save.GetBool("pz_unlocktheme_2"));
     EXPECT_EQ(calls("UIManager.ShowCashRewardPanel"), 0);
+    seconds(0.4);
+    EXPECT_NEAR(node("GamePanel/NewTextImage")->canvasGroup()->alpha, 1, 1e-4);
+    seconds(2.1);
+    EXPECT_TRUE(shown("GamePanel/NewTextImage"));
+    EXPECT_TRUE(cm->isPause);
+    seconds(0.5);
+    EXPECT_FALSE(shown("GamePanel/NewTextImage"));
     EXPECT_FALSE(cm->isPause);
     EXPECT_EQ(cm->boardTheme, "Backgroud/BG_theme_1");
 }

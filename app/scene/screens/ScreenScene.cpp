@@ -152,6 +152,8 @@ ScreenScene buildScreens(ch::Node* parent, ch::Node* economyNode, const ScreenSe
     guide->dailyBonusButton = gp->DailyBonusButton;
 
     tac->coinLayer = canvas;
+    tac->fx_themes_1 = &TweenAniController::makeThemesSparkle;
+    tac->fx_themes = &TweenAniController::makeThemesRays;
     tac->goldTarget = ui->gold;
 
     ch::Node* tip = group(canvas, "TipText");
