@@ -74,6 +74,8 @@ TEST_F(PackageTasks, AFinishedPictureAndANewSkinEachCompleteTheirTaskWhenTheScre
     GameOutlets::of(game->engine()).rewards->ShowPuzzleRewardPanel(1);
     untilStill();
     tap("PuzzleRewardPanel/Window/freeButton");
+    untilStill();
+    tap("GamePanel/NewUserRoblox/NewUserRobloxButton");  // the first reward's way in
     untilShown("PackagePanel/Window");
     untilStill();
     for (int i = 0; i < 2; ++i) {
