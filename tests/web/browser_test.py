@@ -225,6 +225,30 @@ def play_guide(page, first_step=1):
                               page.shown("GamePanel/PauseButton")))
 
 
+def through_shop_guide(page):
+    """The first cash's hint leads into the shop and its one-time guide; plays it to the end."""
+    if not page.wait_for("the first-shop hint",
+                         lambda: page.shown("GamePanel/NewUserRoblox/NewUserRobloxButton")):
+        return
+    page.click("GamePanel/NewUserRoblox/NewUserRobloxButton")
+    for step in range(3):
+        if not page.wait_for(f"the shop guide's step {step}", lambda: page.shown("RectGuidance")):
+            return
+        time.sleep(0.6)
+        page.click("RectGuidance")
+    if not page.wait_for("the starter pack", lambda: page.shown("RookiePackage/Window")):
+        return
+    time.sleep(0.6)
+    for cell in ("Cell1", "Cell3", "Cell6"):
+        page.click(f"RookiePackage/Window/ButtonGroup/{cell}")
+    page.click("RookiePackage/Window/SubmitButton")
+    if page.wait_for("the back button's spotlight", lambda: page.shown("CircleGuidance")):
+        time.sleep(0.6)
+        page.click("CircleGuidance")
+    check(bool(page.wait_for("the shop closes", lambda: not page.shown("RobloxShopPanel"))),
+          "the shop's guide ends back in the game")
+
+
 def look_away(page):
     """Another window takes the focus, then the tab is hidden: each pauses the game and
     silences it, as going to the background does; back, the game waits for a tap."""
@@ -817,6 +841,7 @@ def main():
         if page.wait_for("the guide's cash is offered", lambda: page.shown("CashRewardPanel")):
             page.click("CashRewardPanel/Window/freeButton")
             page.wait_for("the cash is collected", lambda: not page.shown("CashRewardPanel"))
+            through_shop_guide(page)
         look_away(page)
         settle(page, 1.5)  # the board at rest, and a save since
         page.shot(shots, "web-free-play.png")
