@@ -211,7 +211,8 @@ WindowSession::Frame WindowSession::frame() {
                        options_.screenshot, SDL_GetError());
     }
     // Only the part drawn goes to the screen.
-    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
+    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)) &&
+        !ch::presentAll(p.window.renderer()))
         p.window.present();
 #ifndef __EMSCRIPTEN__
     // With no sound card nothing is heard: the sounds are made only if they are played.
