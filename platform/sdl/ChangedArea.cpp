@@ -80,8 +80,10 @@ std::optional<AreaRect> changedArea(const std::vector<DrawItem>& before,
 
 bool onlyGentleChanges(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after,
                        float seconds) {
-    // A few small things (a board rising moves every cube: that is play, at the full rate).
+    // A few small things (a board rising moves every cube: that is play, at the full rate; a
+    // pop-up's rays sweep the whole screen as they turn, and step visibly at a lower rate).
     constexpr int kMostItems = 4;
+    constexpr float kLargestSide = 2.5f;  // units: a hand, a cube's glow, a ring round a cube
     // Per second: a quarter turn, three units (the guide's hand at its fastest), the whole size, a
     // glow from nothing to full in an eighth of a second.
     constexpr float kDegrees = 90, kUnits = 3, kScale = 1, kAlpha = 8;
@@ -93,6 +95,9 @@ bool onlyGentleChanges(const std::vector<DrawItem>& before, const std::vector<Dr
         // An item unseen before and after (a hand put back while faded out) shows nothing.
         if (a == b || (a.color.a <= 0 && b.color.a <= 0)) continue;
         if (++changed > kMostItems || b.kind == DrawItem::Kind::Text) return false;
+        if (std::max({std::fabs(a.size.x), std::fabs(a.size.y), std::fabs(b.size.x),
+                      std::fabs(b.size.y)}) > kLargestSide)
+            return false;
         DrawItem was = a;
         was.rotation = b.rotation, was.center = b.center, was.size = b.size;
         was.color.a = b.color.a;

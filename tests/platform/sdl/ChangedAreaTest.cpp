@@ -163,6 +163,8 @@ TEST_F(ChangedArea, OnlyAFewSlowChangesAreGentle) {
          [](ch::Engine& e) { e.root().find("ring")->sprite()->color.a = 0.8f; }, frame, true},
         {"a glow changes colour",
          [](ch::Engine& e) { e.root().find("ring")->sprite()->color.g = 0.7f; }, frame, false},
+        {"a picture as big as the screen turns a degree (a pop-up's rays)",
+         [](ch::Engine& e) { e.root().find("rays")->localRotation = 1; }, frame, false},
         {"another picture",
          [](ch::Engine& e) { e.root().find("cube")->sprite()->picture = "cube_4"; }, frame, false},
         {"a hidden item put back, a ring turning",
@@ -179,6 +181,10 @@ TEST_F(ChangedArea, OnlyAFewSlowChangesAreGentle) {
          },
          frame, false},
     };
+    ch::SpritePart& rays = engine_.root().addChild("rays")->addSprite();
+    rays.picture = "cube_light";
+    rays.sortingLayer = "cube";
+    rays.size = {6, 6};
     ch::Node* hand = engine_.root().addChild("hand");
     ch::SpritePart& h = hand->addSprite();
     h.picture = "cube_1";
@@ -195,6 +201,7 @@ TEST_F(ChangedArea, OnlyAFewSlowChangesAreGentle) {
         EXPECT_EQ(ch::onlyGentleChanges(before, items(), c.seconds), c.gentle);
         // Back to where every case starts.
         ring_->localRotation = 0;
+        engine_.root().find("rays")->localRotation = 0;
         ring_->sprite()->color = {1, 0.8f, 0.2f, 0.9f};
         cube_->localPosition = {-1, 2, 0};
         cube_->sprite()->picture = "cube_3";
