@@ -11,7 +11,9 @@ scripts/serve-web on 127.0.0.1 (compressed, as a host serves it):
   of one core, and what the page adds to an empty page's (<= 2 %): the guided first game
   waiting, the home screen, a paused game (the bot's saved game under the pause pop-up);
 - frames: the game's own time per frame (tick, drawing, present) while the knife's pop-up
-  turns its rays, and while a bot plays (<= 4 ms at the 99th percentile).
+  turns its rays, and while a bot plays (<= 4 ms at the 99th percentile);
+- the browser's own floor: a page that only puts a small square on a canvas 60 and 30 times
+  a second (what any moving picture costs Chromium here, whatever draws it).
 Prints a table; --json writes the figures for scripts/run-benchmarks.
 """
 import gzip
@@ -21,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -104,6 +107,30 @@ def idle_percent(driver, seconds=10):
     time.sleep(seconds)
     b = cpu_ticks(descendants(driver.service.process.pid))
     return round((b - a) * 100 / HZ / seconds, 1)
+
+
+# A page that only changes a 120-pixel square of a canvas the page's size, FPS times a second.
+FLOOR_PAGE = """<!doctype html><body style="margin:0">
+<canvas id="c" width="450" height="800" style="display:block;width:100%;height:100%"></canvas>
+<script>
+const ctx = document.getElementById("c").getContext("2d");
+const img = ctx.createImageData(450, 800), px = new Int32Array(img.data.buffer);
+let n = 0;
+function step() {
+  n++;
+  for (let y = 300; y < 420; y++)
+    for (let x = 150; x < 270; x++) px[y * 450 + x] = -16777216 | ((x * 7 + y * 3 + n * 5) & 16777215);
+  ctx.putImageData(img, 0, 0, 150, 300, 120, 120);
+}
+if (FPS >= 60) (function f() { step(); requestAnimationFrame(f); })();
+else setInterval(step, 1000 / FPS);
+</script>"""
+
+
+def floor_percent(driver, fps):
+    driver.get("data:text/html," + urllib.parse.quote(FLOOR_PAGE.replace("FPS", str(fps))))
+    time.sleep(3)
+    return idle_percent(driver)
 
 
 def loaded_at(driver, timeout=60):
@@ -212,6 +239,8 @@ def main():
         driver.get("about:blank")
         time.sleep(2)
         figures["idle_blank_page_pct"] = idle_percent(driver)
+        figures["canvas_floor_60_pct"] = floor_percent(driver, 60)
+        figures["canvas_floor_30_pct"] = floor_percent(driver, 30)
         driver.quit()
         driver = None
 
@@ -232,7 +261,8 @@ def main():
 
     # What the page itself costs: Chromium with an empty page costs something too.
     blank = figures.get("idle_blank_page_pct") or 0
-    for key in ["idle_guided_pct", "idle_paused_pct", "idle_second_visit_pct"]:
+    for key in ["idle_guided_pct", "idle_paused_pct", "idle_second_visit_pct",
+                "canvas_floor_60_pct", "canvas_floor_30_pct"]:
         if figures.get(key) is not None:
             figures[key.replace("_pct", "_over_blank_pct")] = round(max(0, figures[key] - blank), 1)
 
@@ -253,6 +283,10 @@ def main():
         whole, over = figures.get(key + "_pct"), figures.get(key + "_over_blank_pct")
         row(f"  {name}", f"{whole} / {over}", "<= 2")
     row("  an empty page", figures["idle_blank_page_pct"])
+    for fps in [60, 30]:
+        key = f"canvas_floor_{fps}"
+        row(f"  only a small canvas square, {fps} a second",
+            f"{figures.get(key + '_pct')} / {figures.get(key + '_over_blank_pct')}")
     for key, name in [("knife_popup_frames", "knife pop-up"), ("bot_play_frames", "bot playing")]:
         f = figures.get(key) or {}
         row(f"frame, {name}: p95 / max (ms)",

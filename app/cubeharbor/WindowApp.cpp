@@ -43,6 +43,11 @@ constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 // wakes at once for input: nothing on screen moves, so nothing looks slower.
 constexpr int kIdleAfterFrames = 30;
 constexpr double kIdleFrameSeconds = 1.0 / 20.0;
+// A picture where only a few things change gently (the guide's hand sliding, a glow pulsing)
+// steps 30 times a second after a quarter second of that: a few pixels a step, which looks as
+// smooth.
+constexpr double kGentleFrameSeconds = 1.0 / 30.0;
+constexpr int kGentleAfterFrames = 15;
 
 // A bot in the window starts a game whenever none is in play (home, a game's end).
 void startGameForBot(Game& game) {
@@ -186,7 +191,8 @@ WindowSession::Frame WindowSession::frame() {
         startGameForBot(game);
         p.bot->step(game);
     }
-    game.tick(std::clamp(dt, 0.0, kMaxFrameSeconds));
+    const double tickSeconds = std::clamp(dt, 0.0, kMaxFrameSeconds);
+    game.tick(tickSeconds);
     p.window.setTextInput(game.engine().focusedField() != nullptr);
     ++p.frame;
     const bool lastFrame = !open || (options_.frames >= 0 && p.frame >= options_.frames);
@@ -195,6 +201,9 @@ WindowSession::Frame WindowSession::frame() {
         ch::collectDrawList(game.engine().root(), game.engine().sortingLayers());
     if (shot) p.redraw.invalidate();
     const std::optional<ch::AreaRect> area = changedPart(p.redraw, items, game);
+    const std::vector<ch::DrawItem>* before = p.redraw.lastDrawn();
+    const bool gentle =
+        before && ch::onlyGentleChanges(*before, items, static_cast<float>(tickSeconds));
     const bool drawn = p.redraw.needsRedraw(items, "");
     if (drawn && area)
         p.renderer->drawArea(game.engine(), items, SDL_Rect{area->x, area->y, area->w, area->h});
@@ -207,7 +216,8 @@ WindowSession::Frame WindowSession::frame() {
                        options_.screenshot, SDL_GetError());
     }
     // Only the part drawn goes to the screen.
-    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)))
+    if (drawn && !(area && !shot && ch::presentPart(p.window.renderer(), *area)) &&
+        !ch::presentAll(p.window.renderer()))
         p.window.present();
 #ifndef __EMSCRIPTEN__
     // With no sound card nothing is heard: the sounds are made only if they are played.
@@ -215,7 +225,7 @@ WindowSession::Frame WindowSession::frame() {
         p.prepareSounds = std::thread(prepareGameSounds);
 #endif
     p.stats.endFrame(drawn);
-    return {!lastFrame, drawn};
+    return {!lastFrame, drawn, drawn && gentle};
 }
 
 void WindowSession::waitForEvent(int ms) {
@@ -254,25 +264,33 @@ int WindowSession::close() {
     return p_->shotSaved ? 0 : 1;
 }
 
+FramePace::Rate FramePace::after(const WindowSession::Frame& frame) {
+    unchanged_ = frame.drawn ? 0 : unchanged_ + 1;
+    if (frame.drawn) gentle_ = frame.gentle ? gentle_ + 1 : 0;
+    if (unchanged_ >= kIdleAfterFrames) return Rate::Idle;
+    return gentle_ >= kGentleAfterFrames ? Rate::Gentle : Rate::Full;
+}
+
 int runWindow(ch::KeyValueStore& store, const WindowRunOptions& options) {
     WindowSession session(store, options);
     if (!session.open()) return 1;
     const bool bot = !options.bot.empty();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    int unchangedFrames = 0;
+    FramePace pace;
     for (;;) {
         const uint64_t start = SDL_GetPerformanceCounter();
         const WindowSession::Frame f = session.frame();
         if (!f.goOn) break;
         if (options.offscreen) continue;
         // Pace to about 60 frames a second without relying on vsync.
-        unchangedFrames = f.drawn ? 0 : unchangedFrames + 1;
-        const bool idle = unchangedFrames >= kIdleAfterFrames && !bot;
-        const double target = idle ? kIdleFrameSeconds : kTargetFrameSeconds;
+        const FramePace::Rate rate = bot ? FramePace::Rate::Full : pace.after(f);
+        const double target = rate == FramePace::Rate::Idle     ? kIdleFrameSeconds
+                              : rate == FramePace::Rate::Gentle ? kGentleFrameSeconds
+                                                                : kTargetFrameSeconds;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         if (spent < target) {
             const auto ms = static_cast<int>((target - spent) * 1000);
-            if (idle)
+            if (rate != FramePace::Rate::Full)
                 session.waitForEvent(ms);
             else
                 SDL_Delay(static_cast<Uint32>(ms));

@@ -55,6 +55,9 @@ class WindowSession {
     struct Frame {
         bool goOn = true;    // false after the last frame
         bool drawn = false;  // the picture changed and was drawn
+        // Only a few things changed, gently (the guide's hand and glow while the board
+        // waits): the next frames may come at a lower rate and look the same.
+        bool gentle = false;
     };
     // One frame: events, a tick, a drawing when something changed.
     Frame frame();
@@ -77,6 +80,20 @@ class WindowSession {
     ch::KeyValueStore& store_;
     WindowRunOptions options_;
     std::unique_ptr<Parts> p_;
+};
+
+// How soon the next frame comes, from what the last ones changed: at the full rate while
+// things move; 30 a second once only gentle changes have made it for a quarter second;
+// 20 a second once it has stayed the same for half a second. Input brings the full rate back.
+class FramePace {
+  public:
+    enum class Rate { Full, Gentle, Idle };
+    Rate after(const WindowSession::Frame& frame);
+    void wake() { unchanged_ = gentle_ = 0; }
+
+  private:
+    int unchanged_ = 0;  // frames running that were not drawn
+    int gentle_ = 0;     // frames drawn running that only changed gently
 };
 
 // 0 on a normal close; 1 when the window or a screenshot fails (the reason on stderr).

@@ -106,23 +106,27 @@ struct WebRun {
 
 WebRun* g_run = nullptr;
 
-// The page's pace: the browser's frame rate while something moves; once the picture has
-// stayed the same for half a second, 20 frames a second (as the window idles), and input
-// (the page calls ch_web_wake) or a changed picture brings the full rate back.
-constexpr int kIdleAfterFrames = 30;
+// The page's pace (FramePace): the browser's frame rate while something moves; 30 frames a
+// second while only a few things change gently, 20 once the picture has stayed the same, as the
+// window paces itself; input (the page calls ch_web_wake) or a changed picture brings the full rate
+// back.
+constexpr int kGentleFrameMs = 33;
 constexpr int kIdleFrameMs = 50;
-int g_unchangedFrames = 0;
-bool g_idle = false;
+FramePace g_pace;
+FramePace::Rate g_rate = FramePace::Rate::Full;
 
-void pace(bool drawn) {
-    g_unchangedFrames = drawn ? 0 : g_unchangedFrames + 1;
-    const bool idle = g_unchangedFrames >= kIdleAfterFrames && g_run->options.bot.empty();
-    if (idle == g_idle) return;
-    g_idle = idle;
-    if (idle)
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleFrameMs);
-    else
+void setRate(FramePace::Rate rate) {
+    if (rate == g_rate) return;
+    g_rate = rate;
+    if (rate == FramePace::Rate::Full)
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    else
+        emscripten_set_main_loop_timing(
+            EM_TIMING_SETTIMEOUT, rate == FramePace::Rate::Idle ? kIdleFrameMs : kGentleFrameMs);
+}
+
+void pace(const WindowSession::Frame& f) {
+    setRate(g_run->options.bot.empty() ? g_pace.after(f) : FramePace::Rate::Full);
 }
 
 void frame() {
@@ -135,7 +139,7 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
-    pace(f.drawn);
+    pace(f);
     ch_page_frame_drawn();
 }
 
@@ -186,10 +190,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ch_web_audible() {
 
 // Input reached the page: back to the browser's frame rate at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void ch_web_wake() {
-    if (!g_run || g_run->ended || !g_idle) return;
-    g_unchangedFrames = 0;
-    g_idle = false;
-    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    if (!g_run || g_run->ended) return;
+    g_pace.wake();
+    setRate(FramePace::Rate::Full);
 }
 
 // The game's mute (the M key does the same): 1 when it is muted now.

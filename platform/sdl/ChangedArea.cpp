@@ -78,4 +78,41 @@ std::optional<AreaRect> changedArea(const std::vector<DrawItem>& before,
     return AreaRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+bool onlyGentleChanges(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after,
+                       float seconds) {
+    // A few small things (a board rising moves every cube: that is play, at the full rate; a
+    // pop-up's rays sweep the whole screen as they turn, and step visibly at a lower rate).
+    constexpr int kMostItems = 4;
+    constexpr float kLargestSide = 2.5f;  // units: a hand, a cube's glow, a ring round a cube
+    // Per second: a quarter turn, three units (the guide's hand at its fastest), the whole size, a
+    // glow from nothing to full in an eighth of a second.
+    constexpr float kDegrees = 90, kUnits = 3, kScale = 1, kAlpha = 8;
+    if (before.size() != after.size() || seconds <= 0) return false;
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const DrawItem& a = before[i];
+        const DrawItem& b = after[i];
+        // An item unseen before and after (a hand put back while faded out) shows nothing.
+        if (a == b || (a.color.a <= 0 && b.color.a <= 0)) continue;
+        if (++changed > kMostItems || b.kind == DrawItem::Kind::Text) return false;
+        if (std::max({std::fabs(a.size.x), std::fabs(a.size.y), std::fabs(b.size.x),
+                      std::fabs(b.size.y)}) > kLargestSide)
+            return false;
+        DrawItem was = a;
+        was.rotation = b.rotation, was.center = b.center, was.size = b.size;
+        was.color.a = b.color.a;
+        if (!(was == b)) return false;
+        // The short way round: a loop from 0 to -360 starts again at 0.
+        const float turn = std::fmod(std::fabs(b.rotation - a.rotation), 360.0f);
+        const float moved = std::hypot(b.center.x - a.center.x, b.center.y - a.center.y);
+        const float grown =
+            std::max(std::fabs(b.size.x - a.size.x), std::fabs(b.size.y - a.size.y)) /
+            std::max({std::fabs(a.size.x), std::fabs(a.size.y), 1e-3f});
+        if (std::min(turn, 360.0f - turn) > kDegrees * seconds || moved > kUnits * seconds ||
+            grown > kScale * seconds || std::fabs(b.color.a - a.color.a) > kAlpha * seconds)
+            return false;
+    }
+    return changed > 0;
+}
+
 }  // namespace ch

@@ -21,4 +21,11 @@ struct AreaRect {
 std::optional<AreaRect> changedArea(const std::vector<DrawItem>& before,
                                     const std::vector<DrawItem>& after, const Camera& camera);
 
+// Whether after differs from before only by a few items changing gently over `seconds`:
+// turning, sliding, growing or fading slowly (the guide's hand sliding towards a cube while
+// the cube's glow pulses and the board waits). Such frames may step at a lower rate and look
+// the same.
+bool onlyGentleChanges(const std::vector<DrawItem>& before, const std::vector<DrawItem>& after,
+                       float seconds);
+
 }  // namespace ch

@@ -45,37 +45,61 @@ bool pixelsUnder(SDL_Renderer* renderer, const ch::AreaRect& area, SDL_Window*& 
 namespace {
 
 // clang-format off
-// The rectangle of the window's pixels into the canvas image SDL keeps (its first present
-// made it), opaque, and only that rectangle put on the canvas. 0 when SDL's image is not there.
-EM_JS(int, ch_put_canvas_part, (const void* pixels, int pitch, int width, int height, int x,
-                                int y, int w, int h), {
-    const SDL2 = Module["SDL2"];
-    if (!SDL2 || !SDL2.image || SDL2.w !== width || SDL2.h !== height || !SDL2.data32) return 0;
-    const data32 = SDL2.data32;
-    for (let row = y; row < y + h; ++row) {
-        const src = (pixels + row * pitch) >> 2;
-        const dst = row * width + x;
-        data32.set(HEAP32.subarray(src + x, src + x + w), dst);
-        for (let i = dst; i < dst + w; ++i) data32[i] |= 0xff000000;
+// Puts the rectangle of the window's pixels on the canvas straight from the game's memory: an
+// image over the surface's own bytes (kept while they stay where they are), so nothing is
+// copied or converted on the way. The surface is R, G, B and an unused byte, which the caller
+// has made opaque. 0 when there is no canvas.
+EM_JS(int, ch_put_canvas_part, (const void* pixels, int width, int height, int x, int y, int w,
+                                int h), {
+    const canvas = Module["canvas"];
+    if (!canvas) return 0;
+    let put = Module.chCanvasPut;
+    if (!put || put.canvas !== canvas || put.buffer !== HEAPU8.buffer || put.pixels !== pixels ||
+        put.width !== width || put.height !== height) {
+        const ctx = canvas.getContext("2d");
+        if (!ctx) return 0;
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+        put = {canvas, ctx, buffer: HEAPU8.buffer, pixels, width, height,
+               image: new ImageData(bytes, width, height)};
+        Module.chCanvasPut = put;
     }
-    SDL2.ctx.putImageData(SDL2.image, 0, 0, x, y, w, h);
+    put.ctx.putImageData(put.image, 0, 0, x, y, w, h);
     return 1;
 });
 // clang-format on
+
+bool putOnCanvas(SDL_Surface* surface, const SDL_Rect& r) {
+    if (surface->pitch != surface->w * 4) return false;
+    if (r.w == 0 || r.h == 0) return true;  // nothing on the screen changed
+    // The canvas shows the fourth byte as alpha: opaque, as SDL's own present makes it.
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = r.x; x < r.x + r.w; ++x) row[x] |= 0xff000000u;
+    }
+    return ch_put_canvas_part(surface->pixels, surface->w, surface->h, r.x, r.y, r.w, r.h) != 0;
+}
 
 }  // namespace
 
 namespace ch {
 
-// SDL's own present of a web window uploads the whole canvas whatever rectangles it is given.
+// SDL's own present of a web window converts and uploads the whole canvas through a copy
+// whatever rectangles it is given.
 bool presentPart(SDL_Renderer* renderer, const AreaRect& area) {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Rect r{};
     if (!pixelsUnder(renderer, area, window, surface, r)) return false;
-    if (r.w == 0 || r.h == 0) return true;  // nothing on the screen changed
-    return ch_put_canvas_part(surface->pixels, surface->pitch, surface->w, surface->h, r.x, r.y,
-                              r.w, r.h) != 0;
+    return putOnCanvas(surface, r);
+}
+
+bool presentAll(SDL_Renderer* renderer) {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Rect r{};
+    if (!pixelsUnder(renderer, AreaRect{}, window, surface, r)) return false;
+    return putOnCanvas(surface, SDL_Rect{0, 0, surface->w, surface->h});
 }
 
 }  // namespace ch
@@ -91,6 +115,10 @@ bool presentPart(SDL_Renderer* renderer, const AreaRect& area) {
     if (!pixelsUnder(renderer, area, window, surface, r)) return false;
     if (r.w == 0 || r.h == 0) return true;  // nothing on the screen changed
     return SDL_UpdateWindowSurfaceRects(window, &r, 1) == 0;
+}
+
+bool presentAll(SDL_Renderer*) {
+    return false;
 }
 
 }  // namespace ch

@@ -12,5 +12,8 @@ struct AreaRect;
 // Shows the part area (logical pixels) of what the renderer drew into its window; false
 // when it cannot (the caller then presents the whole frame).
 bool presentPart(SDL_Renderer* renderer, const AreaRect& area);
+// Shows the whole frame the same way, where that is cheaper than SDL's own present (the page);
+// false when the caller should present through SDL.
+bool presentAll(SDL_Renderer* renderer);
 
 }  // namespace ch

@@ -91,3 +91,61 @@ TEST_F(WindowFocus, AwayUntilTheLastReasonEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's pace: full while things move, 30 a second while only gentle changes come, 20 a
+// second once nothing changes; a moving picture or input brings the full rate back at once.
+TEST(FramePace, StepsDownOnlyAfterItHasSeenEnoughAndUpAtOnce) {
+    using Rate = FramePace::Rate;
+    const WindowSession::Frame moved{true, true, false}, gentle{true, true, true},
+        same{true, false, false};
+    auto run = [](FramePace& pace, const WindowSession::Frame& f, int n) {
+        Rate r = Rate::Full;
+        for (int i = 0; i < n; ++i) r = pace.after(f);
+        return r;
+    };
+    FramePace pace;
+    EXPECT_EQ(run(pace, gentle, 14), Rate::Full) << "a quarter second of gentle frames first";
+    EXPECT_EQ(run(pace, gentle, 1), Rate::Gentle);
+    EXPECT_EQ(run(pace, same, 5), Rate::Gentle) << "a pause in the hint keeps the pace";
+    EXPECT_EQ(run(pace, moved, 1), Rate::Full) << "a real change: full rate at once";
+    EXPECT_EQ(run(pace, gentle, 14), Rate::Full);
+    EXPECT_EQ(run(pace, same, 30), Rate::Idle);
+    EXPECT_EQ(run(pace, gentle, 1), Rate::Gentle) << "the gentle run was not forgotten";
+    pace.wake();
+    EXPECT_EQ(run(pace, gentle, 1), Rate::Full) << "input";
+}
+
+// Measured on the real game: the guided first game waiting for its move (the hand sliding
+// towards the cubes, their glow pulsing) is gentle nearly all the time; play never is.
+TEST(FramePace, TheWaitingGuidedGameIsGentleAndPlayIsNot) {
+    auto gentleShare = [](bool pastTheGuide, bool play) {
+        ch::MemoryStore store;
+        if (pastTheGuide) SaveDataManger{store}.SetBool(Config::Sg_new_user, true);
+        WindowRunOptions o;
+        o.offscreen = true;
+        o.systemClock = false;
+        WindowSession session(store, o);
+        EXPECT_TRUE(session.open());
+        for (int i = 0; i < 600 && !(session.game().ready() && session.game().loaded()); ++i)
+            session.frame();
+        if (play) {
+            session.game().startLevel(5);
+            session.game().tapToPlay();
+        }
+        for (int i = 0; i < 180; ++i) session.frame();  // the guide's hint under way
+        int drawn = 0, gentle = 0;
+        for (int i = 0; i < 600; ++i) {
+            const WindowSession::Frame f = session.frame();
+            drawn += f.drawn;
+            gentle += f.gentle;
+        }
+        session.close();
+        return drawn > 0 ? static_cast<double>(gentle) / drawn : -1.0;
+    };
+    EXPECT_GT(gentleShare(false, false), 0.7) << "the guided game waiting";
+    EXPECT_EQ(gentleShare(true, true), 0.0) << "a game in play";
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -172,6 +174,91 @@ TEST_F(ChangedArea, TheSpotlightMaskDarkensAroundItsHoleAndRedrawsInPartAlike) {
         cube_->localPosition = {-1, 2, 0};
         mask->destroy();
         engine_.tick(0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames that only change a few things slowly (the guide's hand and glow) may come at a lower
+// rate; anything faster, any other change or many things at once keep the full rate.
+TEST_F(ChangedArea, OnlyAFewSlowChangesAreGentle) {
+    const float frame = 1.0f / 60;
+    struct Case {
+        const char* what;
+        std::function<void(ch::Engine&)> change;
+        float seconds;
+        bool gentle;
+    } cases[] = {
+        {"nothing changed", [](ch::Engine&) {}, frame, false},
+        {"a ring turns a degree", [](ch::Engine& e) { e.root().find("ring")->localRotation = 1; },
+         frame, true},
+        {"a ring turns once round",
+         [](ch::Engine& e) { e.root().find("ring")->localRotation = -359.5f; }, frame, true},
+        {"a ring turns ten degrees",
+         [](ch::Engine& e) { e.root().find("ring")->localRotation = 10; }, frame, false},
+        {"ten degrees over a fifth of a second",
+         [](ch::Engine& e) { e.root().find("ring")->localRotation = 10; }, 0.2f, true},
+        {"a cube slides a little",
+         [](ch::Engine& e) {
+             e.root().find("cube")->localPosition = {-0.97f, 2, 0};
+         },
+         frame, true},
+        {"a cube jumps",
+         [](ch::Engine& e) {
+             e.root().find("cube")->localPosition = {1, 2, 0};
+         },
+         frame, false},
+        {"a glow fades a little",
+         [](ch::Engine& e) { e.root().find("ring")->sprite()->color.a = 0.8f; }, frame, true},
+        {"a glow changes colour",
+         [](ch::Engine& e) { e.root().find("ring")->sprite()->color.g = 0.7f; }, frame, false},
+        {"a picture as big as the screen turns a degree (a pop-up's rays)",
+         [](ch::Engine& e) { e.root().find("rays")->localRotation = 1; }, frame, false},
+        {"another picture",
+         [](ch::Engine& e) { e.root().find("cube")->sprite()->picture = "cube_4"; }, frame, false},
+        {"a hidden item put back, a ring turning",
+         [](ch::Engine& e) {
+             ch::Node* hand = e.root().find("hand");
+             hand->localPosition = {1.5f, -3, 0};
+             e.root().find("ring")->localRotation = 1;
+         },
+         frame, true},
+        {"many things slide at once (the board rising)",
+         [](ch::Engine& e) {
+             for (int i = 0; i < 5; ++i)
+                 e.root().find("row" + std::to_string(i))->localPosition = {0, -1.98f, 0};
+         },
+         frame, false},
+    };
+    ch::SpritePart& rays = engine_.root().addChild("rays")->addSprite();
+    rays.picture = "cube_light";
+    rays.sortingLayer = "cube";
+    rays.size = {6, 6};
+    ch::Node* hand = engine_.root().addChild("hand");
+    ch::SpritePart& h = hand->addSprite();
+    h.picture = "cube_1";
+    h.color.a = 0;  // faded out
+    for (int i = 0; i < 5; ++i) {
+        ch::Node* row = engine_.root().addChild("row" + std::to_string(i));
+        row->addSprite().picture = "cube_2";
+        row->localPosition = {0, -2, 0};
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<ch::DrawItem> before = items();
+        c.change(engine_);
+        EXPECT_EQ(ch::onlyGentleChanges(before, items(), c.seconds), c.gentle);
+        // Back to where every case starts.
+        ring_->localRotation = 0;
+        engine_.root().find("rays")->localRotation = 0;
+        ring_->sprite()->color = {1, 0.8f, 0.2f, 0.9f};
+        cube_->localPosition = {-1, 2, 0};
+        cube_->sprite()->picture = "cube_3";
+        hand->localPosition = {0, 0, 0};
+        for (int i = 0; i < 5; ++i)
+            engine_.root().find("row" + std::to_string(i))->localPosition = {0, -2, 0};
     }
 }
 
