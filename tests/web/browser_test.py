@@ -225,7 +225,7 @@ def play_guide(page, first_step=1):
                               page.shown("GamePanel/PauseButton")))
 
 
-def through_shop_guide(page):
+def through_shop_guide(page, shots):
     """The first cash's hint leads into the shop and its one-time guide; plays it to the end."""
     if not page.wait_for("the first-shop hint",
                          lambda: page.shown("GamePanel/NewUserRoblox/NewUserRobloxButton")):
@@ -235,6 +235,8 @@ def through_shop_guide(page):
         if not page.wait_for(f"the shop guide's step {step}", lambda: page.shown("RectGuidance")):
             return
         time.sleep(0.6)
+        if step == 0:
+            page.shot(shots, "web-shop-guide.png")
         page.click("RectGuidance")
     if not page.wait_for("the starter pack", lambda: page.shown("RookiePackage/Window")):
         return
@@ -483,6 +485,7 @@ def online(site, server_binary):
 # A returning player with something of everything: gold, cash, keys, fragments, skins, pieces.
 RETURNING = [
     "store set new_user true as bool",
+    "store set RobloxGuide true as bool",
     "store set ready_rate true as bool",
     "store set Sg_nofirst_frag true as bool",
     "store set gold 640 as int",
@@ -627,6 +630,14 @@ def screens_walk(site, address, native, shots):
             page.shot(shots, "web-shop-characters.png")
             page.show("RobloxSuccessPanel")
             opened(page, "RobloxSuccessPanel", shots, "web-shop-success.png")
+        for panel, name in (("RobloxRulePanel", "web-shop-rules.png"),
+                            ("GetFragmentsPanel", "web-shop-claim.png"),
+                            ("WithdrawalPanel", "web-shop-account.png"),
+                            ("NewTaskPanel", "web-shop-task.png"),
+                            ("RookiePackage", "web-shop-starter.png")):
+            reload_home(page)
+            page.show(panel)
+            opened(page, panel, shots, name)
         reload_home(page)
         page.click("HomePanel/PackageButton")
         if opened(page, "PackagePanel", shots, "web-package-themes.png"):
@@ -841,7 +852,7 @@ def main():
         if page.wait_for("the guide's cash is offered", lambda: page.shown("CashRewardPanel")):
             page.click("CashRewardPanel/Window/freeButton")
             page.wait_for("the cash is collected", lambda: not page.shown("CashRewardPanel"))
-            through_shop_guide(page)
+            through_shop_guide(page, shots)
         look_away(page)
         settle(page, 1.5)  # the board at rest, and a save since
         page.shot(shots, "web-free-play.png")
