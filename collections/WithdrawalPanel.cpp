@@ -130,16 +130,7 @@ using namespace ui;
 namespace {
 
 ch::Node* idField(ch::Node* parent, const std::string& name, ch::Vec2 at) {
-    ch::Node* f = button(parent, name, "ui/round", at, {480, 84}, colors::white);
-    ch::TextPart& t = f->addText();
-    t.color = colors::ink;
-    t.fontSize = 30;
-    t.size = {440, 60};
-    t.align = ch::TextAlign::Left;
-    ch::InputFieldPart& field = f->addInputField();
-    field.placeholder = "Account ID";
-    field.characterLimit = WithdrawalPanel::kIdLimit;
-    return f;
+    return inputField(parent, name, at, 480, "Account ID", WithdrawalPanel::kIdLimit);
 }
 
 }  // namespace

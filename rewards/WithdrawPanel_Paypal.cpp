@@ -237,16 +237,8 @@ ch::Node* tipLabel(ch::Node* parent, const std::string& name, const std::string&
 }
 
 ch::Node* addressField(ch::Node* parent, const std::string& name, ch::Vec2 at) {
-    ch::Node* f = button(parent, name, "ui/round", at, {500, 84}, colors::white);
-    ch::TextPart& t = f->addText();
-    t.color = colors::ink;
-    t.fontSize = 30;
-    t.size = {460, 60};
-    t.align = ch::TextAlign::Left;
-    ch::InputFieldPart& field = f->addInputField();
-    field.placeholder = "name@example.com";
-    field.characterLimit = WithdrawPanel_Paypal::kAddressLimit;
-    return f;
+    return inputField(parent, name, at, 500, "name@example.com",
+                      WithdrawPanel_Paypal::kAddressLimit);
 }
 
 }  // namespace

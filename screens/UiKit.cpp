@@ -44,6 +44,20 @@ ch::Node* button(ch::Node* parent, const std::string& name, const std::string& p
     return n;
 }
 
+ch::Node* inputField(ch::Node* parent, const std::string& name, ch::Vec2 at, float width,
+                     const std::string& placeholder, size_t characterLimit) {
+    ch::Node* f = button(parent, name, "ui/round", at, {width, 84}, colors::white);
+    ch::TextPart& t = f->addText();
+    t.color = colors::ink;
+    t.fontSize = 30;
+    t.size = {width - 40, 60};
+    t.align = ch::TextAlign::Left;
+    ch::InputFieldPart& field = f->addInputField();
+    field.placeholder = placeholder;
+    field.characterLimit = characterLimit;
+    return f;
+}
+
 ch::Node* labelButton(ch::Node* parent, const std::string& name, const std::string& label,
                       ch::Vec2 at, ch::Vec2 size, ch::Color color, const std::string& icon) {
     ch::Node* b = button(parent, name, "ui/pill_button", at, size, color);

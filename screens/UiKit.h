@@ -1,6 +1,7 @@
 // Building blocks of the screens' node trees: pictures, texts, buttons, masks and pop-up
 // windows in canvas units (720 wide, origin at the centre, y up), and the game's colours.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ ch::Node* text(ch::Node* parent, const std::string& name, const std::string& tex
 // A button: a picture that catches the pointer, with a click area of its size.
 ch::Node* button(ch::Node* parent, const std::string& name, const std::string& picture, ch::Vec2 at,
                  ch::Vec2 size, ch::Color color);
+// A white text-entry box of the given width (84 high), left-aligned, with its placeholder
+// and a limit in characters.
+ch::Node* inputField(ch::Node* parent, const std::string& name, ch::Vec2 at, float width,
+                     const std::string& placeholder, size_t characterLimit);
 // A pill button with a label (and an icon left of it when given).
 ch::Node* labelButton(ch::Node* parent, const std::string& name, const std::string& label,
                       ch::Vec2 at, ch::Vec2 size, ch::Color color, const std::string& icon = {});
