@@ -19,6 +19,7 @@
 #include "app/sim/StopSignals.h"
 #include "app/sim/Sweep.h"
 #include "app/sim/Workers.h"
+#include "backend/PackagedCheck.h"
 #include "backend/PackagedResources.h"
 #include "engine/Log.h"
 #include "storage/MemoryStore.h"
@@ -141,6 +142,15 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cubeharbor-sim: {}\ncubeharbor-sim: see --help for the options\n",
                    e.what());
         return 2;
+    }
+    // Without the game's documents every game would sit on an empty board until the time limit
+    // and the figures would read as a real run.
+    if (const std::string broken = ch::checkPackagedResources(); !broken.empty()) {
+        fmt::print(stderr,
+                   "cubeharbor-sim: a packaged document of the game does not read ({}); "
+                   "the installation is broken\n",
+                   broken);
+        return 1;
     }
     if (!gamesText.empty()) {
         const auto games = wholeNumber("--games", gamesText, 1, 1000000);

@@ -55,6 +55,23 @@ TEST_F(SimProgram, BadOptionsAreRefusedWithTheProgramsName) {
     EXPECT_NE(both.err.find("one at a time"), std::string::npos) << both.err;
 }
 
+// A copy of the program away from the game's documents must say so, not report empty games.
+TEST_F(SimProgram, WithoutTheGamesDocumentsItStopsAndSaysSo) {
+    const fs::path alone = dir_ / "bin" / "cubeharbor-sim";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(sim(), alone);
+    const std::string cmd = alone.string() + " --games 1 >" + (dir_ / "out.txt").string() + " 2>" +
+                            (dir_ / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(slurp(dir_ / "out.txt"), "");
+    const std::string err = slurp(dir_ / "err.txt");
+    EXPECT_NE(err.find("cubeharbor-sim: a packaged document of the game does not read"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("LocationData.json"), std::string::npos) << err;
+}
+
 TEST_F(SimProgram, ASweepPlaysTheSameSeedsAtEachValueWhateverTheJobs) {
     const std::string args =
         "--games 4 --seed 6 --max-minutes 1.5 --bot greedy,random --curves "
