@@ -46,7 +46,7 @@ void ThemesBar::buildPages() {
         ui::image(item->lockImage, "Shade", "ui/round", {0, 0}, {item->pageWidth, item->pageWidth},
                   {0.08f, 0.09f, 0.15f, 0.72f});
         ui::image(item->lockImage, "Lock", "icon/lock", {0, 20}, {150, 150});
-        ui::text(item->lockImage, "Hint", "Finish the picture before", {0, -110}, 30);
+        ui::text(item->lockImage, "Hint", "Finish the last picture first", {0, -110}, 28);
         item->initPuzzleItem(p.id);
         puzzleItemList.emplace_back(p.id, item);
     }
