@@ -142,7 +142,6 @@ int SceneRenderer::drawArea(Engine& engine, const std::vector<DrawItem>& items,
 int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& items,
                                const SDL_Rect* area) {
     ++frame_;
-    area_ = area;
     followPixelDensity();
     if (frame_ % 60 == 0) forgetOldScaled();
     turned_->beginFrame();
@@ -180,7 +179,6 @@ int SceneRenderer::drawClipped(Engine& engine, const std::vector<DrawItem>& item
         if (i >= first) drawWithEffects(items[i], engine);
     }
     if (area) SDL_RenderSetClipRect(renderer_, nullptr);
-    area_ = nullptr;
     return drawn;
 }
 
@@ -365,7 +363,7 @@ bool SceneRenderer::drawPlain(const DrawItem& item, float x, float y, float pixe
     if (w <= 0 || h <= 0 || alpha <= 0) return true;
     const SDL_FRect dst{left, y - h / 2, w, h};
     const SDL_Color colour{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(alpha)};
-    if (dimWholeScreen(renderer_, dst, area_, colour)) return true;
+    if (dimWholeScreen(renderer_, dst, colour)) return true;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, byte(item.color.r), byte(item.color.g), byte(item.color.b),
                            byte(alpha));

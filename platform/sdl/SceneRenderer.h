@@ -81,7 +81,6 @@ class SceneRenderer {
     bool refreshStaticLayers(Engine& engine, const std::vector<DrawItem>& items, size_t count);
 
     SDL_Renderer* renderer_;
-    const SDL_Rect* area_ = nullptr;  // the part being drawn, while a frame is drawn in part
     SDL_Texture* static_ = nullptr;
     int staticW_ = 0, staticH_ = 0;
     std::vector<DrawItem> staticItems_;
