@@ -1,5 +1,7 @@
 #include "platform/sdl/TurnedCopies.h"
 
+#include "platform/sdl/ScreenDim.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,6 +67,18 @@ void walkTurned(int w, int h, double degrees, int boxW, int boxH, const SDL_Rect
         span.dx = static_cast<int64_t>(c * kOne), span.dy = static_cast<int64_t>(-s * kOne);
         row(y, span);
     }
+}
+
+// p over d as SDL's software renderer blends a copied picture onto the window (RGB888): each
+// part shifted down by 8 bits apart, the fourth byte as if p's were opaque.
+inline uint32_t blendOver(uint32_t p, uint32_t d) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return d;
+    if (a == 255) return p;
+    const uint32_t keep = 255 - a;
+    auto part = [&](uint32_t s, uint32_t t) { return ((s * a) >> 8) + ((t * keep) >> 8); };
+    return part(255, d >> 24) << 24 | part((p >> 16) & 0xFF, (d >> 16) & 0xFF) << 16 |
+           part((p >> 8) & 0xFF, (d >> 8) & 0xFF) << 8 | part(p & 0xFF, d & 0xFF);
 }
 
 // The picture's pixel at fixed point (fx, fy): inside the span by construction; the bounds
@@ -158,10 +172,21 @@ bool TurnedCopies::draw(SDL_Texture* src, const SDL_Rect* part, const SDL_FRect&
     if (shown.w <= 0 || shown.h <= 0) return true;  // nothing of it on the screen
     const bool same = kept.hasTurn && kept.degrees == degrees && kept.tint == argb &&
                       SDL_RectEquals(&kept.shown, &shown);
-    if (!same && !turn(kept, w, h, degrees, argb, shown)) return false;
     const SDL_FRect onScreen{
         to.x + static_cast<float>(shown.x) / scaleX, to.y + static_cast<float>(shown.y) / scaleY,
         static_cast<float>(shown.w) / scaleX, static_cast<float>(shown.h) / scaleY};
+    if (same) return SDL_RenderCopyF(renderer_, kept.turned, &shown, &onScreen) == 0;
+    // A new turn is blended onto the window in the same pass, where SDL's copy would land it
+    // (it cuts towards zero) and one to one; else it is copied through SDL as a kept one is.
+    Onto onto{};
+    onto.x = static_cast<int>(onScreen.x * scaleX), onto.y = static_cast<int>(onScreen.y * scaleY);
+    const bool oneToOne = static_cast<int>(onScreen.w * scaleX) == shown.w &&
+                          static_cast<int>(onScreen.h * scaleY) == shown.h;
+    onto.surface = oneToOne ? windowPixels(renderer_, onto.clip) : nullptr;
+    if (onto.surface && onto.surface->format->format != SDL_PIXELFORMAT_RGB888)
+        onto.surface = nullptr;
+    if (!turn(kept, w, h, degrees, argb, shown, onto.surface ? &onto : nullptr)) return false;
+    if (onto.surface) return true;
     return SDL_RenderCopyF(renderer_, kept.turned, &shown, &onScreen) == 0;
 }
 
@@ -212,7 +237,7 @@ bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h
 }
 
 bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
-                        const SDL_Rect& shown) {
+                        const SDL_Rect& shown, const Onto* onto) {
     const Box bounds = boxOf(w, h, degrees);
     if (!kept.turned || kept.side != bounds.side) {
         if (kept.turned) SDL_DestroyTexture(kept.turned);
@@ -242,9 +267,26 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (y - shown.y) * pitch) -
             shown.x;
         std::memset(row + shown.x, 0, static_cast<size_t>(span.x0 - shown.x) * 4);
-        for (int x = span.x0; x < span.x1; ++x, span.fx += span.dx, span.fy += span.dy)
-            row[x] = sample(in, w, lastX, lastY, span.fx, span.fy);
         std::memset(row + span.x1, 0, static_cast<size_t>(shown.x + shown.w - span.x1) * 4);
+        // The row on the window, when it is blended there too: box pixel x lands at x + dx.
+        uint32_t* screen = nullptr;
+        int from = span.x0, to = span.x0, dx = 0;
+        if (onto) {
+            const int sy = onto->y + y - shown.y;
+            dx = onto->x - shown.x;
+            if (sy >= onto->clip.y && sy < onto->clip.y + onto->clip.h) {
+                screen =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(onto->surface->pixels) +
+                                                static_cast<ptrdiff_t>(sy) * onto->surface->pitch);
+                from = std::clamp(onto->clip.x - dx, span.x0, span.x1);
+                to = std::clamp(onto->clip.x + onto->clip.w - dx, from, span.x1);
+            }
+        }
+        for (int x = span.x0; x < span.x1; ++x, span.fx += span.dx, span.fy += span.dy) {
+            const uint32_t p = sample(in, w, lastX, lastY, span.fx, span.fy);
+            row[x] = p;
+            if (screen && x >= from && x < to) screen[x + dx] = blendOver(p, screen[x + dx]);
+        }
     });
     SDL_UnlockTexture(kept.turned);
     kept.shown = shown;

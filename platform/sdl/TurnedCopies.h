@@ -53,7 +53,15 @@ class TurnedCopies {
         uint64_t lastFrame = 0;
     };
     bool readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip, Kept& kept);
-    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint, const SDL_Rect& shown);
+    // Where a turn is blended onto the window as well: the window's pixels, the part of them
+    // drawn in, and where the shown part's top left pixel lands.
+    struct Onto {
+        SDL_Surface* surface = nullptr;
+        SDL_Rect clip{};
+        int x = 0, y = 0;
+    };
+    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint, const SDL_Rect& shown,
+              const Onto* onto = nullptr);
     // The turned picture's box (w x h pixels turned by degrees) and the kept texture's side.
     struct Box {
         int w, h, side;
