@@ -70,7 +70,7 @@ void walkTurned(int w, int h, double degrees, int boxW, int boxH, const SDL_Rect
 }
 
 // p over d as SDL's software renderer blends a copied picture onto the window (RGB888): each
-// part shifted down by 8 bits apart, the fourth byte as if p's were opaque.
+// product shifted down by 8 bits apart; the fourth byte, unused there, as SDL writes it.
 inline uint32_t blendOver(uint32_t p, uint32_t d) {
     const uint32_t a = p >> 24;
     if (a == 0) return d;

@@ -1,8 +1,9 @@
 // Turned and mirrored pictures drawn from one kept texture each: the picture at its drawn
 // pixel size is read back once, and turned by our own nearest-pixel loop into that texture
 // only when its angle or tint changes. The tint is coloured into the turned pixels, so the copy
-// to the screen is a plain blend (a tinted copy takes SDL's slow per-pixel path). SDL's own
-// turned copy makes, fills and frees surfaces of the picture's size on every call.
+// to the screen is a plain blend (a tinted copy takes SDL's slow per-pixel path); a new angle
+// drawn into the window by the software renderer is blended there in the pass that turns it.
+// SDL's own turned copy makes, fills and frees surfaces of the picture's size on every call.
 #pragma once
 #include <cstdint>
 #include <map>
