@@ -26,7 +26,7 @@ CubeManager& cm(const ch::Engine& e) {
     return *CubeManager::instance(e);
 }
 bool guideFinished(const ch::Engine& e) {
-    return SaveDataManger::of(e).GetBool(Config::Sg_new_user);
+    return cm(e).guideStored();
 }
 std::string nowText(ch::Engine& e) {
     return DateText::general(e.calendar().now());

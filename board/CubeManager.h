@@ -154,6 +154,8 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public B
     void onForeground();
     void crossDaySetup();
     bool guideFinished() const;
+    // The stored "guide done" flag, read again only when the store has changed since.
+    bool guideStored() const;
     // Set by the guide from its stored end until free play opens (its celebration, the
     // title bar's slide): the board keeps the guide's stillness meanwhile, no rise of its own.
     bool guideClosing = false;
@@ -183,6 +185,10 @@ class CubeManager : public ch::OneInstance<CubeManager, "CubeManager">, public B
 
   private:
     mutable bool guideDone_ = false;
+    // guideStored's last read: of which store, at which of its revisions, and what it said.
+    mutable const ch::KeyValueStore* storedFrom_ = nullptr;
+    mutable std::optional<uint64_t> storedAt_;
+    mutable bool stored_ = false;
     // The lists of the last save, to write only what changed.
     struct LastSave {
         const ch::KeyValueStore* store = nullptr;

@@ -30,8 +30,20 @@ bool CubeManager::guideFinished() const {
     if (guideClosing) return false;
     // Asked every frame; once finished the guide never comes back while this board lives,
     // so the store is read only until then.
-    if (!guideDone_) guideDone_ = SaveDataManger::of(engine()).GetBool(Config::Sg_new_user);
+    if (!guideDone_) guideDone_ = guideStored();
     return guideDone_;
+}
+
+bool CubeManager::guideStored() const {
+    // A waiting guided game asks every frame; an SQLite read each time is most of its idle cost.
+    const SaveDataManger save = SaveDataManger::of(engine());
+    const std::optional<uint64_t> at = save.store().revision();
+    if (!at || at != storedAt_ || storedFrom_ != &save.store()) {
+        stored_ = save.GetBool(Config::Sg_new_user);
+        storedFrom_ = &save.store();
+        storedAt_ = at;
+    }
+    return stored_;
 }
 
 void CubeManager::init() {

@@ -46,6 +46,9 @@ class KeyValueStore {
     virtual void commit() {}
     // Writes that could not be made durable yet (their commit failed and is retried).
     virtual bool unsaved() const { return false; }
+    // A number that changes with every change of what the store holds, so a reader can keep a
+    // value it asks every frame; none when this store does not count (then read every time).
+    virtual std::optional<uint64_t> revision() const { return std::nullopt; }
 };
 
 }  // namespace ch

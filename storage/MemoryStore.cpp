@@ -3,6 +3,7 @@
 namespace ch {
 
 Slot& MemoryStore::slotFor(std::string_view key, SlotKind kind) {
+    ++revision_;
     auto it = slots_.find(key);
     if (it == slots_.end()) it = slots_.emplace(std::string(key), Slot{}).first;
     // A key holds one value of one kind: writing another kind replaces it.
@@ -52,6 +53,7 @@ bool MemoryStore::hasKey(std::string_view key) const {
 void MemoryStore::deleteKey(std::string_view key) {
     auto it = slots_.find(key);
     if (it != slots_.end()) slots_.erase(it);
+    ++revision_;
 }
 
 std::optional<SlotKind> MemoryStore::kindOf(std::string_view key) const {
@@ -62,6 +64,7 @@ std::optional<SlotKind> MemoryStore::kindOf(std::string_view key) const {
 
 void MemoryStore::deleteAll() {
     slots_.clear();
+    ++revision_;
 }
 
 std::vector<Slot> MemoryStore::slots() const {

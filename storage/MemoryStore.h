@@ -25,6 +25,7 @@ class MemoryStore : public KeyValueStore {
     // Number of commit() calls, so tests can see that the frame end reached the store.
     int commitCount() const { return commits_; }
     void commit() override { ++commits_; }
+    std::optional<uint64_t> revision() const override { return revision_; }
 
   private:
     Slot& slotFor(std::string_view key, SlotKind kind);
@@ -32,6 +33,7 @@ class MemoryStore : public KeyValueStore {
 
     std::map<std::string, Slot, std::less<>> slots_;
     int commits_ = 0;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace ch

@@ -13,6 +13,7 @@
 #include "platform/sdl/GeneratedArt.h"
 #include "platform/sdl/HoleMask.h"
 #include "platform/sdl/LightBand.h"
+#include "platform/sdl/ScreenDim.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/TurnedCopies.h"
 #include "platform/sdl/UiArt.h"
@@ -361,6 +362,8 @@ bool SceneRenderer::drawPlain(const DrawItem& item, float x, float y, float pixe
     const float left = x - std::fabs(item.size.x) * pixelsPerUnit / 2;
     if (w <= 0 || h <= 0 || alpha <= 0) return true;
     const SDL_FRect dst{left, y - h / 2, w, h};
+    const SDL_Color colour{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(alpha)};
+    if (dimWholeScreen(renderer_, dst, colour)) return true;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, byte(item.color.r), byte(item.color.g), byte(item.color.b),
                            byte(alpha));

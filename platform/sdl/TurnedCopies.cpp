@@ -1,5 +1,7 @@
 #include "platform/sdl/TurnedCopies.h"
 
+#include "platform/sdl/ScreenDim.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,6 +34,60 @@ inline uint32_t modulate(uint32_t p, uint32_t tint) {
         return ((((v >> shift) & 0xFF) * ((t >> shift) & 0xFF)) / 255) << shift;
     };
     return channel(p, tint, 24) | channel(p, tint, 16) | channel(p, tint, 8) | channel(p, tint, 0);
+}
+
+// One row of a turned picture's box: the part [x0, x1) the picture covers, and where in the
+// picture its first pixel looks (16.16 fixed point), moving by dx, dy a pixel.
+struct Span {
+    int x0, x1;
+    int64_t fx, fy, dx, dy;
+};
+
+// Calls row(y, span) for each row of the shown part of the box (boxW x boxH) of a w x h
+// picture turned by degrees. Each pixel of the box looks up the picture's pixel under its centre,
+// turned back: source = R(-a) (x - box centre) + picture centre, y running down.
+template <class Row>
+void walkTurned(int w, int h, double degrees, int boxW, int boxH, const SDL_Rect& shown,
+                Row&& row) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double bcx = boxW / 2.0, bcy = boxH / 2.0;
+    constexpr double kOne = 65536.0;
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        const double u0 = 0.5 - bcx, v = y + 0.5 - bcy;
+        const double sx0 = u0 * c + v * s + w / 2.0, sy0 = -u0 * s + v * c + h / 2.0;
+        double from = shown.x, to = shown.x + shown.w;
+        narrow(sx0, c, w, from, to);
+        narrow(sy0, -s, h, from, to);
+        Span span{};
+        span.x0 = std::clamp(static_cast<int>(std::ceil(from)), shown.x, shown.x + shown.w);
+        span.x1 = std::clamp(static_cast<int>(std::ceil(to)), span.x0, shown.x + shown.w);
+        span.fx = static_cast<int64_t>((sx0 + span.x0 * c) * kOne);
+        span.fy = static_cast<int64_t>((sy0 - span.x0 * s) * kOne);
+        span.dx = static_cast<int64_t>(c * kOne), span.dy = static_cast<int64_t>(-s * kOne);
+        row(y, span);
+    }
+}
+
+// p over d as SDL's software renderer blends a copied picture onto the window (RGB888): each
+// product shifted down by 8 bits apart; the fourth byte, unused there, as SDL writes it.
+inline uint32_t blendOver(uint32_t p, uint32_t d) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return d;
+    if (a == 255) return p;
+    const uint32_t keep = 255 - a;
+    auto part = [&](uint32_t s, uint32_t t) { return ((s * a) >> 8) + ((t * keep) >> 8); };
+    return part(255, d >> 24) << 24 | part((p >> 16) & 0xFF, (d >> 16) & 0xFF) << 16 |
+           part((p >> 8) & 0xFF, (d >> 8) & 0xFF) << 8 | part(p & 0xFF, d & 0xFF);
+}
+
+// The picture's pixel at fixed point (fx, fy): inside the span by construction; the bounds
+// only guard a rounding at its ends.
+inline uint32_t sample(const uint32_t* in, int w, uint32_t lastX, uint32_t lastY, int64_t fx,
+                       int64_t fy) {
+    const uint32_t px = std::min(static_cast<uint32_t>(fx >> 16), lastX);
+    const uint32_t py = std::min(static_cast<uint32_t>(fy >> 16), lastY);
+    return in[static_cast<size_t>(py) * static_cast<size_t>(w) + px];
 }
 
 }  // namespace
@@ -116,10 +172,21 @@ bool TurnedCopies::draw(SDL_Texture* src, const SDL_Rect* part, const SDL_FRect&
     if (shown.w <= 0 || shown.h <= 0) return true;  // nothing of it on the screen
     const bool same = kept.hasTurn && kept.degrees == degrees && kept.tint == argb &&
                       SDL_RectEquals(&kept.shown, &shown);
-    if (!same && !turn(kept, w, h, degrees, argb, shown)) return false;
     const SDL_FRect onScreen{
         to.x + static_cast<float>(shown.x) / scaleX, to.y + static_cast<float>(shown.y) / scaleY,
         static_cast<float>(shown.w) / scaleX, static_cast<float>(shown.h) / scaleY};
+    if (same) return SDL_RenderCopyF(renderer_, kept.turned, &shown, &onScreen) == 0;
+    // A new turn is blended onto the window in the same pass, where SDL's copy would land it
+    // (it cuts towards zero) and one to one; else it is copied through SDL as a kept one is.
+    Onto onto{};
+    onto.x = static_cast<int>(onScreen.x * scaleX), onto.y = static_cast<int>(onScreen.y * scaleY);
+    const bool oneToOne = static_cast<int>(onScreen.w * scaleX) == shown.w &&
+                          static_cast<int>(onScreen.h * scaleY) == shown.h;
+    onto.surface = oneToOne ? windowPixels(renderer_, onto.clip) : nullptr;
+    if (onto.surface && onto.surface->format->format != SDL_PIXELFORMAT_RGB888)
+        onto.surface = nullptr;
+    if (!turn(kept, w, h, degrees, argb, shown, onto.surface ? &onto : nullptr)) return false;
+    if (onto.surface) return true;
     return SDL_RenderCopyF(renderer_, kept.turned, &shown, &onScreen) == 0;
 }
 
@@ -170,9 +237,7 @@ bool TurnedCopies::readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h
 }
 
 bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
-                        const SDL_Rect& shown) {
-    const double a = degrees * std::numbers::pi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
+                        const SDL_Rect& shown, const Onto* onto) {
     const Box bounds = boxOf(w, h, degrees);
     if (!kept.turned || kept.side != bounds.side) {
         if (kept.turned) SDL_DestroyTexture(kept.turned);
@@ -184,13 +249,9 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
         SDL_SetTextureColorMod(kept.turned, 255, 255, 255);
         SDL_SetTextureAlphaMod(kept.turned, 255);
     }
-    const SDL_Rect box{0, 0, bounds.w, bounds.h};
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(kept.turned, &shown, &out, &pitch) != 0) return false;
-    // Each pixel of the box looks up the picture's pixel under its centre, turned back:
-    // source = R(-a) (x - box centre) + picture centre, y running down.
-    const double bcx = box.w / 2.0, bcy = box.h / 2.0;
     if (kept.shaded.empty() || kept.shadedTint != tint) {
         // The tint is coloured in once, not at every turn.
         kept.shaded = kept.pixels;
@@ -199,32 +260,34 @@ bool TurnedCopies::turn(Kept& kept, int w, int h, double degrees, uint32_t tint,
         kept.shadedTint = tint;
     }
     const uint32_t* in = kept.shaded.data();
-    constexpr double kOne = 65536.0;
     const auto lastX = static_cast<uint32_t>(w - 1), lastY = static_cast<uint32_t>(h - 1);
     // Only the shown part of the box: out points at its top left corner.
-    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+    walkTurned(w, h, degrees, bounds.w, bounds.h, shown, [&](int y, Span span) {
         auto* row =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + (y - shown.y) * pitch) -
             shown.x;
-        const double u0 = 0.5 - bcx, v = y + 0.5 - bcy;
-        const double sx0 = u0 * c + v * s + w / 2.0, sy0 = -u0 * s + v * c + h / 2.0;
-        double from = shown.x, to = shown.x + shown.w;
-        narrow(sx0, c, w, from, to);
-        narrow(sy0, -s, h, from, to);
-        const int x0 = std::clamp(static_cast<int>(std::ceil(from)), shown.x, shown.x + shown.w);
-        const int x1 = std::clamp(static_cast<int>(std::ceil(to)), x0, shown.x + shown.w);
-        std::memset(row + shown.x, 0, static_cast<size_t>(x0 - shown.x) * 4);
-        auto fx = static_cast<int64_t>((sx0 + x0 * c) * kOne);
-        auto fy = static_cast<int64_t>((sy0 - x0 * s) * kOne);
-        const auto dx = static_cast<int64_t>(c * kOne), dy = static_cast<int64_t>(-s * kOne);
-        for (int x = x0; x < x1; ++x, fx += dx, fy += dy) {
-            // Inside the span by construction; the bounds only guard a rounding at its ends.
-            const uint32_t px = std::min(static_cast<uint32_t>(fx >> 16), lastX);
-            const uint32_t py = std::min(static_cast<uint32_t>(fy >> 16), lastY);
-            row[x] = in[static_cast<size_t>(py) * static_cast<size_t>(w) + px];
+        std::memset(row + shown.x, 0, static_cast<size_t>(span.x0 - shown.x) * 4);
+        std::memset(row + span.x1, 0, static_cast<size_t>(shown.x + shown.w - span.x1) * 4);
+        // The row on the window, when it is blended there too: box pixel x lands at x + dx.
+        uint32_t* screen = nullptr;
+        int from = span.x0, to = span.x0, dx = 0;
+        if (onto) {
+            const int sy = onto->y + y - shown.y;
+            dx = onto->x - shown.x;
+            if (sy >= onto->clip.y && sy < onto->clip.y + onto->clip.h) {
+                screen =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(onto->surface->pixels) +
+                                                static_cast<ptrdiff_t>(sy) * onto->surface->pitch);
+                from = std::clamp(onto->clip.x - dx, span.x0, span.x1);
+                to = std::clamp(onto->clip.x + onto->clip.w - dx, from, span.x1);
+            }
         }
-        std::memset(row + x1, 0, static_cast<size_t>(shown.x + shown.w - x1) * 4);
-    }
+        for (int x = span.x0; x < span.x1; ++x, span.fx += span.dx, span.fy += span.dy) {
+            const uint32_t p = sample(in, w, lastX, lastY, span.fx, span.fy);
+            row[x] = p;
+            if (screen && x >= from && x < to) screen[x + dx] = blendOver(p, screen[x + dx]);
+        }
+    });
     SDL_UnlockTexture(kept.turned);
     kept.shown = shown;
     kept.degrees = degrees;

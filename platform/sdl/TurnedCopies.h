@@ -1,8 +1,9 @@
 // Turned and mirrored pictures drawn from one kept texture each: the picture at its drawn
 // pixel size is read back once, and turned by our own nearest-pixel loop into that texture
 // only when its angle or tint changes. The tint is coloured into the turned pixels, so the copy
-// to the screen is a plain blend (a tinted copy takes SDL's slow per-pixel path). SDL's own
-// turned copy makes, fills and frees surfaces of the picture's size on every call.
+// to the screen is a plain blend (a tinted copy takes SDL's slow per-pixel path); a new angle
+// drawn into the window by the software renderer is blended there in the pass that turns it.
+// SDL's own turned copy makes, fills and frees surfaces of the picture's size on every call.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -53,7 +54,15 @@ class TurnedCopies {
         uint64_t lastFrame = 0;
     };
     bool readBack(SDL_Texture* src, const SDL_Rect& part, int w, int h, int flip, Kept& kept);
-    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint, const SDL_Rect& shown);
+    // Where a turn is blended onto the window as well: the window's pixels, the part of them
+    // drawn in, and where the shown part's top left pixel lands.
+    struct Onto {
+        SDL_Surface* surface = nullptr;
+        SDL_Rect clip{};
+        int x = 0, y = 0;
+    };
+    bool turn(Kept& kept, int w, int h, double degrees, uint32_t tint, const SDL_Rect& shown,
+              const Onto* onto = nullptr);
     // The turned picture's box (w x h pixels turned by degrees) and the kept texture's side.
     struct Box {
         int w, h, side;

@@ -15,6 +15,7 @@ set(PLATFORM_SDL_SOURCES
   platform/sdl/RedrawTracker.cpp
   platform/sdl/SceneRenderer.cpp
   platform/sdl/SceneRendererEffects.cpp
+  platform/sdl/ScreenDim.cpp
   platform/sdl/SdlWindow.cpp
   platform/sdl/TextRenderer.cpp
   platform/sdl/TurnedCopies.cpp

@@ -474,6 +474,7 @@ bool SqliteStore::replay() {
 
 void SqliteStore::write(std::string_view key, SlotKind kind, int32_t i, float f,
                         std::string_view s) {
+    ++revision_;
     Slot slot{std::string(key), kind, i, f, std::string(s)};
     auto it = pending_.find(key);
     if (it == pending_.end()) it = pending_.emplace(std::string(key), std::nullopt).first;
@@ -548,6 +549,7 @@ bool SqliteStore::hasKey(std::string_view key) const {
 }
 
 void SqliteStore::deleteKey(std::string_view key) {
+    ++revision_;
     auto it = pending_.find(key);
     if (it == pending_.end())
         pending_.emplace(std::string(key), std::nullopt);
@@ -557,6 +559,7 @@ void SqliteStore::deleteKey(std::string_view key) {
 }
 
 void SqliteStore::deleteAll() {
+    ++revision_;
     pending_.clear();
     pendingDeleteAll_ = true;
     if (failing_ || !beginIfNeeded()) return;
@@ -636,6 +639,7 @@ void SqliteStore::flush() {
 }
 
 void SqliteStore::rollback() {
+    ++revision_;
     pending_.clear();
     pendingDeleteAll_ = false;
     failing_ = false;

@@ -65,6 +65,9 @@ class SqliteStore : public KeyValueStore {
     std::optional<SlotKind> kindOf(std::string_view key) const override;
     void commit() override;
     bool unsaved() const override { return !pending_.empty() || pendingDeleteAll_; }
+    // Counts this handle's writes, deletes and rollbacks; another program writing the file
+    // is not seen (the save lock keeps one game on a save).
+    std::optional<uint64_t> revision() const override { return revision_; }
 
     // One attempt now, whatever the retry pacing (programs call it at their end).
     void flush();
@@ -104,6 +107,7 @@ class SqliteStore : public KeyValueStore {
     std::map<std::string, std::optional<Slot>, std::less<>> pending_;
     bool pendingDeleteAll_ = false;
     bool failing_ = false;
+    uint64_t revision_ = 0;
     std::chrono::steady_clock::time_point nextTry_{};
 };
 

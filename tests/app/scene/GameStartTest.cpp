@@ -120,6 +120,28 @@ TEST_F(GameStart, OfflineTheBoardIsThereAtOnceAndAttributionStillWorks) {
               (std::vector<std::pair<std::string, std::string>>{{"id", "1"}}));
 }
 
+// The board keeps the guide flag it asks every frame; a write behind its back (the script
+// runner's store set, another screen) must still reach it, either way.
+TEST_F(GameStart, TheBoardSeesTheGuideFlagChangeInTheStore) {
+    ctx.settings.backendUrl.clear();
+    Game& g = make();
+    ASSERT_TRUE(g.ready());
+    g.startLevel(5);
+    const CubeManager* cm = CubeManager::instance(g.engine());
+    ASSERT_NE(cm, nullptr);
+    EXPECT_FALSE(cm->guideStored());
+    g.advance(0.1);
+    store.setString("unrelated", "x");
+    EXPECT_FALSE(cm->guideStored());
+    save.SetBool(Config::Sg_new_user, true);
+    EXPECT_TRUE(cm->guideStored());
+    save.SetBool(Config::Sg_new_user, false);
+    EXPECT_FALSE(cm->guideStored());
+    store.deleteAll();
+    save.SetBool(Config::Sg_new_user, true);
+    EXPECT_TRUE(cm->guideStored());
+}
+
 TEST_F(GameStart, TheSceneSwitchesReachGetSystemData) {
     ctx.settings.backendUrl.clear();
     store.setInt("gold", 999);

@@ -126,6 +126,69 @@ TEST_F(ChangedArea, AFrameDrawnInPartShowsWhatAWholeRedrawShows) {
     }
 }
 
+// The dim behind a pop-up is blended in our own pass: it must match SDL's blended fill to the
+// byte, at one and at one and a half pixels a logical pixel, drawn whole and in part.
+TEST(ScreenDim, MatchesSdlsBlendedFillWholeAndInPart) {
+    for (const float pixelsWide : {90.0f, 135.0f}) {
+        SCOPED_TRACE(pixelsWide);
+        ch::SdlWindow window;
+        ch::WindowOptions options;
+        options.offscreen = true;
+        options.logicalSize = {90, 160};
+        options.pixelSize = {pixelsWide, pixelsWide * 16 / 9};
+        ASSERT_TRUE(window.open(options)) << window.error();
+        ch::Engine engine{ch::EngineOptions{}};
+        engine.camera().setScreenSize({90, 160});
+        ch::SceneRenderer renderer(window.renderer());
+        ch::Node* cube = engine.root().addChild("cube");
+        cube->addSprite().picture = "cube_3";
+        cube->sprite()->size = {2, 2};
+        ch::Node* dim = engine.root().addChild("dim");
+        ch::ImagePart& d = dim->addImage();
+        d.picture = "ui/plain";
+        d.color = {0.1f, 0.2f, 0.3f, 0.6f};
+        d.size = {12, 12};  // past every edge
+        SDL_Renderer* r = window.renderer();
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        auto pixels = [&] {
+            std::vector<uint32_t> px(static_cast<size_t>(w * h));
+            SDL_RenderSetLogicalSize(r, 0, 0);
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+            SDL_RenderSetLogicalSize(r, 90, 160);
+            return px;
+        };
+        auto items = [&] { return ch::collectDrawList(engine.root(), engine.sortingLayers()); };
+        renderer.draw(engine, items());
+        const std::vector<uint32_t> ours = pixels();
+        dim->setActive(false);
+        renderer.draw(engine, items());
+        const std::vector<uint32_t> bare = pixels();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, 26, 51, 77, 153);
+        const SDL_FRect all{-1, -1, 92, 162};
+        SDL_RenderFillRectF(r, &all);
+        const std::vector<uint32_t> sdls = pixels();
+        ASSERT_NE(bare, sdls);
+        EXPECT_EQ(ours, sdls);
+        dim->setActive(true);
+        std::vector<ch::DrawItem> last = items();
+        renderer.draw(engine, last);
+        for (int step = 1; step <= 4; ++step) {
+            SCOPED_TRACE(step);
+            cube->localPosition = {0.35f * step, -0.45f * step, 0};
+            const std::vector<ch::DrawItem> now = items();
+            const std::optional<ch::AreaRect> a = ch::changedArea(last, now, engine.camera());
+            ASSERT_TRUE(a);
+            renderer.drawArea(engine, now, SDL_Rect{a->x, a->y, a->w, a->h});
+            const std::vector<uint32_t> inPart = pixels();
+            renderer.draw(engine, now);
+            EXPECT_EQ(inPart, pixels());
+            last = now;
+        }
+    }
+}
+
 // The guide's spotlight over the scene: the hole shows the scene as it is, the rest is
 // darkened, and a cube moving under it redraws in part exactly as a whole frame.
 TEST_F(ChangedArea, TheSpotlightMaskDarkensAroundItsHoleAndRedrawsInPartAlike) {

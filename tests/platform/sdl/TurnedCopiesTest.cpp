@@ -117,6 +117,28 @@ TEST_F(Turned, LandsWhereSdlsOwnTurnPutsIt) {
     }
 }
 
+// A new angle is blended onto the window in the pass that turns it; the next frame at that
+// angle is SDL's copy of the kept turn. Both must show the same pixels, half see-through over
+// grey, also with the picture partly off the screen.
+TEST_F(Turned, BlendedInItsTurnAsSdlBlendsTheKeptCopy) {
+    ch::TurnedCopies copies(r_);
+    for (const SDL_FRect dst : {dst_, SDL_FRect{-12, 85, 40, 20}}) {
+        std::vector<uint32_t> frames[2];
+        for (std::vector<uint32_t>& f : frames) {
+            SDL_SetRenderDrawColor(r_, 90, 140, 200, 255);
+            SDL_RenderClear(r_);
+            copies.beginFrame();
+            ASSERT_TRUE(
+                copies.draw(picture_, nullptr, dst, 33, SDL_FLIP_NONE, {255, 255, 255, 150}));
+            f = frame();
+        }
+        const int cx = static_cast<int>(dst.x + dst.w / 2),
+                  cy = static_cast<int>(dst.y + dst.h / 2);
+        EXPECT_NE(at(frames[0], cx, cy), 0x5A8CC8u) << "drawn over the grey";
+        EXPECT_EQ(frames[0], frames[1]);
+    }
+}
+
 TEST_F(Turned, APictureIsTurnedOnlyWhenItsAngleChanges) {
     ch::TurnedCopies copies(r_);
     auto frameOf = [&](std::vector<double> angles) {

@@ -71,8 +71,11 @@ TEST(SqliteStore, ReadsSeeOwnPendingWritesOthersSeeOnlyCommits) {
     writer->commit();
     EXPECT_EQ(reader->getInt("k"), 1);
     writer->setInt("k", 2);
+    const auto written = writer->revision();
     writer->rollback();
     EXPECT_EQ(writer->getInt("k"), 1);
+    // What the writer holds went back, so a reader keeping "2" must read again.
+    EXPECT_NE(writer->revision(), written);
 }
 
 TEST(SqliteStore, DestructionCommitsPendingWrites) {

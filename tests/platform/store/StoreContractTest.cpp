@@ -111,6 +111,33 @@ TEST_P(StoreContract, EncodingsWorkOverTheStore) {
     EXPECT_FALSE(save.GetBool("KIntArray"));
 }
 
+// A reader keeping a value until the revision moves must see every change, and a read alone
+// must not make it reread.
+TEST_P(StoreContract, RevisionMovesWithEveryChangeOnly) {
+    ch::KeyValueStore& s = *store;
+    ASSERT_TRUE(s.revision());
+    const struct {
+        const char* what;
+        void (*change)(ch::KeyValueStore&);
+    } changes[] = {
+        {"setInt", [](ch::KeyValueStore& k) { k.setInt("a", 1); }},
+        {"setFloat", [](ch::KeyValueStore& k) { k.setFloat("b", 2.5f); }},
+        {"setString", [](ch::KeyValueStore& k) { k.setString("c", "x"); }},
+        {"overwrite", [](ch::KeyValueStore& k) { k.setString("c", "y"); }},
+        {"commit then write", [](ch::KeyValueStore& k) { k.commit(), k.setInt("a", 3); }},
+        {"deleteKey", [](ch::KeyValueStore& k) { k.deleteKey("a"); }},
+        {"deleteAll", [](ch::KeyValueStore& k) { k.deleteAll(); }},
+    };
+    for (const auto& c : changes) {
+        const auto before = s.revision();
+        c.change(s);
+        EXPECT_NE(s.revision(), before) << c.what;
+        const auto after = s.revision();
+        (void)s.getString("c"), (void)s.hasKey("a"), (void)s.slots(), s.commit();
+        EXPECT_EQ(s.revision(), after) << c.what << ": reads and commits change nothing";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
                          ::testing::Values(StoreMaker{"Memory", makeMemory},
                                            StoreMaker{"Sqlite", makeSqlite}),
