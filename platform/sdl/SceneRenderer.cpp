@@ -219,10 +219,11 @@ bool SceneRenderer::refreshStaticLayers(Engine& engine, const std::vector<DrawIt
     return true;
 }
 
-// A focused field's caret: a bar as tall as a capital, just after the text, in the text's
-// colour at full strength (the placeholder's fading does not reach it).
+// A focused field's caret: a thin bar as tall as a capital, a little space after the text (so
+// it is not read as a last "l"), in the text's colour at full strength (the placeholder's
+// fading does not reach it).
 void SceneRenderer::drawCaret(float x, float y, float px, Color color) {
-    const SDL_FRect bar{x + px * 0.06f, y - px * 0.42f, std::max(2.0f, px * 0.07f), px * 0.84f};
+    const SDL_FRect bar{x + px * 0.14f, y - px * 0.42f, std::max(2.0f, px * 0.05f), px * 0.84f};
     SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), 255);
     SDL_RenderFillRectF(renderer_, &bar);
 }

@@ -89,10 +89,16 @@ TEST_F(TextEntryWindow, KeysReachTheFocusedFieldOnlyWhileTextInputIsOn) {
 }
 
 TEST_F(TextEntryWindow, AFocusedFieldDrawsItsCaret) {
-    const int x = 36 + 2, y = 64;  // just right of the centre, where an empty text ends
-    EXPECT_NE(pixel(x, y), 0xFF0000u) << "no caret without the focus";
+    // Just right of the centre, where an empty text ends, with a little space before it.
+    auto caretAt = [this]() {
+        for (int x = 36; x < 44; ++x)
+            if (pixel(x, 64) == 0xFF0000u) return x;
+        return -1;
+    };
+    EXPECT_EQ(caretAt(), -1) << "no caret without the focus";
     engine_.focusField(field_);
-    EXPECT_EQ(pixel(x, y), 0xFF0000u) << "the caret, in the text's colour";
+    const int x = caretAt();
+    EXPECT_GT(x, 36) << "the caret, in the text's colour, clear of the text's end";
 }
 
 }  // namespace
