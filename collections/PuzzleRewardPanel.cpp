@@ -37,12 +37,7 @@ void PuzzleRewardPanel::onOpen() {
 
 void PuzzleRewardPanel::onShown() {
     if (!lightImage) return;
-    engine()
-        .tweens()
-        .rotate(lightImage, lightImage->localRotation - 360, 4)
-        .setEase(ch::Ease::Linear)
-        .setLoops(-1)
-        .setTarget(lightImage);
+    screens::turnForever(engine(), lightImage, 4);
 }
 
 void PuzzleRewardPanel::onDisable() {

@@ -29,12 +29,7 @@ void RobloxPuzzlePanel::onShown() {
     for (ch::Node* slot : ItemList) {
         ch::Node* light = slot->find("Light");
         if (!light) continue;
-        engine()
-            .tweens()
-            .rotate(light, light->localRotation - 360, 4)
-            .setEase(ch::Ease::Linear)
-            .setLoops(-1)
-            .setTarget(light);
+        screens::turnForever(engine(), light, 4);
     }
 }
 

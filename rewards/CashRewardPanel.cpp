@@ -114,12 +114,7 @@ void CashRewardPanel::onOpen() {
 
 void CashRewardPanel::onShown() {
     if (!lightImage) return;
-    engine()
-        .tweens()
-        .rotate(lightImage, lightImage->localRotation - 360, 4)
-        .setEase(ch::Ease::Linear)
-        .setLoops(-1)
-        .setTarget(lightImage);
+    screens::turnForever(engine(), lightImage, 4);
 }
 
 void CashRewardPanel::onDisable() {

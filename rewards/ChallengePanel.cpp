@@ -21,12 +21,7 @@ void ChallengePanel::onOpen() {
 
 void ChallengePanel::onShown() {
     if (!lightImage) return;
-    engine()
-        .tweens()
-        .rotate(lightImage, lightImage->localRotation - 360, 4)
-        .setEase(ch::Ease::Linear)
-        .setLoops(-1)
-        .setTarget(lightImage);
+    screens::turnForever(engine(), lightImage, 4);
 }
 
 void ChallengePanel::onDisable() {

@@ -32,12 +32,7 @@ void MergeRewardPanel::open(int number, int goldAmount) {
 
 void MergeRewardPanel::onShown() {
     if (!lightImage) return;
-    engine()
-        .tweens()
-        .rotate(lightImage, lightImage->localRotation - 360, 4)
-        .setEase(ch::Ease::Linear)
-        .setLoops(-1)
-        .setTarget(lightImage);
+    screens::turnForever(engine(), lightImage, 4);
 }
 
 void MergeRewardPanel::onDisable() {

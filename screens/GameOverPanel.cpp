@@ -31,13 +31,7 @@ void GameOverPanel::open(int score) {
 void GameOverPanel::onShown() {
     if (!newBest) return;
     screens::playUISound(engine(), AudioClipName::Puzzle_Reward);
-    if (Rays)
-        engine()
-            .tweens()
-            .rotate(Rays, Rays->localRotation - 360, 8)
-            .setEase(ch::Ease::Linear)
-            .setLoops(-1)
-            .setTarget(Rays);
+    if (Rays) screens::turnForever(engine(), Rays, 8);
     if (NewBest) {
         auto& tw = engine().tweens();
         auto pulse = tw.sequence();

@@ -8,6 +8,7 @@
 #include "backend/Tuning.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/tween/Tween.h"
 #include "outlets/GameOutlets.h"
 #include "screens/TextFit.h"
 #include "storage/Config.h"
@@ -31,6 +32,15 @@ void onClick(ch::Node* n, std::function<void()> fn) {
 
 void setActive(ch::Node* n, bool on) {
     if (n) n->setActive(on);
+}
+
+void turnForever(ch::Engine& engine, ch::Node* n, float seconds) {
+    if (!n) return;
+    engine.tweens()
+        .rotate(n, n->localRotation - 360, seconds)
+        .setEase(ch::Ease::Linear)
+        .setLoops(-1)
+        .setTarget(n);
 }
 
 void press(ch::Node* button) {

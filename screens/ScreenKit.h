@@ -22,6 +22,9 @@ std::string textOf(ch::Node* n);
 // Adds a click handler to the node's button (nothing when the node has none).
 void onClick(ch::Node* n, std::function<void()> fn);
 void setActive(ch::Node* n, bool active);
+// Turns the node a full turn every `seconds`, evenly and for ever (rays, lights behind a
+// reward); the tween's target is the node, so killTarget(node) stops it.
+void turnForever(ch::Engine& engine, ch::Node* n, float seconds);
 // Runs the button's click handlers as a tap would (nothing when it is not interactable).
 void press(ch::Node* button);
 bool active(ch::Node* n);
